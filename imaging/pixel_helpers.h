@@ -1,0 +1,41 @@
+// Small routines on working bitmaps and views: creation, addressing, clipping, blending and
+// colour counting. Every routine takes the row distance from the bitmap or view and works for
+// bottom-up and top-down rows alike.
+#pragma once
+
+#include <cstdint>
+
+#include "common/geometry.h"
+#include "imaging/bitmap.h"
+
+namespace lumbrisk {
+
+// Same format and size; contents undefined.
+TBitmap CreateBlankCopy(const TBitmap& bitmap);
+// Inclusive rectangle: width Right − Left + 1, height Bottom − Top + 1.
+TBitmap CreateBitmapForRect(const TRect& inclusiveRect, TPixelFormat format);
+// A 24-bit bitmap of the same size.
+TBitmap CreateRgbBitmap(const TBitmap& bitmap);
+
+int32_t BytesPerLine(const TBitmap& bitmap);
+uint8_t* PixelAddress(TBitmap& bitmap, TPoint point);
+uint8_t* ViewPixelAddress(const TBitmapView& view, TPoint point);
+
+// Copies the pixels of one bitmap into another of the same size and format.
+void CopyPixels(const TBitmap& source, TBitmap& destination);
+
+// Each coordinate clamped to 0..width (x) or 0..height (y).
+TRect ClipRectToBitmap(const TRect& rect, const TBitmap& bitmap);
+// Halves every channel of every pixel inside the clipped rectangle (rounding down).
+void HalveRect(TBitmap& bitmap, const TRect& rect);
+
+// destination = round(source + p/100 × (destination − source)) per byte, p' = min(|p|, 100)
+// held in single precision; both views of the same size.
+void BlendViewInto(const TBitmapView& destination, const TBitmapView& source, int32_t percent);
+// result = round(start + (target − start) × p/100) per byte; nothing happens without a target.
+void BlendBitmaps(TBitmap& result, const TBitmap* target, const TBitmap& start, int32_t percent);
+
+// Number of distinct (R, G, B) triples of a 24-bit bitmap.
+int32_t CountColors(const TBitmap& bitmap);
+
+}  // namespace lumbrisk
