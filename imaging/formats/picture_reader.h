@@ -1,0 +1,52 @@
+// One interface for every picture format reader. Each reader lives in its own file
+// (imaging/formats/<format>_reader.*), knows its extensions and a cheap content test on the
+// first bytes of a file, and reads a whole file held in memory into a 24-bit working bitmap.
+// The readers are listed once, in the registry table (reader_registry.cpp).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "imaging/bitmap.h"
+
+namespace lumbrisk {
+
+// A picture that cannot be read: damaged, truncated, unsupported or too large.
+class EPictureRead : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Largest picture any reader accepts, checked before any large allocation.
+constexpr int64_t kMaxPicturePixels = int64_t{1} << 28;
+
+struct TDecodedPicture {
+    TBitmap Bitmap;            // 24-bit, rows in either order
+    int32_t BitsPerPixel = 24; // the depth the file stores (greyscale JPEG 8, GIF at most 8, ...)
+};
+
+class TPictureReader {
+public:
+    virtual ~TPictureReader() = default;
+    // Position in the reader class table, 1..16 (1 Windows bitmap, 2 JPEG, ...).
+    virtual uint8_t FormatIndex() const = 0;
+    // Class name of the table ("TPNGGraphic") and the format description shown to the user.
+    virtual std::string_view ClassName() const = 0;
+    virtual std::string_view FormatName() const = 0;
+    // Lower-case extensions without the dot.
+    virtual std::span<const std::string_view> Extensions() const = 0;
+    // True when the first bytes of a file (as many as the file has, up to 4096) are this
+    // format's. A reader that cannot be recognised by content answers false.
+    virtual bool MatchesContent(std::span<const uint8_t> head) const = 0;
+    // Reads the whole file's bytes; fileName serves readers that consult a companion file.
+    // Throws EPictureRead on any damage; never reads outside `bytes`.
+    virtual TDecodedPicture Read(std::span<const uint8_t> bytes, const std::string& fileName) const = 0;
+};
+
+// Throws EPictureRead when width × height is not positive or exceeds kMaxPicturePixels.
+void CheckPictureSize(int64_t width, int64_t height);
+
+}  // namespace lumbrisk
