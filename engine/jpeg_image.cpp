@@ -1,0 +1,164 @@
+#include "engine/jpeg_image.h"
+
+#include <algorithm>
+
+#include "common/rounding.h"
+#include "engine/profile_fields.h"
+
+namespace lumbrisk {
+
+TJPEGImage::TJPEGImage() : Params(DefaultProfile()), Data_(std::make_shared<TJPEGData>())
+{
+    for (auto& area : FilterStrengths)
+        area.fill(50);
+    const TPrecisionSampling sampling = SamplingOfPrecision(0);
+    Sampling[0] = sampling.Luma;
+    Sampling[1] = Sampling[2] = sampling.Chroma;
+}
+
+void TJPEGImage::ResetWorkingProfileHead()
+{
+    // The fields from CompressionMode through EqualizerFullControl.
+    TJPEGProfile& w = WorkingProfile;
+    w.CompressionMode = w.LumQuality = w.ChromQuality = 0;
+    w.ComprRatio = 0;
+    w.TargetFileSize = 0;
+    w.QualityEqualizerBand = {};
+    w.ActiveFilter = 0;
+    w.FilterValue = 0;
+    w.FilterRadius = 0;
+    w.Grayscale = w.ProgressiveEncoding = false;
+    w.Precision = 0;
+    w.RestartInterval = 0;
+    w.EqualizerFullControl = false;
+}
+
+void TJPEGImage::Assign(const TJPEGImage& other)
+{
+    if (&other == this)
+        return;
+    Data_ = other.Data_;
+    Decoded_ = other.Decoded_;
+    ResetWorkingProfileHead();
+    ReloadMetadata = true;
+    Modifiers.Clear();
+}
+
+void TJPEGImage::AssignBitmap(const TBitmap& bitmap)
+{
+    Decoded_ = bitmap;
+    Data_ = std::make_shared<TJPEGData>();
+    ResetWorkingProfileHead();
+    ReloadMetadata = true;
+    Modifiers.Clear();
+}
+
+bool TJPEGImage::IsGreyscale() const
+{
+    return Params.Grayscale || (Data_ && Data_->Grayscale);
+}
+
+TOverlay& TJPEGImage::AddOverlay()
+{
+    Overlays.push_back(std::make_unique<TOverlay>(Width(), Height()));
+    return *Overlays.back();
+}
+
+void TJPEGImage::DeleteOverlay(int index)
+{
+    if (index >= 0 && index < static_cast<int>(Overlays.size()))
+        Overlays.erase(Overlays.begin() + index);
+}
+
+void TJPEGImage::CopySourceProperties(const TJPEGImage& source, bool fullCopy)
+{
+    Metadata = source.Metadata;
+    DensityUnit = source.DensityUnit;
+    XDensity = source.XDensity;
+    YDensity = source.YDensity;
+    OrientationCode = source.OrientationCode;
+    if (!fullCopy)
+        return;
+    Params.RestartInterval = source.Params.RestartInterval;
+    Params.Grayscale = source.IsGreyscale();
+    Params.ProgressiveEncoding = source.Params.ProgressiveEncoding;
+    Sampling = source.Sampling;
+    Params.KeepJPEGDataMask = source.Params.KeepJPEGDataMask;
+    SourceTables = source.SourceTables;
+    ReloadMetadata = false;
+}
+
+void TJPEGImage::SetPictureToCompress(TBitmap* bitmap)
+{
+    PictureToCompress_ = bitmap;
+    PictureView_ = TBitmapView{};
+    if (bitmap != nullptr)
+        FillBitmapView(*bitmap, PictureView_);
+}
+
+int32_t TJPEGImage::Width() const
+{
+    if (!Decoded_.Empty())
+        return Decoded_.Width();
+    if (PictureToCompress_ != nullptr && !PictureToCompress_->Empty())
+        return PictureToCompress_->Width();
+    const int scale = static_cast<int>(DecoderOptions.Scale);
+    return (Data_->Width + scale - 1) / scale;
+}
+
+int32_t TJPEGImage::Height() const
+{
+    if (!Decoded_.Empty())
+        return Decoded_.Height();
+    if (PictureToCompress_ != nullptr && !PictureToCompress_->Empty())
+        return PictureToCompress_->Height();
+    const int scale = static_cast<int>(DecoderOptions.Scale);
+    return (Data_->Height + scale - 1) / scale;
+}
+
+void TJPEGImage::SetWidth(int32_t)
+{
+    throw EInvalidGraphicOperation("Cannot change the size of a JPEG image");
+}
+
+void TJPEGImage::SetHeight(int32_t)
+{
+    throw EInvalidGraphicOperation("Cannot change the size of a JPEG image");
+}
+
+void TJPEGImage::ChooseDecodeScale(int32_t boxWidth, int32_t boxHeight)
+{
+    const long double width = Data_->Width > 0 ? Data_->Width : Width();
+    const long double height = Data_->Height > 0 ? Data_->Height : Height();
+    TDecodeScale scale = TDecodeScale::Eighth;
+    if (width > 0 && height > 0) {
+        const long double ratio = width / height;
+        const long double e = std::min(ratio, 1.0L);
+        const long double f = std::min(1 / ratio, 1.0L);
+        auto fits = [&](long double factor) {
+            return width * factor * e < boxWidth && height * factor * f < boxHeight;
+        };
+        scale = fits(0.6L) ? TDecodeScale::Full
+              : fits(0.3L) ? TDecodeScale::Half
+              : fits(0.15L) ? TDecodeScale::Quarter : TDecodeScale::Eighth;
+    }
+    if (scale != DecoderOptions.Scale) {
+        DecoderOptions.Scale = scale;
+        Decoded_ = TBitmap();
+    }
+}
+
+void TJPEGImage::NormalizeDensity(uint8_t& unit, uint16_t& xDensity, uint16_t& yDensity)
+{
+    if (unit == 2) {
+        xDensity = static_cast<uint16_t>(std::min<int64_t>(RoundHalfEven(xDensity * 2.54L), 65535));
+        yDensity = static_cast<uint16_t>(std::min<int64_t>(RoundHalfEven(yDensity * 2.54L), 65535));
+    }
+    if (unit == 0 || xDensity == 0 || yDensity == 0) {
+        xDensity = 96;
+        yDensity = 96;
+    }
+    unit = 1;
+}
+
+}  // namespace lumbrisk

@@ -1,0 +1,141 @@
+// The image document: one picture with every parameter that decides how it is re-encoded,
+// the compressed result and the metadata carried from its source.
+//
+// Parameters are held as a profile record of current values (`Params`). A few of its fields
+// are folded by the document and read through GetProfile instead: the prefilter strengths
+// (one per kind and area in `FilterStrengths`), the precision (from `Sampling`), the target
+// (held or not, by file size or ratio), the resolution (the density), and the overlay,
+// modifier and selection lists, which the document keeps as objects.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/jpeg_data.h"
+#include "engine/profile.h"
+#include "engine/quant_tables.h"
+#include "engine/selection_units.h"
+#include "imaging/bitmap.h"
+#include "imaging/modify_image.h"
+#include "imaging/overlay.h"
+
+namespace lumbrisk {
+
+// An operation the document does not allow, such as resizing a JPEG picture directly.
+class EInvalidGraphicOperation : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TTargetKind : uint8_t { FileSize, Ratio };
+enum class TDecodeScale : uint8_t { Full = 1, Half = 2, Quarter = 4, Eighth = 8 };
+
+constexpr int kMetadataSlots = 17;   // APP0..APP15, then the text comments
+constexpr int kMaxComponents = 10;
+
+struct TDecoderOptions {
+    bool PaletteOutput = false;      // 8-bit: 236 colours, Floyd–Steinberg, two-pass
+    TDecodeScale Scale = TDecodeScale::Full;
+    bool ProgressiveDisplay = false;
+    bool FastDecoding = false;
+};
+
+class TJPEGImage {
+public:
+    TJPEGImage();
+    TJPEGImage(const TJPEGImage&) = delete;
+    TJPEGImage& operator=(const TJPEGImage&) = delete;
+
+    // Assignment semantics of the document: sharing another document's data, or taking a
+    // bitmap as the decoded picture and dropping the data.
+    void Assign(const TJPEGImage& other);
+    void AssignBitmap(const TBitmap& bitmap);
+
+    // --- Parameters -----------------------------------------------------------------------
+    TJPEGProfile Params;
+    // Strength of each prefilter kind 1..5, base area [0] and selected area [1].
+    std::array<std::array<uint8_t, 5>, 2> FilterStrengths{};
+    std::array<TSamplingFactors, kMaxComponents> Sampling{};
+    bool TargetHeld = false;
+    TTargetKind TargetKind = TTargetKind::FileSize;
+    bool OptimizeCoding = true;
+    TDecoderOptions DecoderOptions;
+    bool KeepDecodedPicture = false;
+
+    // Greyscale by its own switch or by the JPEG data it was loaded from.
+    bool IsGreyscale() const;
+
+    void GetProfile(TJPEGProfile& profile) const;
+    void ApplyProfile(const TJPEGProfile& profile);
+    bool ResetParameterGroup(int group);
+    bool ProfileApplied() const { return ProfileApplied_; }
+    void ClearProfileApplied() { ProfileApplied_ = false; }
+
+    // --- Lists ----------------------------------------------------------------------------
+    std::vector<TSelectionUnit> SelectionUnits;
+    std::vector<std::unique_ptr<TOverlay>> Overlays;
+    TModifyImage Modifiers;
+    TOverlay& AddOverlay();
+    void DeleteOverlay(int index);
+    void DeleteAllOverlays() { Overlays.clear(); }
+
+    // --- Metadata -------------------------------------------------------------------------
+    std::array<std::string, kMetadataSlots> Metadata;
+    bool ReloadMetadata = true;
+    uint8_t DensityUnit = 1;     // always per inch after normalisation
+    uint16_t XDensity = 96;
+    uint16_t YDensity = 96;
+    uint8_t OrientationCode = 0; // 0..3
+
+    // --- Source link ----------------------------------------------------------------------
+    TJPEGImage* SourceDocument = nullptr;  // not owned
+    std::vector<TQuantTable> SourceTables; // the source stream's tables in slot order
+    bool HasSourceTables() const { return !SourceTables.empty(); }
+    void CopySourceProperties(const TJPEGImage& source, bool fullCopy);
+
+    // --- Data and pictures ----------------------------------------------------------------
+    const TJPEGDataRef& Data() const { return Data_; }
+    bool HasData() const { return Data_ && !Data_->Empty(); }
+    // Replaces the compressed data with the bytes of a JPEG stream (header read only).
+    void LoadFromBytes(std::vector<uint8_t> bytes);
+    // A 32-bit little-endian byte count, then the bytes.
+    void ReadData(const std::vector<uint8_t>& countedBytes);
+    // The stream bytes, compressing first when there is no result yet.
+    const std::vector<uint8_t>& SaveToBytes();
+    std::vector<uint8_t> WriteData();
+
+    void SetPictureToCompress(TBitmap* bitmap);  // not owned; nullptr removes it
+    TBitmap* PictureToCompress() const { return PictureToCompress_; }
+    const TBitmapView& PictureView() const { return PictureView_; }
+    TBitmap& DecodedPicture() { return Decoded_; }
+
+    int32_t Width() const;
+    int32_t Height() const;
+    void SetWidth(int32_t width);
+    void SetHeight(int32_t height);
+    void ChooseDecodeScale(int32_t boxWidth, int32_t boxHeight);
+
+    // Unit 2 (per centimetre) becomes per inch; unit 0 or a zero density becomes 96 × 96.
+    static void NormalizeDensity(uint8_t& unit, uint16_t& xDensity, uint16_t& yDensity);
+
+    // --- Run state ------------------------------------------------------------------------
+    std::vector<std::string> Warnings;
+    bool TargetSearchRunning = false;
+    TJPEGProfile WorkingProfile;
+    TJPEGProfile ResultProfile;
+
+private:
+    TJPEGDataRef Data_;
+    TBitmap* PictureToCompress_ = nullptr;
+    TBitmapView PictureView_;
+    TBitmap Decoded_;
+    bool ProfileApplied_ = false;
+
+    void ResetWorkingProfileHead();
+};
+
+}  // namespace lumbrisk
