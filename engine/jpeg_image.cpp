@@ -92,6 +92,7 @@ void TJPEGImage::SetPictureToCompress(TBitmap* bitmap)
 {
     PictureToCompress_ = bitmap;
     PictureView_ = TBitmapView{};
+    ColourCount_ = 0;  // a new picture is counted anew
     if (bitmap != nullptr)
         FillBitmapView(*bitmap, PictureView_);
 }

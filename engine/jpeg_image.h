@@ -15,7 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "common/cancellation.h"
+#include "engine/codec/jpeg_decoder.h"
+#include "engine/codec/jpeg_encoder.h"
+#include "engine/codec/jpeg_error.h"
+#include "engine/document_progress.h"
 #include "engine/jpeg_data.h"
+#include "engine/metadata_markers.h"
 #include "engine/profile.h"
 #include "engine/quant_tables.h"
 #include "engine/selection_units.h"
@@ -34,7 +40,6 @@ public:
 enum class TTargetKind : uint8_t { FileSize, Ratio };
 enum class TDecodeScale : uint8_t { Full = 1, Half = 2, Quarter = 4, Eighth = 8 };
 
-constexpr int kMetadataSlots = 17;   // APP0..APP15, then the text comments
 constexpr int kMaxComponents = 10;
 
 struct TDecoderOptions {
@@ -84,7 +89,7 @@ public:
     void DeleteAllOverlays() { Overlays.clear(); }
 
     // --- Metadata -------------------------------------------------------------------------
-    std::array<std::string, kMetadataSlots> Metadata;
+    TMetadataSlots Metadata;
     bool ReloadMetadata = true;
     uint8_t DensityUnit = 1;     // always per inch after normalisation
     uint16_t XDensity = 96;
@@ -100,7 +105,8 @@ public:
     // --- Data and pictures ----------------------------------------------------------------
     const TJPEGDataRef& Data() const { return Data_; }
     bool HasData() const { return Data_ && !Data_->Empty(); }
-    // Replaces the compressed data with the bytes of a JPEG stream (header read only).
+    // Replaces the compressed data with the bytes of a JPEG stream and reads its header:
+    // width, height, greyscale and whether it has several scans. Throws EJPEG.
     void LoadFromBytes(std::vector<uint8_t> bytes);
     // A 32-bit little-endian byte count, then the bytes.
     void ReadData(const std::vector<uint8_t>& countedBytes);
@@ -119,11 +125,24 @@ public:
     void SetHeight(int32_t height);
     void ChooseDecodeScale(int32_t boxWidth, int32_t boxHeight);
 
+    // Decodes the compressed data for display (nothing when there is none) and returns the
+    // decoded picture. Throws EJPEG; a cancellation propagates.
+    TBitmap& GetBitmap();
+    // One compression: a single encoder run with the current parameters. A failed run leaves
+    // no result (an empty stream) and returns normally; a cancellation propagates.
+    void Compress();
+    // One encoder run with the working profile. A failure empties the compressed data and
+    // leaves its message in RunError; a cancellation propagates with the data unchanged.
+    void EncodeRun();
+
     // Unit 2 (per centimetre) becomes per inch; unit 0 or a zero density becomes 96 × 96.
     static void NormalizeDensity(uint8_t& unit, uint16_t& xDensity, uint16_t& yDensity);
 
     // --- Run state ------------------------------------------------------------------------
-    std::vector<std::string> Warnings;
+    TWarningList Warnings;
+    std::string RunError;  // why the last run left no result
+    TDocumentProgressObserver* ProgressObserver = nullptr;  // not owned
+    const TCancellationFlag* Cancellation = nullptr;        // not owned
     bool TargetSearchRunning = false;
     TJPEGProfile WorkingProfile;
     TJPEGProfile ResultProfile;
@@ -134,6 +153,11 @@ private:
     TBitmapView PictureView_;
     TBitmap Decoded_;
     bool ProfileApplied_ = false;
+    TJPEGEncoder Encoder_;        // kept so its coefficient buffer stays warm across runs
+    int32_t ColourCount_ = 0;     // of the picture to compress, 0 until counted
+
+    // Opening a stream: header facts into the document, metadata when the reload flag is set.
+    void TakeStreamFacts(const TJPEGHeader& header);
 
     void ResetWorkingProfileHead();
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/rounding.h"
+#include "engine/codec/jpeg_error.h"
 
 namespace lumbrisk {
 
@@ -91,7 +92,7 @@ TQuantTable BuildQuantTable(TComponentKind kind, const TEqualizerBands& bands, i
 void TQuantSlots::AddQuantTable(int slot, const TQuantTable& values, int scalePercent, bool baseline)
 {
     if (slot < 0 || slot >= kQuantSlots)
-        throw std::out_of_range("Bogus DQT index " + std::to_string(slot));
+        throw EJPEG("Bogus DQT index " + std::to_string(slot));
     TQuantValues scaled{};
     for (int k = 0; k < 64; ++k) {
         int64_t value = scalePercent == 100 ? values[k]
@@ -102,6 +103,19 @@ void TQuantSlots::AddQuantTable(int slot, const TQuantTable& values, int scalePe
         scaled[k] = static_cast<uint16_t>(value);
     }
     Slots_[slot] = scaled;
+}
+
+std::array<std::optional<TQuantTable>, kQuantSlots> TQuantSlots::EncoderTables() const
+{
+    std::array<std::optional<TQuantTable>, kQuantSlots> tables;
+    for (int slot = 0; slot < kQuantSlots; ++slot) {
+        if (!Slots_[slot])
+            continue;
+        TQuantTable& table = tables[slot].emplace();
+        for (int k = 0; k < 64; ++k)
+            table[k] = static_cast<uint8_t>(std::min<uint16_t>((*Slots_[slot])[k], 255));
+    }
+    return tables;
 }
 
 TQuantSlots SetupQuantTables(const TQuantSetupInput& input)

@@ -10,13 +10,13 @@
 #include <optional>
 #include <vector>
 
+#include "engine/codec/jpeg_types.h"
 #include "engine/profile.h"
 
 namespace lumbrisk {
 
 enum class TComponentKind : uint8_t { Luma, Chroma };
 
-using TQuantTable = std::array<uint8_t, 64>;   // natural (row-major) order, entries 1..255
 using TQuantValues = std::array<uint16_t, 64>; // a slot's entries after scaling and clamping
 
 constexpr int kQuantSlots = 6;
@@ -46,6 +46,8 @@ public:
     bool Has(int slot) const { return slot >= 0 && slot < kQuantSlots && Slots_[slot].has_value(); }
     const TQuantValues& Slot(int slot) const { return *Slots_.at(slot); }
     void Clear() { Slots_ = {}; }
+    // The slots as the encoder takes them; every entry is a baseline value (at most 255).
+    std::array<std::optional<TQuantTable>, kQuantSlots> EncoderTables() const;
 
 private:
     std::array<std::optional<TQuantValues>, kQuantSlots> Slots_{};

@@ -59,6 +59,27 @@ TBitmap CreateRgbBitmap(const TBitmap& bitmap)
     return TBitmap(bitmap.Width(), bitmap.Height(), TPixelFormat::pf24bit);
 }
 
+TBitmap ConvertTo24Bit(const TBitmap& bitmap)
+{
+    if (bitmap.PixelFormat() == TPixelFormat::pf24bit)
+        return bitmap;
+    if (bitmap.PixelFormat() != TPixelFormat::pf8bit)
+        throw std::invalid_argument("only 8-bit and 24-bit bitmaps convert to 24-bit");
+    TBitmap result(bitmap.Width(), bitmap.Height(), TPixelFormat::pf24bit, bitmap.RowOrder());
+    const auto& palette = bitmap.Palette();
+    for (int32_t y = 0; y < bitmap.Height(); ++y) {
+        const uint8_t* index = bitmap.ScanLine(y);
+        uint8_t* pixel = result.ScanLine(y);
+        for (int32_t x = 0; x < bitmap.Width(); ++x, pixel += 3) {
+            const uint32_t colour = palette[index[x]];  // 0x00BBGGRR
+            pixel[0] = static_cast<uint8_t>(colour >> 16);
+            pixel[1] = static_cast<uint8_t>(colour >> 8);
+            pixel[2] = static_cast<uint8_t>(colour);
+        }
+    }
+    return result;
+}
+
 int32_t BytesPerLine(const TBitmap& bitmap)
 {
     return bitmap.BytesPerLine();

@@ -16,6 +16,8 @@ TBitmap CreateBlankCopy(const TBitmap& bitmap);
 TBitmap CreateBitmapForRect(const TRect& inclusiveRect, TPixelFormat format);
 // A 24-bit bitmap of the same size.
 TBitmap CreateRgbBitmap(const TBitmap& bitmap);
+// A 24-bit copy of an 8-bit palette or 24-bit bitmap (palette colours looked up).
+TBitmap ConvertTo24Bit(const TBitmap& bitmap);
 
 int32_t BytesPerLine(const TBitmap& bitmap);
 uint8_t* PixelAddress(TBitmap& bitmap, TPoint point);

@@ -1,0 +1,117 @@
+// Reading the document's JPEG stream: the header facts when a stream is loaded or opened,
+// and the decoded picture for display.
+#include <algorithm>
+
+#include "engine/jpeg_image.h"
+
+namespace lumbrisk {
+
+namespace {
+
+class TPassForwarder : public TDecodePassObserver {
+public:
+    TPassForwarder(TDocumentProgressAdapter& progress, int passesExpected)
+        : Progress_(progress), PassesExpected_(std::max(passesExpected, 1)) {}
+    void OnPassComplete(const TBitmap&, int passNumber) override
+    {
+        Progress_.Stage(TProgressStage::Running, std::min(100, (passNumber + 1) * 100 / PassesExpected_));
+    }
+
+private:
+    TDocumentProgressAdapter& Progress_;
+    int PassesExpected_;
+};
+
+}  // namespace
+
+void TJPEGImage::TakeStreamFacts(const TJPEGHeader& header)
+{
+    Params.RestartInterval = header.RestartInterval;
+    if (ReloadMetadata) {
+        Metadata = {};
+        GatherMarkers(header.Markers, Metadata);
+        DensityUnit = header.HasJFIF ? header.DensityUnit : 0;
+        XDensity = header.XDensity;
+        YDensity = header.YDensity;
+        ReloadMetadata = false;
+    }
+    NormalizeDensity(DensityUnit, XDensity, YDensity);
+    Sampling = {};
+    const size_t components = std::min<size_t>(header.Sampling.size(), kMaxComponents);
+    for (size_t i = 0; i < components; ++i)
+        Sampling[i] = {header.Sampling[i].Horizontal, header.Sampling[i].Vertical};
+    if (header.Greyscale)
+        Params.Grayscale = true;
+    if (header.Progressive)
+        Params.ProgressiveEncoding = true;
+}
+
+void TJPEGImage::LoadFromBytes(std::vector<uint8_t> bytes)
+{
+    auto data = std::make_shared<TJPEGData>();
+    data->Bytes = std::move(bytes);
+    TWarningList warnings;
+    const TJPEGHeader header = ReadJPEGHeader(data->Bytes, &warnings);
+    data->Width = header.Width;
+    data->Height = header.Height;
+    data->Grayscale = header.Greyscale;
+    Data_ = std::move(data);
+    Decoded_ = TBitmap();
+    Params.ProgressiveEncoding = header.Progressive;
+}
+
+void TJPEGImage::ReadData(const std::vector<uint8_t>& countedBytes)
+{
+    if (countedBytes.size() < 4)
+        throw EJPEG("Premature end of data stream");
+    const uint32_t count = countedBytes[0] | countedBytes[1] << 8 | countedBytes[2] << 16 |
+                           static_cast<uint32_t>(countedBytes[3]) << 24;
+    if (count > countedBytes.size() - 4)
+        throw EJPEG("Premature end of data stream");
+    LoadFromBytes({countedBytes.begin() + 4, countedBytes.begin() + 4 + count});
+}
+
+TBitmap& TJPEGImage::GetBitmap()
+{
+    if (KeepDecodedPicture && !Decoded_.Empty())
+        return Decoded_;
+    if (!HasData()) {
+        Decoded_ = TBitmap();
+        return Decoded_;
+    }
+    Warnings.Clear();
+    TDocumentProgressAdapter progress(*this, ProgressObserver, Cancellation);
+    const TJPEGHeader header = ReadJPEGHeader(Data_->Bytes, &Warnings);
+    TakeStreamFacts(header);
+
+    SourceTables.clear();
+    for (const TStoredQuantTable& stored : header.QuantTables) {
+        TQuantTable table{};
+        for (int k = 0; k < 64; ++k)
+            table[k] = static_cast<uint8_t>(stored.Values[k]);  // the low byte, as kept for Original mode
+        SourceTables.push_back(table);
+    }
+
+    TDecodeOptions options;
+    options.Palette = DecoderOptions.PaletteOutput || header.Greyscale;
+    options.ScaleDenominator = static_cast<int>(DecoderOptions.Scale);
+    options.IDCTMethod = DecoderOptions.FastDecoding ? TDCTMethod::IntegerFast : TDCTMethod::IntegerAccurate;
+    options.ProgressiveDisplay = DecoderOptions.ProgressiveDisplay && header.Progressive;
+    TPassForwarder passes(progress, 10);
+
+    progress.Stage(TProgressStage::Starting, 0);
+    try {
+        DecodeJPEG(Data_->Bytes, options, Decoded_, &Warnings, &progress,
+                   options.ProgressiveDisplay ? &passes : nullptr);
+    } catch (const ECancelled&) {
+        progress.Stage(TProgressStage::Ending, 0);
+        return Decoded_;  // a cancelled decode ends quietly
+    } catch (...) {
+        progress.Stage(TProgressStage::Ending, 0);
+        throw;
+    }
+    progress.Stage(TProgressStage::Ending, 100);
+    return Decoded_;
+}
+
+}  // namespace lumbrisk

@@ -1,0 +1,41 @@
+#include "engine/document_progress.h"
+
+#include <algorithm>
+
+namespace lumbrisk {
+
+int TDocumentProgressAdapter::PassPercent(int completedPasses, int totalPasses, long passCounter, long passLimit)
+{
+    if (totalPasses <= 0)
+        return 0;
+    const long double fraction = passLimit > 0 ? static_cast<long double>(passCounter) / passLimit : 0;
+    const int percent = static_cast<int>((fraction + completedPasses) * 100 / totalPasses);
+    return std::clamp(percent, 0, 100);
+}
+
+void TDocumentProgressAdapter::OnProgress(int completedPasses, int totalPasses, long passCounter, long passLimit)
+{
+    if (Cancellation_ != nullptr)
+        Cancellation_->ThrowIfRequested();
+    const auto now = std::chrono::steady_clock::now();
+    if (!Started_) {  // the very first call only records the time
+        Started_ = true;
+        LastReport_ = now;
+        return;
+    }
+    if (now - LastReport_ < std::chrono::milliseconds(120))
+        return;
+    LastReport_ = now;
+    const int percent = PassPercent(completedPasses, totalPasses, passCounter, passLimit);
+    if (percent != LastPercent_)
+        Stage(TProgressStage::Running, percent);
+}
+
+void TDocumentProgressAdapter::Stage(TProgressStage stage, int percent)
+{
+    LastPercent_ = percent;
+    if (Observer_ != nullptr)
+        Observer_->OnDocumentProgress(Document_, stage, percent);
+}
+
+}  // namespace lumbrisk

@@ -1,0 +1,148 @@
+// The compression run of the document: tables, sampling and stream options from the working
+// profile, the picture's rows through our forward path, the library's entropy coder.
+#include <algorithm>
+#include <cfenv>
+
+#include "engine/codec/jpeg_row_source.h"
+#include "engine/jpeg_image.h"
+#include "engine/target_ratio.h"
+#include "imaging/pixel_helpers.h"
+
+namespace lumbrisk {
+
+namespace {
+
+// Pictures below this many pixels, or with at most 256 colours, keep full chroma resolution
+// when no source tables say otherwise.
+constexpr int64_t kSmallPicturePixels = 16384;
+
+}  // namespace
+
+void TJPEGImage::EncodeRun()
+{
+    Warnings.Clear();
+    RunError.clear();
+    TDocumentProgressAdapter progress(*this, ProgressObserver, Cancellation);
+
+    TBitmap* picture = PictureToCompress_ != nullptr && !PictureToCompress_->Empty() ? PictureToCompress_ : nullptr;
+    if (picture == nullptr && !Decoded_.Empty())
+        picture = &Decoded_;
+    if (picture == nullptr)
+        return;
+    const int32_t width = picture->Width();
+    const int32_t height = picture->Height();
+    const TJPEGProfile& run = WorkingProfile;
+    const auto mode = static_cast<TCompressionMode>(run.CompressionMode);
+
+    TBitmap converted;
+    TBitmap* working = picture;
+    if (picture->PixelFormat() != TPixelFormat::pf24bit) {
+        converted = ConvertTo24Bit(*picture);
+        working = &converted;
+    }
+
+    TQuantSetupInput tables;
+    tables.Mode = mode;
+    tables.LumQuality = run.LumQuality;
+    tables.ChromQuality = run.ChromQuality;
+    tables.Bands = run.QualityEqualizerBand;
+    tables.FullControl = run.EqualizerFullControl;
+    tables.Selective = Params.SelectiveCompression;
+    tables.SelLumQuality = Params.SelLumQuality;
+    tables.SelChromQuality = Params.SelChromQuality;
+    tables.SelBands = Params.SelQualityEqualizerBand;
+    tables.SourceTables = &SourceTables;
+    const TQuantSlots slots = SetupQuantTables(tables);
+
+    if (mode == cmOriginal) {
+        if (SourceDocument != nullptr && SourceDocument != this)
+            Sampling = SourceDocument->Sampling;
+        if (!HasSourceTables()) {
+            if (ColourCount_ == 0)
+                ColourCount_ = CountColors(*working);
+            const bool high = static_cast<int64_t>(width) * height < kSmallPicturePixels || ColourCount_ <= 256;
+            const TPrecisionSampling sampling = SamplingOfPrecision(high ? 1 : 0);
+            Sampling[0] = sampling.Luma;
+            Sampling[1] = Sampling[2] = sampling.Chroma;
+        }
+    }
+
+    TForwardSettings forward;
+    forward.Width = width;
+    forward.Height = height;
+    forward.Greyscale = run.Grayscale;
+    for (int component = 0; component < 3; ++component)
+        if (Sampling[component].Horizontal > 0 && Sampling[component].Vertical > 0)
+            forward.Sampling[component] = {Sampling[component].Horizontal, Sampling[component].Vertical};
+
+    TEncodeOptions options;
+    options.Tables = slots.EncoderTables();
+    options.SelectiveQuantization = false;  // block masks come with selective compression
+    options.Stream.OptimizeCoding = OptimizeCoding;
+    options.Stream.Progressive = run.ProgressiveEncoding;
+    options.Stream.RestartInterval = static_cast<uint16_t>(std::min<uint32_t>(run.RestartInterval, 65535));
+    options.Stream.DensityUnit = DensityUnit;
+    options.Stream.XDensity = XDensity;
+    options.Stream.YDensity = YDensity;
+    options.Stream.WriteJFIF = WritesJFIF(Metadata, Params.KeepJPEGDataMask);
+    options.Stream.Markers = MarkersToWrite(Metadata, Params.KeepJPEGDataMask, Params.Comments);
+
+    progress.Stage(TProgressStage::Starting, 0);
+    std::vector<uint8_t> stream;
+    try {
+        TBitmapRowSource rows(ViewOf(*working));
+        Encoder_.Prepare(forward, rows, &progress);
+        TVectorSink sink;
+        Encoder_.Encode(options, sink, &Warnings, &progress);
+        stream = std::move(sink.Bytes());
+    } catch (const ECancelled&) {
+        throw;  // the data stays as it was
+    } catch (const std::exception& error) {
+        // A failed run leaves no result; the caller sees an empty stream.
+        RunError = error.what();
+        Data_ = std::make_shared<TJPEGData>();
+        progress.Stage(TProgressStage::Ending, 0);
+        return;
+    }
+
+    auto data = std::make_shared<TJPEGData>();
+    data->Bytes = std::move(stream);
+    data->Width = width;
+    data->Height = height;
+    data->Grayscale = run.Grayscale;
+    Data_ = std::move(data);
+    progress.Stage(TProgressStage::Ending, 100);
+}
+
+void TJPEGImage::Compress()
+{
+    // A held target is searched for by repeated runs; until that search exists a single run
+    // with the current levels stands in for it.
+    TargetSearchRunning = false;
+    GetProfile(WorkingProfile);
+    EncodeRun();
+    ResultProfile = WorkingProfile;
+    if (!TargetHeld && HasData())
+        Params.ComprRatio = DisplayRatio(CompressionRatio(Data_->Width, Data_->Height,
+                                                          static_cast<int64_t>(Data_->Bytes.size())));
+}
+
+const std::vector<uint8_t>& TJPEGImage::SaveToBytes()
+{
+    if (!HasData())
+        Compress();
+    return Data_->Bytes;
+}
+
+std::vector<uint8_t> TJPEGImage::WriteData()
+{
+    const std::vector<uint8_t>& bytes = SaveToBytes();
+    const auto count = static_cast<uint32_t>(bytes.size());
+    std::vector<uint8_t> counted(4 + bytes.size());
+    for (int shift = 0; shift < 4; ++shift)
+        counted[shift] = static_cast<uint8_t>(count >> (8 * shift));
+    std::copy(bytes.begin(), bytes.end(), counted.begin() + 4);
+    return counted;
+}
+
+}  // namespace lumbrisk
