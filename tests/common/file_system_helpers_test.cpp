@@ -1,0 +1,196 @@
+// Helpers that work on the disk: stored names, temporary files and enumeration, each on a
+// scratch folder built by the test.
+#include <algorithm>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "common/file_enumeration.h"
+#include "common/stored_names.h"
+#include "common/temp_files.h"
+#include "tests/common/scratch_folder.h"
+
+namespace lumbrisk {
+namespace {
+
+using testing::TScratchFolder;
+
+TEST(StoredNames, ExistingComponentsKeepTheirStoredNamesOthersStayAsGiven)
+{
+    TScratchFolder folder;
+    folder.WriteFile("Photos/Summer/IMG_1.JPG", "x");
+    folder.WriteFile("Photos/Summer/img_1.jpg", "y");
+    const std::string root = folder.Folder();
+    const struct {
+        std::string Path;
+        std::string Expected;
+    } cases[] = {
+        {root + "Photos/Summer/IMG_1.JPG", root + "Photos/Summer/IMG_1.JPG"},
+        {root + "Photos/Summer/img_1.jpg", root + "Photos/Summer/img_1.jpg"},  // exact name first
+        {root + "Photos/Winter/new.jpg", root + "Photos/Winter/new.jpg"},
+        {root + "Photos//Summer/", root + "Photos//Summer/"},
+        {"/", "/"},
+        {"", ""},
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(LongPathName(testCase.Path), testCase.Expected) << testCase.Path;
+}
+
+TEST(StoredNames, ExistingFileLongNameOnlyForFiles)
+{
+    TScratchFolder folder;
+    folder.WriteFile("a/Hidden.jpg", "x");
+    ::chmod((folder.Path() / "a/Hidden.jpg").c_str(), 0400);
+    EXPECT_EQ(ExistingFileLongName(folder.Folder() + "a/Hidden.jpg"), folder.Folder() + "a/Hidden.jpg");
+    EXPECT_EQ(ExistingFileLongName(folder.Folder() + "a/missing.jpg"), "");
+    EXPECT_EQ(ExistingFileLongName(folder.Folder() + "a"), "");
+}
+
+class TempFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* saved = std::getenv("TMPDIR");
+        SavedTmpDir = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
+        ::setenv("TMPDIR", Folder.Path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (SavedTmpDir)
+            ::setenv("TMPDIR", SavedTmpDir->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+    TScratchFolder Folder;
+    std::optional<std::string> SavedTmpDir;
+};
+
+TEST_F(TempFilesTest, TempFolderFollowsTmpDir)
+{
+    EXPECT_EQ(TempFolder(), Folder.Folder());
+    ::setenv("TMPDIR", "", 1);
+    EXPECT_EQ(TempFolder(), "/tmp/");
+}
+
+TEST_F(TempFilesTest, NewNamesAreUniqueAndCreatedPrivately)
+{
+    std::set<std::string> names;
+    for (int index = 0; index < 50; ++index) {
+        const std::string name = index % 2 == 0 ? NewTempFileName() : NewTempFileNameWithExt(".eml");
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_EQ(name.rfind(Folder.Folder() + "KTX", 0), 0u) << name;
+        struct stat status {};
+        ASSERT_EQ(::stat(name.c_str(), &status), 0) << name;
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(status.st_size, 0);
+        EXPECT_EQ(status.st_mode & 0077, 0u) << "readable by others: " << name;
+        if (index % 2 == 1) {
+            EXPECT_EQ(name.substr(name.size() - 4), ".eml");
+        }
+    }
+    // Only the returned files exist: no extension-less leftovers.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path()), {}), 50);
+}
+
+TEST_F(TempFilesTest, AMissingTempFolderIsAnError)
+{
+    ::setenv("TMPDIR", (Folder.Path() / "missing").c_str(), 1);
+    EXPECT_THROW(NewTempFileName(), ETempFile);
+    EXPECT_THROW(NewTempFileNameWithExt("/x"), ETempFile);
+}
+
+TEST(FileMask, WildcardsAndLetterCase)
+{
+    const struct {
+        const char* Name;
+        const char* Mask;
+        bool Expected;
+    } cases[] = {
+        {"IMG_0001.JPG", "*.jpg", true}, {"a.jpeg", "*.jpg", false}, {"a.jpg.png", "*.jpg", false},
+        {"noext", "*.*", true},           {"noext", "*", true},       {"ab", "a?", true},
+        {"a", "a?", false},               {"\xc3\xa4.jpg", "?.jpg", true}, {"abcabd", "*abd", true},
+        {"", "*", true},                  {"x", "", false},           {"a*b", "a*b", true},
+        {".hidden", "*", true},
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(MatchesFileMask(testCase.Name, testCase.Mask), testCase.Expected)
+            << testCase.Name << " ~ " << testCase.Mask;
+}
+
+TEST(FileEnumeration, FilterPatternsOfTheChosenPair)
+{
+    const char* filter = "Pictures|*.jpg; *.png|All files|*|Broken";
+    EXPECT_EQ(FilterPatterns(filter, 1), (std::vector<std::string>{"*.jpg", "*.png"}));
+    EXPECT_EQ(FilterPatterns(filter, 2), (std::vector<std::string>{"*"}));
+    EXPECT_TRUE(FilterPatterns(filter, 3).empty());
+    EXPECT_TRUE(FilterPatterns(filter, 0).empty());
+}
+
+class FileEnumerationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"top.jpg", "top.png", ".hidden.jpg", "notes.txt", "sub/b/deep.jpg", "sub/mid.jpg",
+                                 "sub/mid.png", ".secret/inside.jpg", "other/o.JPG"})
+            Folder.WriteFile(name, "x");
+        std::filesystem::create_directory_symlink(Folder.Path() / "sub", Folder.Path() / "link-to-sub");
+        std::filesystem::create_symlink(Folder.Path() / "top.jpg", Folder.Path() / "link.jpg");
+    }
+    std::string Path(const char* relative) const { return Folder.Folder() + relative; }
+
+    TScratchFolder Folder;
+};
+
+TEST_F(FileEnumerationTest, ListsHiddenFilesAndSkipsFolders)
+{
+    std::vector<std::string> list;
+    ListFiles(list, Folder.Path().string(), "*.jpg", false);
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, (std::vector<std::string>{Path(".hidden.jpg"), Path("link.jpg"), Path("top.jpg")}));
+}
+
+TEST_F(FileEnumerationTest, RecursionIsDepthFirstAfterEachFoldersOwnFiles)
+{
+    std::vector<std::string> list;
+    ListFiles(list, Folder.Folder(), "*.jpg", true);
+    const auto position = [&list](const std::string& path) {
+        return std::find(list.begin(), list.end(), path) - list.begin();
+    };
+    ASSERT_EQ(list.size(), 6u);  // hidden folder and folder link not entered
+    for (const char* expected : {"top.jpg", ".hidden.jpg", "link.jpg", "sub/mid.jpg", "sub/b/deep.jpg", "other/o.JPG"})
+        EXPECT_LT(position(Path(expected)), 6) << expected;
+    // Every file of a folder comes before anything of its subfolders, and a subfolder's tree
+    // is finished before the next subfolder starts.
+    EXPECT_LT(position(Path("top.jpg")), position(Path("sub/mid.jpg")));
+    EXPECT_LT(position(Path("sub/mid.jpg")), position(Path("sub/b/deep.jpg")));
+    const auto deep = position(Path("sub/b/deep.jpg"));
+    const auto other = position(Path("other/o.JPG"));
+    const auto mid = position(Path("sub/mid.jpg"));
+    EXPECT_TRUE(other < mid || other > deep) << "the other folder interrupted the sub tree";
+}
+
+TEST_F(FileEnumerationTest, FilterListsEachPatternInTurn)
+{
+    std::vector<std::string> list{"already there"};
+    ListFilesByFilter(list, Folder.Folder(), "Pictures|*.png;*.jpg;top.*", false, 1);
+    ASSERT_EQ(list.size(), 1u + 1u + 3u + 2u);
+    EXPECT_EQ(list[0], "already there");
+    EXPECT_EQ(list[1], Path("top.png"));
+    for (std::size_t index = 2; index < 5; ++index)
+        EXPECT_EQ(list[index].substr(list[index].size() - 4), ".jpg") << list[index];
+    std::vector<std::string> tops(list.begin() + 5, list.end());
+    std::sort(tops.begin(), tops.end());
+    EXPECT_EQ(tops, (std::vector<std::string>{Path("top.jpg"), Path("top.png")}));  // listed twice overall
+}
+
+TEST(FileEnumeration, AMissingFolderAddsNothing)
+{
+    std::vector<std::string> list;
+    ListFiles(list, "/nonexistent-folder-for-lumbrisk", "*", true);
+    EXPECT_TRUE(list.empty());
+}
+
+}  // namespace
+}  // namespace lumbrisk
