@@ -183,7 +183,8 @@ void TSettingsStore::Flush()
     if (PendingWrites_.empty())
         return;
     try {
-        std::filesystem::create_directories(FilePath_.parent_path());
+        if (FilePath_.has_parent_path())
+            std::filesystem::create_directories(FilePath_.parent_path());
         TFileLock lock(SiblingPath(FilePath_, ".lock"));
         const TFileContents current = ReadSettingsFile(FilePath_);
         // Replacing a file we could not read would throw away whatever it holds.
