@@ -113,11 +113,7 @@ void DecodeUncompressed(std::span<const uint8_t> data, const TBmpHeader& header,
 {
     const int32_t width = bitmap.Width();
     const int32_t height = bitmap.Height();
-    const uint64_t rowBytes = (static_cast<uint64_t>(width) * header.BitCount + 7) / 8;
     const uint64_t stride = (static_cast<uint64_t>(width) * header.BitCount + 31) / 32 * 4;
-    // The last row may lack its padding; everything before it must be there.
-    if (stride * (static_cast<uint64_t>(height) - 1) + rowBytes > data.size())
-        throw EPictureRead("The bitmap's pixel data is truncated");
 
     std::array<uint32_t, 3> masks = header.Masks;
     if (!header.HasMasks) {
@@ -262,6 +258,15 @@ TDecodedPicture TBmpReader::Read(std::span<const uint8_t> bytes, const std::stri
     if (pixelOffset >= bytes.size())
         throw EPictureRead("The bitmap's pixel data is missing");
     const auto data = bytes.subspan(pixelOffset);
+
+    if (!runLength) {
+        // The last row may lack its padding; everything before it must be there. Checked
+        // before the bitmap is allocated.
+        const uint64_t rowBytes = (static_cast<uint64_t>(header.Width) * bits + 7) / 8;
+        const uint64_t stride = (static_cast<uint64_t>(header.Width) * bits + 31) / 32 * 4;
+        if (stride * (static_cast<uint64_t>(height) - 1) + rowBytes > data.size())
+            throw EPictureRead("The bitmap's pixel data is truncated");
+    }
 
     TDecodedPicture picture;
     picture.BitsPerPixel = static_cast<int32_t>(bits);
