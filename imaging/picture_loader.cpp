@@ -1,14 +1,9 @@
 #include "imaging/picture_loader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 
+#include "imaging/file_bytes.h"
 #include "imaging/formats/reader_registry.h"
 #include "imaging/raw_exchange_file.h"
 
@@ -41,7 +36,7 @@ std::string ExtensionOf(const std::string& fileName)
 
 void LoadRawExchangeFile(TPicture& picture, const std::string& fileName, TPictureInfo& info)
 {
-    picture.Bitmap = DecodeRawExchange(ReadWholeFile(fileName));
+    picture.Bitmap = DecodeRawExchange(TFileBytes::Read(fileName).Bytes());
     picture.Reader = FindReaderByFormatIndex(kBitmapFormatIndex);
     picture.BitsPerPixel = 24;
     std::error_code ignored;  // a file that cannot be deleted is left behind
@@ -55,43 +50,6 @@ void LoadRawExchangeFile(TPicture& picture, const std::string& fileName, TPictur
 }
 
 }  // namespace
-
-std::vector<uint8_t> ReadWholeFile(const std::string& fileName)
-{
-    const int file = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        throw EPictureRead("Cannot open file " + fileName + ": " + std::strerror(errno));
-    std::vector<uint8_t> bytes;
-    struct stat facts {};
-    if (fstat(file, &facts) == 0 && facts.st_size > 0)
-        bytes.reserve(static_cast<size_t>(facts.st_size));
-    uint8_t chunk[1 << 16];
-    for (;;) {
-        const size_t before = bytes.size();
-        // Read straight into the reserved block when there is room, else through the chunk.
-        const bool direct = bytes.capacity() - before >= sizeof chunk;
-        if (direct)
-            bytes.resize(bytes.capacity());
-        uint8_t* target = direct ? bytes.data() + before : chunk;
-        const size_t room = direct ? bytes.size() - before : sizeof chunk;
-        const ssize_t got = read(file, target, room);
-        if (direct)
-            bytes.resize(before + static_cast<size_t>(std::max<ssize_t>(got, 0)));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            close(file);
-            throw EPictureRead("Cannot read file " + fileName + ": " + std::strerror(error));
-        }
-        if (got == 0)
-            break;
-        if (!direct)
-            bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    close(file);
-    return bytes;
-}
 
 std::optional<TPicture> SniffPicture(std::span<const uint8_t> bytes, const std::string& fileName)
 {
@@ -113,13 +71,13 @@ std::optional<TPicture> SniffPicture(std::span<const uint8_t> bytes, const std::
 
 std::optional<TPicture> SniffPicture(const std::string& fileName)
 {
-    std::vector<uint8_t> bytes;
+    TFileBytes file;
     try {
-        bytes = ReadWholeFile(fileName);
+        file = TFileBytes::Read(fileName);
     } catch (const EPictureRead&) {
         return std::nullopt;  // a file that cannot be read fails every signature test
     }
-    return SniffPicture(bytes, fileName);
+    return SniffPicture(file.Bytes(), fileName);
 }
 
 void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, TPictureInfo& info,
@@ -138,15 +96,16 @@ void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, T
     }
 
     std::string message;
-    std::vector<uint8_t> bytes;
+    TFileBytes file;
     bool haveBytes = false;
     try {
-        bytes = ReadWholeFile(fileName);
+        file = TFileBytes::Read(fileName);
         haveBytes = true;
     } catch (const EPictureRead& error) {
         message = error.what();
     }
     if (haveBytes) {
+        const std::span<const uint8_t> bytes = file.Bytes();
         const TPictureReader* reader = FindReaderByExtension(fileName);
         std::optional<TPicture> loaded;
         if (reader)

@@ -1,14 +1,13 @@
 // The picture loader: every picture file that enters the program is read here. The reader is
 // chosen by the file name's extension; when that read fails, by the file's content. The raw
 // exchange file is read and then deleted. The file is read into memory once and its bytes
-// handed to the readers of imaging/formats/.
+// handed to the readers of imaging/formats/ (TFileBytes).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "imaging/picture.h"
 #include "imaging/picture_info.h"
@@ -26,8 +25,5 @@ void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, T
 // reads the file, or the file cannot be read at all.
 std::optional<TPicture> SniffPicture(const std::string& fileName);
 std::optional<TPicture> SniffPicture(std::span<const uint8_t> bytes, const std::string& fileName);
-
-// The whole file in memory; throws EPictureRead naming the file when it cannot be read.
-std::vector<uint8_t> ReadWholeFile(const std::string& fileName);
 
 }  // namespace lumbrisk

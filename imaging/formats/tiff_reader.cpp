@@ -177,7 +177,7 @@ TDecodedPicture DecodeTiff(std::span<const uint8_t> bytes)
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), WarningHandler, &source);
     // Damaged strip sizes cannot make libtiff allocate more than the largest picture needs.
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxPicturePixels * 4 + (1 << 20));
-    std::unique_ptr<TIFF, TTiffCloser> tiff(TIFFClientOpenExt("memory", "rm", &source, ReadProc, WriteProc,
+    std::unique_ptr<TIFF, TTiffCloser> tiff(TIFFClientOpenExt("memory", "r", &source, ReadProc, WriteProc,
                                                               SeekProc, CloseProc, SizeProc, MapProc, UnmapProc,
                                                               options.get()));
     if (!tiff)
