@@ -32,7 +32,8 @@ std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint16_t bits, uint3
     PutLE(bytes, bits, 2);
     PutLE(bytes, compression, 4);
     PutLE(bytes, static_cast<uint32_t>(pixels.size()), 4);
-    PutLE(bytes, 0, 8);
+    PutLE(bytes, 0, 4);  // horizontal resolution
+    PutLE(bytes, 0, 4);  // vertical resolution
     PutLE(bytes, static_cast<uint32_t>(palette.size()), 4);
     PutLE(bytes, 0, 4);
     for (uint32_t mask : masks)
