@@ -205,6 +205,21 @@ TEST(DamagedPictures, EveryDamageIsAReadError)
     }
 }
 
+// libtiff and libpng report through the job, never on the process's stderr.
+TEST(DamagedPictures, LibraryMessagesStayOffStandardError)
+{
+    const std::vector<TDamagedFile> files = DamagedFiles();
+    ::testing::internal::CaptureStderr();
+    for (const TDamagedFile& file : files) {
+        try {
+            if (file.Reader)
+                file.Reader->Read(file.Bytes, "");
+        } catch (const EPictureRead&) {
+        }
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(DamagedPictures, OversizedPicturesAreRefusedByName)
 {
     try {

@@ -167,6 +167,31 @@ TEST_P(PictureFormats, ReadsWhatAnIndependentEncoderWrote)
 INSTANTIATE_TEST_SUITE_P(Formats, PictureFormats, ::testing::ValuesIn(kFormatCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A GIF frame smaller than its logical screen sits at its offset; the rest of the screen is white.
+TEST(GifReader, FramePlacedOnTheLogicalScreen)
+{
+    test::TTempFolder folder;
+    const TRgbPicture source = test::PalettePattern(6, 4, 20);
+    test::WriteBytes(folder.Path("source.ppm"), test::EncodePpm(source));
+    ASSERT_TRUE(test::RunShell("convert '" + folder.Path("source.ppm") + "' -page 10x7+3+2 GIF:'" +
+                               folder.Path("frame.gif") + "'"));
+    TPicture picture;
+    TPictureInfo info;
+    LoadPicture(picture, folder.Path("frame.gif"), false, info, 0, 0);
+    const TRgbPicture read = test::RgbOf(picture.Bitmap);
+    ASSERT_EQ(read.Width, 10);
+    ASSERT_EQ(read.Height, 7);
+    for (int32_t y = 0; y < 7; ++y)
+        for (int32_t x = 0; x < 10; ++x) {
+            const bool inside = x >= 3 && x < 9 && y >= 2 && y < 6;
+            for (int channel = 0; channel < 3; ++channel) {
+                const uint8_t expected =
+                    inside ? source.Rgb[(static_cast<size_t>(y - 2) * 6 + (x - 3)) * 3 + channel] : 255;
+                EXPECT_EQ(read.Rgb[(static_cast<size_t>(y) * 10 + x) * 3 + channel], expected) << x << "," << y;
+            }
+        }
+}
+
 // An EPS file with a TIFF preview reads as the preview; without one it is refused.
 TEST(EpsReader, ReadsTheEmbeddedTiffPreviewOnly)
 {
