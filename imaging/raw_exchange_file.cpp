@@ -1,21 +1,14 @@
 #include "imaging/raw_exchange_file.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "common/text_case.h"
 #include "imaging/formats/byte_source.h"
 
 namespace lumbrisk {
 
 bool IsRawExchangeFileName(std::string_view fileName)
 {
-    if (fileName.size() < kRawExchangeExtension.size())
-        return false;
-    return std::equal(kRawExchangeExtension.begin(), kRawExchangeExtension.end(),
-                      fileName.end() - static_cast<ptrdiff_t>(kRawExchangeExtension.size()),
-                      [](char expected, char actual) {
-                          return expected == std::tolower(static_cast<unsigned char>(actual));
-                      });
+    return fileName.size() >= kRawExchangeExtension.size() &&
+           EqualsIgnoringCase(fileName.substr(fileName.size() - kRawExchangeExtension.size()), kRawExchangeExtension);
 }
 
 TBitmap DecodeRawExchange(std::span<const uint8_t> bytes)

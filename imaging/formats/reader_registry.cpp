@@ -1,8 +1,8 @@
 #include "imaging/formats/reader_registry.h"
 
 #include <algorithm>
-#include <cctype>
-#include <string>
+
+#include "common/text_case.h"
 
 #include "imaging/formats/bmp_reader.h"
 #include "imaging/formats/eps_reader.h"
@@ -57,12 +57,10 @@ const TPictureReader* FindReaderByExtension(std::string_view fileName)
     const size_t separator = fileName.find_last_of('/');
     if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator))
         return nullptr;
-    std::string extension(fileName.substr(dot + 1));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char value) { return static_cast<char>(std::tolower(value)); });
+    const std::string_view extension = fileName.substr(dot + 1);
     for (const TPictureReader* reader : kReaders)
         for (std::string_view candidate : reader->Extensions())
-            if (candidate == extension)
+            if (EqualsIgnoringCase(candidate, extension))
                 return reader;
     return nullptr;
 }
