@@ -1,0 +1,133 @@
+#include "imaging/picture_loader.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include "imaging/file_bytes.h"
+#include "imaging/formats/reader_registry.h"
+#include "imaging/raw_exchange_file.h"
+
+namespace lumbrisk {
+
+namespace {
+
+constexpr uint8_t kBitmapFormatIndex = 1;
+constexpr uint8_t kJpegFormatIndex = 2;
+constexpr std::string_view kRawExchangeFormatName = "Windows Bitmap";
+
+// One reader's attempt; any failure (damage, memory) leaves the picture empty.
+std::optional<TPicture> TryRead(const TPictureReader& reader, std::span<const uint8_t> bytes,
+                                const std::string& fileName, std::string* errorMessage = nullptr)
+{
+    try {
+        TDecodedPicture decoded = reader.Read(bytes, fileName);
+        return TPicture{std::move(decoded.Bitmap), &reader, decoded.BitsPerPixel};
+    } catch (const std::exception& error) {
+        if (errorMessage)
+            *errorMessage = error.what();
+        return std::nullopt;
+    }
+}
+
+std::string ExtensionOf(const std::string& fileName)
+{
+    return std::filesystem::path(fileName).extension().string();
+}
+
+void LoadRawExchangeFile(TPicture& picture, const std::string& fileName, TPictureInfo& info)
+{
+    picture.Bitmap = DecodeRawExchange(TFileBytes::Read(fileName).Bytes());
+    picture.Reader = FindReaderByFormatIndex(kBitmapFormatIndex);
+    picture.BitsPerPixel = 24;
+    std::error_code ignored;  // a file that cannot be deleted is left behind
+    std::filesystem::remove(fileName, ignored);
+
+    const TLocalTime now = ToLocalTime(std::time(nullptr));
+    info.SetFileName("");
+    info.FileSize = int64_t{picture.Bitmap.Width()} * picture.Bitmap.Height() * 3;
+    info.Created = now;
+    info.Modified = now;
+}
+
+}  // namespace
+
+std::optional<TPicture> SniffPicture(std::span<const uint8_t> bytes, const std::string& fileName)
+{
+    const auto head = bytes.first(std::min(bytes.size(), kContentHeadSize));
+    const TPictureReader* tried[2] = {};
+    for (uint8_t formatIndex : {kBitmapFormatIndex, kJpegFormatIndex}) {
+        const TPictureReader* reader = FindReaderByFormatIndex(formatIndex);
+        if (!reader || !reader->MatchesContent(head))
+            continue;
+        tried[formatIndex - 1] = reader;
+        if (auto picture = TryRead(*reader, bytes, fileName))
+            return picture;
+    }
+    const TPictureReader* reader = FindReaderByContent(head);
+    if (!reader || reader == tried[0] || reader == tried[1])
+        return std::nullopt;
+    return TryRead(*reader, bytes, fileName);
+}
+
+std::optional<TPicture> SniffPicture(const std::string& fileName)
+{
+    TFileBytes file;
+    try {
+        file = TFileBytes::Read(fileName);
+    } catch (const EPictureRead&) {
+        return std::nullopt;  // a file that cannot be read fails every signature test
+    }
+    return SniffPicture(file.Bytes(), fileName);
+}
+
+void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, TPictureInfo& info,
+                 int32_t boxWidth, int32_t boxHeight)
+{
+    info = TPictureInfo{};
+    info.SetFileName(fileName);
+    ReadFileFacts(info);
+    picture = TPicture{};
+
+    if (IsRawExchangeFileName(fileName)) {
+        LoadRawExchangeFile(picture, fileName, info);
+        FillPictureInfo(picture, info);
+        info.SetFormatName(kRawExchangeFormatName);
+        return;
+    }
+
+    std::string message;
+    TFileBytes file;
+    bool haveBytes = false;
+    try {
+        file = TFileBytes::Read(fileName);
+        haveBytes = true;
+    } catch (const EPictureRead& error) {
+        message = error.what();
+    }
+    if (haveBytes) {
+        const std::span<const uint8_t> bytes = file.Bytes();
+        const TPictureReader* reader = FindReaderByExtension(fileName);
+        std::optional<TPicture> loaded;
+        if (reader)
+            loaded = TryRead(*reader, bytes, fileName, &message);
+        else
+            message = "Unknown picture file extension (" + ExtensionOf(fileName) + ")";
+        if (!loaded) {
+            loaded = SniffPicture(bytes, fileName);
+            info.Sniffed = loaded.has_value();
+        }
+        if (loaded)
+            picture = std::move(*loaded);
+    }
+    if (!picture.HasGraphic())
+        throw EPictureRead(message);
+
+    FillPictureInfo(picture, info);
+    // The JPEG reader's preview decode (DecodeScale from the box) attaches here once the image
+    // document reads JPEG files; the other formats ignore the preview switch.
+    static_cast<void>(preview);
+    static_cast<void>(boxWidth);
+    static_cast<void>(boxHeight);
+}
+
+}  // namespace lumbrisk

@@ -1,0 +1,29 @@
+// The picture loader: every picture file that enters the program is read here. The reader is
+// chosen by the file name's extension; when that read fails, by the file's content. The raw
+// exchange file is read and then deleted. The file is read into memory once and its bytes
+// handed to the readers of imaging/formats/ (TFileBytes).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "imaging/picture.h"
+#include "imaging/picture_info.h"
+
+namespace lumbrisk {
+
+// Reads `fileName` into `picture` and fills `info` (cleared first). Throws EPictureRead with
+// the message of the read by extension when no way reads the file. `preview`, `boxWidth` and
+// `boxHeight` choose the decode scale of a JPEG shown in a preview box of that size.
+void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, TPictureInfo& info,
+                 int32_t boxWidth, int32_t boxHeight);
+
+// Content recognition: a Windows bitmap ("BM"), then a JPEG (FF D8), then the reader whose
+// content test accepts the first bytes. Each try's failure is swallowed; none when nothing
+// reads the file, or the file cannot be read at all.
+std::optional<TPicture> SniffPicture(const std::string& fileName);
+std::optional<TPicture> SniffPicture(std::span<const uint8_t> bytes, const std::string& fileName);
+
+}  // namespace lumbrisk

@@ -1,0 +1,140 @@
+#include "imaging/picture_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "picture_test_support.h"
+
+namespace lumbrisk {
+namespace {
+
+using test::TRgbPicture;
+
+class PictureLoader : public ::testing::Test {
+protected:
+    // A file made by ImageMagick from the test pattern.
+    std::string Convert(const std::string& name, const std::string& arguments)
+    {
+        test::WriteBytes(Folder.Path("source.ppm"), test::EncodePpm(Pattern));
+        const std::string file = Folder.Path(name);
+        EXPECT_TRUE(test::RunShell("convert '" + Folder.Path("source.ppm") + "' " + arguments + "'" + file + "'"));
+        return file;
+    }
+
+    test::TTempFolder Folder;
+    TRgbPicture Pattern = test::TestPattern(9, 5);
+    TPicture Picture;
+    TPictureInfo Info;
+};
+
+TEST_F(PictureLoader, PngNamedJpgIsRecognisedByContent)
+{
+    const std::string file = Convert("photo.jpg", "PNG24:");
+    LoadPicture(Picture, file, false, Info, 0, 0);
+    EXPECT_TRUE(Info.Sniffed);
+    EXPECT_EQ(Info.FormatIndex, 8);
+    EXPECT_TRUE(Info.HasPicture);
+    EXPECT_EQ(Info.FormatName, "Portable network graphic image");
+    EXPECT_EQ(test::MaxDifference(test::RgbOf(Picture.Bitmap), Pattern), 0);
+}
+
+TEST_F(PictureLoader, ContentRecognitionCoversNamesWithoutAKnownExtension)
+{
+    struct Case { const char* name; const char* arguments; uint8_t formatIndex; };
+    for (const Case& c : {Case{"a.bmp", "PNG24:", 8}, Case{"b.png", "BMP3:", 1}, Case{"c", "GIF:", 7},
+                          Case{"d.xyz", "TIFF:", 3}, Case{"e.gif", "PPM:", 13}}) {
+        LoadPicture(Picture, Convert(c.name, c.arguments), false, Info, 0, 0);
+        EXPECT_TRUE(Info.Sniffed) << c.name;
+        EXPECT_EQ(Info.FormatIndex, c.formatIndex) << c.name;
+        EXPECT_EQ(Picture.Bitmap.Width(), 9) << c.name;
+    }
+}
+
+TEST_F(PictureLoader, FillsTheRecordFromTheFileAndThePicture)
+{
+    const std::string file = Convert("picture.bmp", "-type truecolor BMP3:");
+    LoadPicture(Picture, file, false, Info, 0, 0);
+    const int64_t fileSize = static_cast<int64_t>(std::filesystem::file_size(file));
+    EXPECT_FALSE(Info.Sniffed);
+    EXPECT_TRUE(Info.HasFileFacts);
+    EXPECT_TRUE(Info.Modified.Known());
+    EXPECT_EQ(Info.FileName, file);
+    EXPECT_EQ(Info.FileSize, fileSize);
+    EXPECT_EQ(Info.PixelWidth, 9);
+    EXPECT_EQ(Info.PixelHeight, 5);
+    EXPECT_EQ(Info.BitsPerPixel, 24);
+    EXPECT_EQ(Info.RawSize, 28 * 5);
+    EXPECT_EQ(Info.RawSize24, 28 * 5);
+    EXPECT_FLOAT_EQ(Info.Ratio, 140.0f / fileSize);
+    EXPECT_FLOAT_EQ(Info.Bpp, fileSize * 8.0f / 45);
+    EXPECT_EQ(Info.FormatName, "Windows bitmap");
+}
+
+TEST_F(PictureLoader, RecordOfAnEarlierLoadDoesNotLeakIntoTheNext)
+{
+    LoadPicture(Picture, Convert("first.jpg", "PNG24:"), false, Info, 0, 0);
+    ASSERT_TRUE(Info.Sniffed);
+    LoadPicture(Picture, Convert("second.png", "PNG24:"), false, Info, 0, 0);
+    EXPECT_FALSE(Info.Sniffed);
+}
+
+TEST_F(PictureLoader, RawExchangeFileIsReadAndDeleted)
+{
+    const std::string file = Folder.Path("handover.PSKTX");
+    test::WriteBytes(file, std::vector<uint8_t>{2, 0, 0, 0, 1, 0, 0, 0, 10, 20, 30, 0, 40, 50, 60, 0});
+    LoadPicture(Picture, file, false, Info, 0, 0);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(test::RgbOf(Picture.Bitmap).Rgb, (std::vector<uint8_t>{10, 20, 30, 40, 50, 60}));
+    EXPECT_EQ(Info.FileName, "");
+    EXPECT_EQ(Info.PixelWidth, 2);
+    EXPECT_EQ(Info.PixelHeight, 1);
+    EXPECT_EQ(Info.FileSize, 6);
+    EXPECT_EQ(Info.BitsPerPixel, 24);
+    EXPECT_EQ(Info.FormatIndex, 1);
+    EXPECT_EQ(Info.FormatName, "Windows Bitmap");
+    EXPECT_TRUE(Info.Created.Known());
+    EXPECT_EQ(Info.Created, Info.Modified);
+}
+
+TEST_F(PictureLoader, ShortRawExchangeFileIsAnErrorAndStays)
+{
+    const std::string file = Folder.Path("handover.psktx");
+    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{2, 0, 0, 0, 1, 0, 0, 0, 10, 20, 30, 0, 40},
+                                              std::vector<uint8_t>{2, 0, 0, 0},
+                                              std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0},
+                                              std::vector<uint8_t>{0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0}}) {
+        test::WriteBytes(file, bytes);
+        EXPECT_THROW(LoadPicture(Picture, file, false, Info, 0, 0), EPictureRead) << bytes.size();
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+}
+
+TEST_F(PictureLoader, UnreadableFileReportsTheReadByExtension)
+{
+    test::WriteBytes(Folder.Path("broken.png"), std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+    struct Case { std::string file; std::string messagePart; };
+    for (const Case& c : {Case{Folder.Path("missing.png"), "missing.png"}, Case{Folder.Path("broken.png"), "PNG"},
+                          Case{Folder.Path("broken.xyz"), ".xyz"}}) {
+        if (c.file.ends_with(".xyz"))
+            test::WriteBytes(c.file, std::vector<uint8_t>{1, 2, 3});
+        try {
+            LoadPicture(Picture, c.file, false, Info, 0, 0);
+            ADD_FAILURE() << c.file << " loaded";
+        } catch (const EPictureRead& error) {
+            EXPECT_NE(std::string(error.what()).find(c.messagePart), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(Picture.HasGraphic());
+    }
+}
+
+TEST_F(PictureLoader, SniffingANamedFile)
+{
+    EXPECT_FALSE(SniffPicture(Folder.Path("missing.bmp")).has_value());
+    const auto picture = SniffPicture(Convert("picture.dat", "GIF:"));
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->Reader->FormatIndex(), 7);
+}
+
+}  // namespace
+}  // namespace lumbrisk
