@@ -44,6 +44,7 @@ public:
         const int64_t height = LoadU16LE(header, 4);
         if (width == 0 || height == 0)
             reader.Fail("the picture is empty");
+        CheckPictureSize(width, height);
         const std::span<const uint8_t> palette = reader.Take(kPaletteSize);
         const std::span<const uint8_t> pixels = reader.Take(static_cast<uint64_t>(width * height));
 

@@ -122,6 +122,7 @@ public:
         reader.Skip(2);
         if (width == 0 || height == 0)
             reader.Fail("the picture is empty");
+        CheckPictureSize(width, height);
         // A row needs its length and at least one 2-byte packet per 127 pixels.
         reader.Require(uint64_t(height) * (2 + 2 * ((width + 126) / 127)), "the rows");
 

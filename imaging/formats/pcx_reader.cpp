@@ -2,6 +2,7 @@
 // scanline holds every plane's bytes-per-line bytes in turn. Supported layouts: one plane of
 // 1, 2, 4 or 8 bits (8 bits with the 256-colour palette behind a 0x0C byte at the end),
 // 2 to 4 planes of 1 bit (EGA colour from the header palette) and 3 planes of 8 bits (RGB).
+// A greyscale file (palette info 2) may omit the 256-colour palette.
 #include "imaging/formats/pcx_reader.h"
 
 #include <array>
@@ -80,6 +81,7 @@ public:
         const size_t bytesPerLine = LoadU16LE(header, 66);
         if (width <= 0 || height <= 0)
             reader.Fail("the picture window is empty");
+        CheckPictureSize(width, height);
 
         const bool packedIndex = planes == 1;
         const bool planarIndex = bitsPerPlane == 1 && planes >= 2 && planes <= 4;
@@ -89,7 +91,6 @@ public:
                                std::to_string(bitsPerPlane) + " bits");
         if (int64_t(bytesPerLine) < (width * bitsPerPlane + 7) / 8)
             reader.Fail("bytes per line too small for the width");
-        CheckPictureSize(width, height);
         // A run codes at most 63 bytes in two, so a shorter file cannot hold the picture.
         const size_t lineBytes = bytesPerLine * planes;
         const uint64_t decodedSize = uint64_t(lineBytes) * uint64_t(height);
@@ -108,12 +109,17 @@ public:
         } else if (packedIndex) {
             const bool hasTrailer = bytes.size() >= kHeaderSize + kPaletteTrailerSize &&
                                     bytes[bytes.size() - kPaletteTrailerSize] == 0x0C;
+            // Only a file that says it is greyscale may leave the palette out; in any other
+            // the missing trailer means a cut file.
+            const bool greyscale = LoadU16LE(header, 68) == 2;
+            if (!hasTrailer && !greyscale)
+                reader.Fail("the 256-colour palette at the end is missing");
             for (int index = 0; index < 256; ++index) {
                 if (hasTrailer) {
                     const size_t at = bytes.size() - kPaletteTrailerSize + 1 + 3 * index;
                     palette[index] = uint32_t{bytes[at]} << 16 | bytes[at + 1] << 8 | bytes[at + 2];
                 } else {
-                    palette[index] = uint32_t(index) * 0x010101;  // greyscale files omit it
+                    palette[index] = uint32_t(index) * 0x010101;
                 }
             }
         }

@@ -36,10 +36,10 @@ constexpr uint8_t Sample16To8(uint16_t value)
     return static_cast<uint8_t>((uint32_t{value} * 255 + 32767) / 65535);
 }
 
-// 5-bit channel to 8 bits by bit replication, so 31 gives 255.
+// 5-bit channel (0..31) to 8 bits: nearest of value × 255 / 31.
 constexpr uint8_t Sample5To8(uint32_t value)
 {
-    return static_cast<uint8_t>((value << 3) | (value >> 2));
+    return static_cast<uint8_t>((value * 255 + 15) / 31);
 }
 
 }  // namespace lumbrisk

@@ -95,8 +95,7 @@ public:
             reader.Fail("channel count " + std::to_string(channels) + " does not fit the colour mode");
         if (mode == kBitmap ? depth != 1 : depth != 8 && depth != 16)
             throw EPictureRead("Unsupported PSD depth of " + std::to_string(depth) + " bits");
-        if (width <= 0 || height <= 0)
-            reader.Fail("the picture is empty");
+        CheckPictureSize(width, height);
 
         const uint32_t colourDataLength = reader.U32BE();
         const size_t colourDataStart = reader.Position();
@@ -115,7 +114,6 @@ public:
         if (compression > 1)
             throw EPictureRead("Unsupported PSD compression " + std::to_string(compression));
 
-        CheckPictureSize(width, height);
         const size_t rowBytes = static_cast<size_t>(depth == 1 ? (width + 7) / 8 : width * (depth / 8));
         const size_t rows = static_cast<size_t>(height);
         // Where each colour channel's rows are: one span per row.

@@ -112,11 +112,11 @@ private:
             Reader_.Fail("the attributes block is too short");
         if (Attributes_.Width <= 0 || Attributes_.Height <= 0)
             Reader_.Fail("the picture is empty");
+        CheckPictureSize(Attributes_.Width, Attributes_.Height);
         if (Attributes_.Depth != 8 && Attributes_.Depth != 24)
             throw EPictureRead("Unsupported PSP depth of " + std::to_string(Attributes_.Depth) + " bits");
         if (Attributes_.Compression > kLz77)
             throw EPictureRead("Unsupported PSP compression " + std::to_string(Attributes_.Compression));
-        CheckPictureSize(Attributes_.Width, Attributes_.Height);
         HaveAttributes_ = true;
     }
 

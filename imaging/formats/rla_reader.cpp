@@ -82,12 +82,12 @@ public:
         const int64_t matteBits = field(662);
         if (width <= 0 || height <= 0)
             reader.Fail("the active window is empty");
+        CheckPictureSize(width, height);
         if (storageType != 0 || channelBits != 8 || (matteChannels > 0 && matteBits != 8))
             throw EPictureRead("Unsupported RLA channels: only 8-bit integer channels are read");
         if ((colourChannels != 1 && colourChannels != 3) || matteChannels < 0 || matteChannels > 1)
             throw EPictureRead("Unsupported RLA channel count " + std::to_string(colourChannels) + " + " +
                                std::to_string(matteChannels));
-        CheckPictureSize(width, height);
         const std::span<const uint8_t> offsets = reader.Take(4 * static_cast<uint64_t>(height));
         // Each scanline needs at least a length and a 2-byte run per channel.
         const int64_t channels = colourChannels + matteChannels;

@@ -83,13 +83,13 @@ public:
         const int64_t width = LoadU16BE(header, 6);
         const int64_t height = dimension >= 2 ? LoadU16BE(header, 8) : 1;
         const int64_t channels = dimension == 3 ? LoadU16BE(header, 10) : 1;
+        if (width == 0 || height == 0)
+            reader.Fail("the picture is empty");
+        CheckPictureSize(width, height);
         if (LoadU32BE(header, 104) != 0)
             throw EPictureRead("Unsupported SGI colour map kind " + std::to_string(LoadU32BE(header, 104)));
         if (channels < 1 || channels > 4)
             throw EPictureRead("Unsupported SGI channel count " + std::to_string(channels));
-        if (width == 0 || height == 0)
-            reader.Fail("the picture is empty");
-        CheckPictureSize(width, height);
 
         const size_t rowCount = static_cast<size_t>(height * channels);
         const size_t rowBytes = static_cast<size_t>(width) * unitBytes;

@@ -86,6 +86,7 @@ public:
         const TTargaHeader header(reader.Take(kHeaderSize));
         if (!header.Plausible())
             reader.Fail("the header fields do not describe a Targa picture");
+        CheckPictureSize(header.Width, header.Height);
         reader.Skip(header.IdLength);
 
         std::vector<uint32_t> map;
