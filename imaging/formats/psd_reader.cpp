@@ -116,17 +116,19 @@ public:
 
         const size_t rowBytes = static_cast<size_t>(depth == 1 ? (width + 7) / 8 : width * (depth / 8));
         const size_t rows = static_cast<size_t>(height);
-        // Where each colour channel's rows are: one span per row.
-        std::vector<std::span<const uint8_t>> codedRows(rows * colourChannels);
+        // Where each colour channel's rows are, one span per row, found once the file is known
+        // to be long enough for them.
+        std::vector<std::span<const uint8_t>> codedRows;
         if (compression == 0) {
             reader.Require(uint64_t(rowBytes) * rows * colourChannels, "the merged image");
+            codedRows.resize(rows * colourChannels);
             for (size_t index = 0; index < codedRows.size(); ++index)
                 codedRows[index] = reader.Take(rowBytes);
         } else {
-            reader.Require(uint64_t(2) * rows * channels, "the row length table");
-            const std::span<const uint8_t> table = reader.Take(2 * rows * channels);
+            const std::span<const uint8_t> table = reader.Take(2 * uint64_t(rows) * channels);
             // Each coded row is at least 2 bytes per 128 output bytes, so this bounds the work.
             reader.Require(rows * colourChannels * 2 * ((rowBytes + 127) / 128), "the merged image");
+            codedRows.resize(rows * colourChannels);
             for (size_t index = 0; index < codedRows.size(); ++index)
                 codedRows[index] = reader.Take(LoadU16BE(table, 2 * index));
         }

@@ -93,14 +93,17 @@ public:
 
         const size_t rowCount = static_cast<size_t>(height * channels);
         const size_t rowBytes = static_cast<size_t>(width) * unitBytes;
-        std::vector<std::span<const uint8_t>> codedRows(rowCount);  // index = row + channel × height
+        // Index = row + channel × height; filled once the file is known to hold the tables.
+        std::vector<std::span<const uint8_t>> codedRows;
         if (runLengthCoded) {
-            const std::span<const uint8_t> starts = reader.Take(4 * rowCount);
-            const std::span<const uint8_t> lengths = reader.Take(4 * rowCount);
+            const std::span<const uint8_t> starts = reader.Take(4 * uint64_t(rowCount));
+            const std::span<const uint8_t> lengths = reader.Take(4 * uint64_t(rowCount));
+            codedRows.resize(rowCount);
             for (size_t index = 0; index < rowCount; ++index)
                 codedRows[index] = reader.At(LoadU32BE(starts, 4 * index), LoadU32BE(lengths, 4 * index));
         } else {
             reader.Require(uint64_t(rowBytes) * rowCount, "the pixel data");
+            codedRows.resize(rowCount);
             for (size_t index = 0; index < rowCount; ++index)
                 codedRows[index] = reader.Take(rowBytes);
         }
