@@ -1,4 +1,4 @@
-// Reader for Autodesk Animator CEL/PIC (0x9119 kind) pictures.
+// Reader for the original Autodesk Animator CEL and PIC pictures (id 0x9119).
 #pragma once
 
 #include "imaging/formats/picture_reader.h"

@@ -1,4 +1,4 @@
-// Reader for Kodak Photo CD (PCD), Base image pictures.
+// Reader for Kodak Photo CD (PCD) image packs: the 768 × 512 Base image.
 #pragma once
 
 #include "imaging/formats/picture_reader.h"

@@ -1,4 +1,4 @@
-// Reader for Photoshop (PSD), merged image pictures.
+// Reader for Photoshop (PSD) documents: the merged image only.
 #pragma once
 
 #include "imaging/formats/picture_reader.h"

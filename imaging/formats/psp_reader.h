@@ -1,4 +1,4 @@
-// Reader for Paint Shop Pro (PSP), first raster layer pictures.
+// Reader for Paint Shop Pro (PSP) images: the first raster layer on its canvas.
 #pragma once
 
 #include "imaging/formats/picture_reader.h"

@@ -1,4 +1,4 @@
-// Reader for SGI image pictures.
+// Reader for SGI images (.sgi, .rgb, .rgba, .bw).
 #pragma once
 
 #include "imaging/formats/picture_reader.h"
