@@ -4,11 +4,20 @@
 
 #include "common/text_case.h"
 
+#include "imaging/formats/autodesk_reader.h"
 #include "imaging/formats/bmp_reader.h"
+#include "imaging/formats/cut_reader.h"
 #include "imaging/formats/eps_reader.h"
 #include "imaging/formats/gif_reader.h"
+#include "imaging/formats/pcd_reader.h"
+#include "imaging/formats/pcx_reader.h"
 #include "imaging/formats/png_reader.h"
 #include "imaging/formats/pnm_reader.h"
+#include "imaging/formats/psd_reader.h"
+#include "imaging/formats/psp_reader.h"
+#include "imaging/formats/rla_reader.h"
+#include "imaging/formats/sgi_reader.h"
+#include "imaging/formats/targa_reader.h"
 #include "imaging/formats/tiff_reader.h"
 
 namespace lumbrisk {
@@ -24,12 +33,21 @@ const TPnmReader kPnmReader;
 
 // In FormatIndex order; a new reader is one more line here.
 const TPictureReader* const kReaders[] = {
-    &kBmpReader,   // 1
-    &kTiffReader,  // 3
-    &kEpsReader,   // 4
-    &kGifReader,   // 7
-    &kPngReader,   // 8
-    &kPnmReader,   // 13
+    &kBmpReader,        // 1
+    &kTiffReader,       // 3
+    &kEpsReader,        // 4
+    &PcxReader(),       // 5
+    &PsdReader(),       // 6
+    &kGifReader,        // 7
+    &kPngReader,        // 8
+    &PcdReader(),       // 9
+    &TargaReader(),     // 10
+    &PspReader(),       // 11
+    &CutReader(),       // 12
+    &kPnmReader,        // 13
+    &SgiReader(),       // 14
+    &RlaReader(),       // 15
+    &AutodeskReader(),  // 16
 };
 
 // Content tests run in this order of format indices: fixed magic numbers first, then the
