@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "engine/codec/jpeg_forward_avx2.h"
+#include "common/rounding.h"
 #include "engine/codec/jpeg_forward_path.h"
+#include "engine/codec/jpeg_quantizer.h"
 
 namespace lumbrisk {
 namespace {
@@ -73,6 +75,38 @@ TEST(ForwardPathTest, AVX2LoopsMatchThePortableOnes)
         for (int k = 0; k < 64; ++k)
             ASSERT_EQ(vectorised[block * 64 + k], portable[k]) << block << " " << k;
     }
+}
+
+// The quantizer's rule: float(c × 1/(8q)) rounded half to even; entry 0 counts as 1; a
+// zeroed table gives all zeros.
+TEST(QuantizerTest, RoundsTheSinglePrecisionProductHalfToEven)
+{
+    TQuantTable table{};
+    for (int k = 0; k < 64; ++k)
+        table[k] = static_cast<uint8_t>(k * 4);  // 0 (taken as 1), 4, 8 … 252
+    const auto divisors = MakeDivisors(table, false);
+    std::vector<int16_t> dct(3 * 64);
+    uint32_t seed = 5;
+    for (size_t i = 0; i < dct.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        dct[i] = static_cast<int16_t>(static_cast<int32_t>(seed >> 16) % 16384 - 8192);
+    }
+    // Exact halves: 8 × 4 × 2.5 = 80 → 2, 8 × 4 × 3.5 = 112 → 4, −80 → −2.
+    dct[1] = 80;
+    dct[65] = 112;
+    dct[129] = -80;
+    std::vector<int16_t> output(dct.size());
+    QuantizeBlocks(dct.data(), 3, divisors, output.data());
+    for (size_t i = 0; i < dct.size(); ++i)
+        ASSERT_EQ(output[i], RoundHalfEvenFloat(static_cast<float>(dct[i]) * divisors[i % 64])) << i;
+    EXPECT_EQ(output[1], 2);
+    EXPECT_EQ(output[65], 4);
+    EXPECT_EQ(output[129], -2);
+    EXPECT_EQ(divisors[0], 1.0f / 8.0f);
+    const auto zeroed = MakeDivisors(table, true);
+    QuantizeBlocks(dct.data(), 3, zeroed, output.data());
+    for (const int16_t value : output)
+        ASSERT_EQ(value, 0);
 }
 
 }  // namespace
