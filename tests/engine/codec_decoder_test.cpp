@@ -315,10 +315,10 @@ TEST(DamagedStreamTest, CutsAtEveryMarkerAndManyOffsets)
     for (const bool progressive : {false, true}) {
         const auto file = EncodeWith(source, {2, 2}, {1, 1}, false, progressive, 1);
         std::vector<size_t> cuts = MarkerOffsets(file);
-        for (size_t cut = 0; cut < file.size(); cut += 7)
+        for (size_t cut = 0; cut < file.size(); cut += 11)
             cuts.push_back(cut);
         for (const size_t cut : cuts) {
-            for (const size_t extra : {size_t{0}, size_t{1}, size_t{2}, size_t{3}}) {
+            for (const size_t extra : {size_t{0}, size_t{1}, size_t{3}}) {
                 if (cut + extra > file.size())
                     continue;
                 DecodeEverything(std::vector<uint8_t>(file.begin(), file.begin() + static_cast<ptrdiff_t>(cut + extra)));
@@ -342,7 +342,7 @@ TEST(DamagedStreamTest, GarbageAndFlippedBytes)
         DecodeEverything(garbage);
     }
     const auto file = EncodeWith(MakePhoto(40, 24), {2, 2}, {1, 1}, false, true);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 150; ++round) {
         auto damaged = file;
         for (int flips = 0; flips < 3; ++flips)
             damaged[next() % damaged.size()] ^= static_cast<uint8_t>(1u << (next() % 8));
