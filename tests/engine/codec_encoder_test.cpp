@@ -316,3 +316,46 @@ TEST(EncoderTest, DecodedPictureIsCloseToTheSource)
 
 }  // namespace
 }  // namespace lumbrisk
+
+namespace lumbrisk {
+namespace {
+
+using namespace codec_test;
+
+// Asks for every row once, top to bottom, and reports the forward pass per iMCU row.
+TEST(EncoderTest, ForwardPassReadsEachRowOnceAndReportsEveryIMCURow)
+{
+    class TCheckedRows : public TRowSource {
+    public:
+        explicit TCheckedRows(TBitmap& picture) : Picture_(picture) {}
+        const uint8_t* Row(int32_t y) override
+        {
+            EXPECT_EQ(y, Next++);
+            return Picture_.ScanLine(y);
+        }
+        int32_t Next = 0;
+
+    private:
+        TBitmap& Picture_;
+    };
+    class TCounter : public TCodecProgress {
+    public:
+        void OnProgress(int completedPasses, int totalPasses, long, long) override
+        {
+            EXPECT_EQ(completedPasses, 0);
+            EXPECT_EQ(totalPasses, 1);
+            ++Calls;
+        }
+        int Calls = 0;
+    };
+    TBitmap picture = MakePhoto(40, 70);
+    TCheckedRows rows(picture);
+    TCounter counter;
+    TJPEGEncoder encoder;
+    encoder.Prepare(SettingsFor(picture, {2, 2}, {1, 1}), rows, &counter);
+    EXPECT_EQ(rows.Next, 70);
+    EXPECT_GE(counter.Calls, 5);  // 70 rows are five iMCU rows of 16
+}
+
+}  // namespace
+}  // namespace lumbrisk
