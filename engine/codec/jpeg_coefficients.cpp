@@ -56,7 +56,7 @@ void WriteCoefficients(const TCoefficientImage& image, const TStreamOptions& opt
     layout.Height = image.Height;
     layout.ColourSpace = static_cast<J_COLOR_SPACE>(image.ColourSpace);
     for (const auto& component : image.Components)
-        layout.Components.push_back({component.Sampling, component.TableSlot});
+        layout.Components.push_back({component.Sampling, component.TableSlot, component.Blocks.data()});
     layout.Tables = image.Tables;
     const auto counts = BlockCounts(layout);
     for (size_t c = 0; c < counts.size(); ++c) {
@@ -65,11 +65,7 @@ void WriteCoefficients(const TCoefficientImage& image, const TStreamOptions& opt
             component.Blocks.size() != static_cast<size_t>(component.WidthInBlocks) * component.HeightInBlocks * 64)
             throw EJPEG("Coefficient arrays do not match the picture size");
     }
-    auto fillRow = [&](int component, int32_t blockRow, JBLOCKROW row) {
-        const auto& source = image.Components[component];
-        std::memcpy(row, source.Block(blockRow, 0), static_cast<size_t>(source.WidthInBlocks) * sizeof(JBLOCK));
-    };
-    WriteStream(layout, options, fillRow, sink, warnings, progress);
+    WriteStream(layout, options, {}, sink, warnings, progress);
 }
 
 }  // namespace lumbrisk

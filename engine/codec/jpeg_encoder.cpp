@@ -21,7 +21,7 @@ void TJPEGEncoder::Prepare(const TForwardSettings& settings, TRowSource& rows, T
 }
 
 void TJPEGEncoder::Encode(const TEncodeOptions& options, TByteSink& sink, TWarningList* warnings,
-                          TCodecProgress* progress) const
+                          TCodecProgress* progress)
 {
     if (!Prepared())
         throw std::logic_error("TJPEGEncoder::Encode without Prepare");
@@ -71,20 +71,38 @@ void TJPEGEncoder::Encode(const TEncodeOptions& options, TByteSink& sink, TWarni
         layout.Tables[slot] = values;
     }
 
-    auto fillRow = [&](int component, int32_t blockRow, JBLOCKROW row) {
-        const auto& geometry = Coefficients_.Geometry(component);
-        const int16_t* dct = Coefficients_.Block(component, blockRow, 0);
-        auto* output = reinterpret_cast<int16_t*>(row[0]);
-        const auto& tables = divisors[component];
-        if (options.SelectiveQuantization)
-            QuantizeBlocksSelective(dct, geometry.WidthInBlocks,
-                                    options.BlockMasks[component].data() +
-                                        static_cast<size_t>(blockRow) * geometry.WidthInBlocks,
-                                    tables.File, tables.Base, tables.Selected, output);
-        else
-            QuantizeBlocks(dct, geometry.WidthInBlocks, tables.File, output);
+    const int16_t* dctBase = Coefficients_.Block(0, 0, 0);
+    if (Quantized_.size() < Coefficients_.StorageBytes() / sizeof(int16_t))
+        Quantized_.resize(Coefficients_.StorageBytes() / sizeof(int16_t));
+    for (int c = 0; c < count; ++c)
+        layout.Components[c].Blocks = Quantized_.data() + (Coefficients_.Block(c, 0, 0) - dctBase);
+
+    // Quantizing is the run's first pass; the library's passes follow.
+    auto quantize = [&](int libraryPasses) {
+        int32_t totalRows = 0, doneRows = 0;
+        for (int c = 0; c < count; ++c)
+            totalRows += Coefficients_.Geometry(c).HeightInBlocks;
+        for (int c = 0; c < count; ++c) {
+            const auto& geometry = Coefficients_.Geometry(c);
+            const auto& tables = divisors[c];
+            for (int32_t blockRow = 0; blockRow < geometry.HeightInBlocks; ++blockRow, ++doneRows) {
+                if (progress != nullptr && doneRows % 16 == 0)
+                    progress->OnProgress(0, libraryPasses + 1, doneRows, totalRows);
+                const int16_t* dct = Coefficients_.Block(c, blockRow, 0);
+                auto* output = Quantized_.data() + (dct - dctBase);
+                if (options.SelectiveQuantization)
+                    QuantizeBlocksSelective(dct, geometry.WidthInBlocks,
+                                            options.BlockMasks[c].data() +
+                                                static_cast<size_t>(blockRow) * geometry.WidthInBlocks,
+                                            tables.File, tables.Base, tables.Selected, output);
+                else
+                    QuantizeBlocks(dct, geometry.WidthInBlocks, tables.File, output);
+            }
+        }
+        if (progress != nullptr)
+            progress->OnProgress(0, libraryPasses + 1, totalRows, totalRows);
     };
-    codec_detail::WriteStream(layout, options.Stream, fillRow, sink, warnings, progress);
+    codec_detail::WriteStream(layout, options.Stream, quantize, sink, warnings, progress);
 }
 
 }  // namespace lumbrisk

@@ -5,12 +5,14 @@
 //   Encode   – quantize those coefficients with the given tables (and block masks) and write the
 //              stream with a fresh library compressor.
 // The encoder object is meant to live as long as its document: its coefficient buffer is
-// reused by every Prepare, which keeps the big allocation warm across runs.
+// reused by every Prepare and its quantized-block buffer by every Encode, which keeps the big
+// allocations warm across runs.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "engine/codec/jpeg_error.h"
 #include "engine/codec/jpeg_forward_path.h"
@@ -51,10 +53,11 @@ public:
     // EJPEG (library errors, missing tables, a wrong mask size, a DCT method other than the
     // accurate integer one) or ECancelled. Nothing is kept between calls.
     void Encode(const TEncodeOptions& options, TByteSink& sink, TWarningList* warnings = nullptr,
-                TCodecProgress* progress = nullptr) const;
+                TCodecProgress* progress = nullptr);
 
 private:
     TDCTCoefficients Coefficients_;
+    std::vector<int16_t> Quantized_;  // same layout as the coefficients; kept between runs
 };
 
 }  // namespace lumbrisk

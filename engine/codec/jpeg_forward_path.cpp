@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/codec/jpeg_forward_avx2.h"
 #include "engine/codec/jpeg_library.h"
 
 namespace lumbrisk {
@@ -23,11 +24,13 @@ inline uint8_t LumaOf(int32_t red, int32_t green, int32_t blue)
     return static_cast<uint8_t>((FixRY * red + FixGY * green + FixBY * blue + OneHalf) >> ScaleBits);
 }
 
-__attribute__((target_clones("avx2", "default"))) void ConvertRowColour(const uint8_t* bgr, int32_t width,
-                                                                         uint8_t* luma, uint8_t* blueDifference,
-                                                                         uint8_t* redDifference)
+void ConvertRowColour(const uint8_t* bgr, int32_t width, uint8_t* luma, uint8_t* blueDifference,
+                      uint8_t* redDifference)
 {
-    for (int32_t x = 0; x < width; ++x) {
+    int32_t x = 0;
+    if (codec_detail::CPUHasAVX2())
+        x = codec_detail::ConvertRowColourAVX2(bgr, width, luma, blueDifference, redDifference);
+    for (; x < width; ++x) {
         const int32_t blue = bgr[3 * x], green = bgr[3 * x + 1], red = bgr[3 * x + 2];
         luma[x] = LumaOf(red, green, blue);
         blueDifference[x] = static_cast<uint8_t>(
@@ -140,9 +143,12 @@ inline void DCTBlock(const uint8_t* samples, ptrdiff_t stride, int16_t* output)
         output[k] = static_cast<int16_t>(data[k]);
 }
 
-__attribute__((target_clones("avx2", "default"))) void DCTBlockRow(const uint8_t* samples, ptrdiff_t stride,
-                                                                    int32_t blocks, int16_t* output)
+void DCTBlockRow(const uint8_t* samples, ptrdiff_t stride, int32_t blocks, int16_t* output)
 {
+    if (codec_detail::CPUHasAVX2()) {
+        codec_detail::ForwardDCTBlocksAVX2(samples, stride, blocks, output);
+        return;
+    }
     for (int32_t block = 0; block < blocks; ++block)
         DCTBlock(samples + block * 8, stride, output + block * 64);
 }

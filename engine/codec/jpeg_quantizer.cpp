@@ -1,6 +1,8 @@
 #include "engine/codec/jpeg_quantizer.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
+
+#include "engine/codec/jpeg_forward_avx2.h"
 
 namespace lumbrisk {
 namespace {
@@ -22,6 +24,25 @@ inline void QuantizeOne(const int16_t* dct, const float* divisors, int16_t* outp
     }
 }
 
+// Sixteen values at a time; the same rounding instruction family, so the same results.
+__attribute__((target("avx2"))) void QuantizeBlocksAVX2(const int16_t* dct, int32_t count, const float* divisors,
+                                                        int16_t* output)
+{
+    for (int32_t block = 0; block < count; ++block) {
+        const int16_t* values = dct + block * 64;
+        int16_t* out = output + block * 64;
+        for (int k = 0; k < 64; k += 16) {
+            const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + k));
+            const __m256i low = _mm256_cvtps_epi32(_mm256_mul_ps(
+                _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(raw))), _mm256_loadu_ps(divisors + k)));
+            const __m256i high = _mm256_cvtps_epi32(_mm256_mul_ps(
+                _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(raw, 1))), _mm256_loadu_ps(divisors + k + 8)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                                _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8));
+        }
+    }
+}
+
 }  // namespace
 
 TDivisorTable MakeDivisors(const TQuantTable& table, bool zeroed)
@@ -36,6 +57,10 @@ TDivisorTable MakeDivisors(const TQuantTable& table, bool zeroed)
 
 void QuantizeBlocks(const int16_t* dct, int32_t count, const TDivisorTable& divisors, int16_t* output)
 {
+    if (codec_detail::CPUHasAVX2()) {
+        QuantizeBlocksAVX2(dct, count, divisors.data(), output);
+        return;
+    }
     for (int32_t block = 0; block < count; ++block)
         QuantizeOne(dct + block * 64, divisors.data(), output + block * 64);
 }

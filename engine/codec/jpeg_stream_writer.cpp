@@ -17,6 +17,21 @@ int32_t RoundUp(int32_t value, int32_t multiple)
     return CeilDiv(value, multiple) * multiple;
 }
 
+// Stands in for a library coefficient array: row pointers into the caller's blocks. Rows below
+// the real ones (up to a whole iMCU) point at the last real row; the library never reads them.
+struct TBlockArray {
+    std::vector<JBLOCKROW> Rows;
+};
+
+JBLOCKARRAY AccessOwnBlocks(j_common_ptr info, jvirt_barray_ptr array, JDIMENSION startRow, JDIMENSION rowCount,
+                            boolean writable)
+{
+    auto* blocks = reinterpret_cast<TBlockArray*>(array);
+    if (writable || static_cast<size_t>(startRow) + rowCount > blocks->Rows.size())
+        Fail(info, JERR_BAD_VIRTUAL_ACCESS);
+    return blocks->Rows.data() + startRow;
+}
+
 }  // namespace
 
 std::vector<std::pair<int32_t, int32_t>> BlockCounts(const TStreamLayout& layout)
@@ -33,7 +48,7 @@ std::vector<std::pair<int32_t, int32_t>> BlockCounts(const TStreamLayout& layout
     return counts;
 }
 
-void WriteStream(const TStreamLayout& layout, const TStreamOptions& options, const TBlockRowFiller& fillRow,
+void WriteStream(const TStreamLayout& layout, const TStreamOptions& options, const TBlocksPreparer& prepareBlocks,
                  TByteSink& sink, TWarningList* warnings, TCodecProgress* progress)
 {
     TCompressor compressor(warnings, progress, 1);
@@ -78,38 +93,26 @@ void WriteStream(const TStreamLayout& layout, const TStreamOptions& options, con
         jpeg_simple_progression(info);
 
     const auto counts = BlockCounts(layout);
+    std::vector<TBlockArray> blockArrays(layout.Components.size());
     std::vector<jvirt_barray_ptr> arrays(layout.Components.size());
     for (size_t c = 0; c < arrays.size(); ++c) {
-        const auto& sampling = layout.Components[c].Sampling;
-        arrays[c] = (*info->mem->request_virt_barray)(
-            compressor.Common(), JPOOL_IMAGE, FALSE, static_cast<JDIMENSION>(RoundUp(counts[c].first, sampling.Horizontal)),
-            static_cast<JDIMENSION>(RoundUp(counts[c].second, sampling.Vertical)), sampling.Vertical);
+        const auto& component = layout.Components[c];
+        auto* blocks = reinterpret_cast<JBLOCK*>(const_cast<int16_t*>(component.Blocks));
+        const int32_t realRows = counts[c].second;
+        blockArrays[c].Rows.resize(static_cast<size_t>(RoundUp(realRows, component.Sampling.Vertical)));
+        for (size_t row = 0; row < blockArrays[c].Rows.size(); ++row)
+            blockArrays[c].Rows[row] = blocks + std::min<size_t>(row, static_cast<size_t>(realRows - 1)) * counts[c].first;
+        arrays[c] = reinterpret_cast<jvirt_barray_ptr>(&blockArrays[c]);
     }
-    (*info->mem->realize_virt_arrays)(compressor.Common());
+    info->mem->access_virt_barray = AccessOwnBlocks;
     jpeg_write_coefficients(info, arrays.data());
     for (const auto& marker : options.Markers)
         jpeg_write_marker(info, marker.Code, marker.Payload.data(), static_cast<unsigned int>(marker.Payload.size()));
-
-    // The library's passes follow: each scan once, twice with optimized coding.
-    const int scans = std::max(info->num_scans, 1);
-    const int libraryPasses = scans * (info->optimize_coding || options.Progressive ? 2 : 1);
-    int32_t totalRows = 0, doneRows = 0;
-    for (const auto& count : counts)
-        totalRows += count.second;
-    for (size_t c = 0; c < arrays.size(); ++c) {
-        for (int32_t blockRow = 0; blockRow < counts[c].second; ++blockRow) {
-            if (progress != nullptr && blockRow % 8 == 0)
-                progress->OnProgress(0, libraryPasses + 1, doneRows, totalRows);
-            JBLOCKARRAY rows = (*info->mem->access_virt_barray)(compressor.Common(), arrays[c],
-                                                                 static_cast<JDIMENSION>(blockRow), 1, TRUE);
-            fillRow(static_cast<int>(c), blockRow, rows[0]);
-            ++doneRows;
-        }
-        // Rows below the real blocks are the library's padding, made by itself, but the array
-        // must count them as written before it hands them out.
-        const int32_t paddedRows = RoundUp(counts[c].second, layout.Components[c].Sampling.Vertical);
-        for (int32_t blockRow = counts[c].second; blockRow < paddedRows; ++blockRow)
-            (*info->mem->access_virt_barray)(compressor.Common(), arrays[c], static_cast<JDIMENSION>(blockRow), 1, TRUE);
+    if (prepareBlocks) {
+        // The library's passes: each scan once, twice with optimized coding (always on when
+        // progressive).
+        const int scans = std::max(info->num_scans, 1);
+        prepareBlocks(scans * (info->optimize_coding || options.Progressive ? 2 : 1));
     }
     jpeg_finish_compress(info);
 }

@@ -1,8 +1,11 @@
 // Writes a stream from coefficient blocks with a fresh compressor (internal to engine/codec).
 //
 // A compressor is never reused: the library keeps Huffman tables of an optimized or
-// progressive run in its defaults, and a later plain run would write a corrupt file. The
-// library makes the MCU padding blocks itself; FillRow only fills real blocks.
+// progressive run in its defaults, and a later plain run would write a corrupt file.
+// The library reads the blocks straight from the caller's memory: its coefficient arrays are
+// replaced by ours through the memory manager's access function, so no 36–72 MB array is
+// allocated (and page-faulted in) per run. The library makes the MCU padding blocks itself
+// and reads only real blocks.
 #pragma once
 
 #include <array>
@@ -19,6 +22,7 @@ namespace lumbrisk::codec_detail {
 struct TStreamComponent {
     TComponentSampling Sampling;
     int TableSlot = 0;  // 0..3, as written to the file
+    const int16_t* Blocks = nullptr;  // real blocks row by row, 64 values each, natural order
 };
 
 struct TStreamLayout {
@@ -29,14 +33,14 @@ struct TStreamLayout {
     std::array<std::optional<std::array<uint16_t, 64>>, NUM_QUANT_TBLS> Tables;  // natural order
 };
 
-// Called once per block row of each component, components in order, rows top to bottom, with
-// room for the component's real blocks. Pass counts as the first pass of progress.
-using TBlockRowFiller = std::function<void(int component, int32_t blockRow, JBLOCKROW row)>;
+// Called after the file header is written and before the library reads any block, with the
+// number of passes the library will make; may fill the blocks (the caller's first pass).
+using TBlocksPreparer = std::function<void(int libraryPasses)>;
 
 // Blocks across and down of each component of the layout (the library's own rule).
 std::vector<std::pair<int32_t, int32_t>> BlockCounts(const TStreamLayout& layout);
 
-void WriteStream(const TStreamLayout& layout, const TStreamOptions& options, const TBlockRowFiller& fillRow,
+void WriteStream(const TStreamLayout& layout, const TStreamOptions& options, const TBlocksPreparer& prepareBlocks,
                  TByteSink& sink, TWarningList* warnings, TCodecProgress* progress);
 
 }  // namespace lumbrisk::codec_detail

@@ -261,6 +261,8 @@ TEST(EncoderTest, RefusesAnotherRoundingMode)
 TEST(EncoderTest, IndependentDecodersReadEveryCombination)
 {
     const TBitmap picture = MakePhoto(33, 65);
+    std::vector<std::string> paths;
+    std::string expectedModes;
     for (const auto& layout : Layouts)
         for (const bool progressive : {false, true})
             for (const uint16_t restart : {0, 2}) {
@@ -274,17 +276,26 @@ TEST(EncoderTest, IndependentDecodersReadEveryCombination)
                 const auto header = ReadJPEGHeader(bytes);
                 EXPECT_EQ(header.Progressive, progressive);
                 EXPECT_EQ(header.RestartInterval, restart);
-                const std::string path = WriteTemporary(bytes);
+                paths.push_back(WriteTemporary(bytes));
                 std::string output;
-                EXPECT_EQ(RunCommand("djpeg -outfile /dev/null " + path, output), 0) << layout.Name;
+                EXPECT_EQ(RunCommand("djpeg -outfile /dev/null " + paths.back(), output), 0) << layout.Name;
                 EXPECT_EQ(output, "") << layout.Name << " progressive " << progressive << " restart " << restart;
-                EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + path +
-                                         "'); im.load(); print(im.size[0], im.size[1], im.mode)\"",
-                                     output),
-                          0);
-                EXPECT_EQ(output, std::string("33 65 ") + (layout.Greyscale ? "L" : "RGB") + "\n") << layout.Name;
-                std::remove(path.c_str());
+                expectedModes += std::string("33 65 ") + (layout.Greyscale ? "L" : "RGB") + "\n";
             }
+    // One interpreter for all files: PIL prints size and mode of each after a full decode.
+    std::string script = "import sys, warnings\nfrom PIL import Image\nwarnings.simplefilter('error')\n"
+                         "for path in sys.argv[1:]:\n    im = Image.open(path)\n    im.load()\n"
+                         "    print(im.size[0], im.size[1], im.mode)\n";
+    const std::string scriptPath = WriteTemporary(std::vector<uint8_t>(script.begin(), script.end()), ".py");
+    std::string command = "/usr/bin/python3 " + scriptPath;
+    for (const auto& path : paths)
+        command += " " + path;
+    std::string output;
+    EXPECT_EQ(RunCommand(command, output), 0);
+    EXPECT_EQ(output, expectedModes);
+    for (const auto& path : paths)
+        std::remove(path.c_str());
+    std::remove(scriptPath.c_str());
 }
 
 TEST(EncoderTest, DecodedPictureIsCloseToTheSource)
@@ -301,6 +312,49 @@ TEST(EncoderTest, DecodedPictureIsCloseToTheSource)
         for (int32_t x = 0; x < 40 * 3; ++x)
             worst = std::max(worst, std::abs(decoded.ScanLine(y)[x] - picture.ScanLine(y)[x]));
     EXPECT_LE(worst, 4);
+}
+
+}  // namespace
+}  // namespace lumbrisk
+
+namespace lumbrisk {
+namespace {
+
+using namespace codec_test;
+
+// Asks for every row once, top to bottom, and reports the forward pass per iMCU row.
+TEST(EncoderTest, ForwardPassReadsEachRowOnceAndReportsEveryIMCURow)
+{
+    class TCheckedRows : public TRowSource {
+    public:
+        explicit TCheckedRows(TBitmap& picture) : Picture_(picture) {}
+        const uint8_t* Row(int32_t y) override
+        {
+            EXPECT_EQ(y, Next++);
+            return Picture_.ScanLine(y);
+        }
+        int32_t Next = 0;
+
+    private:
+        TBitmap& Picture_;
+    };
+    class TCounter : public TCodecProgress {
+    public:
+        void OnProgress(int completedPasses, int totalPasses, long, long) override
+        {
+            EXPECT_EQ(completedPasses, 0);
+            EXPECT_EQ(totalPasses, 1);
+            ++Calls;
+        }
+        int Calls = 0;
+    };
+    TBitmap picture = MakePhoto(40, 70);
+    TCheckedRows rows(picture);
+    TCounter counter;
+    TJPEGEncoder encoder;
+    encoder.Prepare(SettingsFor(picture, {2, 2}, {1, 1}), rows, &counter);
+    EXPECT_EQ(rows.Next, 70);
+    EXPECT_GE(counter.Calls, 5);  // 70 rows are five iMCU rows of 16
 }
 
 }  // namespace
