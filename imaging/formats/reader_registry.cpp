@@ -9,6 +9,7 @@
 #include "imaging/formats/cut_reader.h"
 #include "imaging/formats/eps_reader.h"
 #include "imaging/formats/gif_reader.h"
+#include "imaging/formats/jpeg_reader.h"
 #include "imaging/formats/pcd_reader.h"
 #include "imaging/formats/pcx_reader.h"
 #include "imaging/formats/png_reader.h"
@@ -28,12 +29,14 @@ const TBmpReader kBmpReader;
 const TTiffReader kTiffReader;
 const TEpsReader kEpsReader;
 const TGifReader kGifReader;
+const TJpegReader kJpegReader;
 const TPngReader kPngReader;
 const TPnmReader kPnmReader;
 
 // In FormatIndex order; a new reader is one more line here.
 const TPictureReader* const kReaders[] = {
     &kBmpReader,        // 1
+    &kJpegReader,       // 2
     &kTiffReader,       // 3
     &kEpsReader,        // 4
     &PcxReader(),       // 5
