@@ -2,7 +2,10 @@
 // and the decoded picture for display.
 #include <algorithm>
 
+#include "engine/exif_document.h"
+#include "engine/exif_orientation.h"
 #include "engine/jpeg_image.h"
+#include "engine/lossless_transform.h"
 
 namespace lumbrisk {
 
@@ -33,6 +36,8 @@ void TJPEGImage::TakeStreamFacts(const TJPEGHeader& header)
         DensityUnit = header.HasJFIF ? header.DensityUnit : 0;
         XDensity = header.XDensity;
         YDensity = header.YDensity;
+        OrientationCode = 0;
+        ReadEXIFResolution(*this);  // the EXIF resolution stands over the JFIF density
         ReloadMetadata = false;
     }
     NormalizeDensity(DensityUnit, XDensity, YDensity);
@@ -71,6 +76,33 @@ void TJPEGImage::ReadData(const std::vector<uint8_t>& countedBytes)
     LoadFromBytes({countedBytes.begin() + 4, countedBytes.begin() + 4 + count});
 }
 
+TJPEGHeader TJPEGImage::OpenForDisplay()
+{
+    TJPEGHeader header = ReadJPEGHeader(Data_->Bytes, &Warnings);
+    TakeStreamFacts(header);
+    if (OrientationCode == 0 || !Params.DoAutoRotate)
+        return header;
+    if (SourceDocument == nullptr)
+        SourceDocument = this;
+    {
+        TDocumentProgressAdapter progress(*this, ProgressObserver, Cancellation);
+        progress.Stage(TProgressStage::Starting, 0);
+    }
+    TModifierEntry turn;
+    turn.ModifyType = mtRotate;
+    turn.Value1 = RotationForOrientationCode(OrientationCode);
+    // The stream shown is the one turned, also when a separate source document exists. A turn
+    // that fails keeps the code, so the written orientation still tells how to turn the picture.
+    if (!TransformLossless(*this, turn, false))
+        return header;
+    OrientationCode = 0;
+    const uint32_t restartInterval = header.RestartInterval;  // the turned stream has none
+    header = ReadJPEGHeader(Data_->Bytes, &Warnings);
+    TakeStreamFacts(header);
+    Params.RestartInterval = restartInterval;
+    return header;
+}
+
 TBitmap& TJPEGImage::GetBitmap()
 {
     if (KeepDecodedPicture && !Decoded_.Empty())
@@ -81,8 +113,7 @@ TBitmap& TJPEGImage::GetBitmap()
     }
     Warnings.Clear();
     TDocumentProgressAdapter progress(*this, ProgressObserver, Cancellation);
-    const TJPEGHeader header = ReadJPEGHeader(Data_->Bytes, &Warnings);
-    TakeStreamFacts(header);
+    const TJPEGHeader header = OpenForDisplay();
 
     SourceTables.clear();
     for (const TStoredQuantTable& stored : header.QuantTables) {

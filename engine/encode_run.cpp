@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cfenv>
 
+#include "engine/codec/jpeg_coefficients.h"
 #include "engine/codec/jpeg_row_source.h"
+#include "engine/exif_document.h"
 #include "engine/jpeg_image.h"
+#include "engine/lossless_transform.h"
 #include "engine/target_ratio.h"
 #include "imaging/pixel_helpers.h"
 
@@ -23,6 +26,12 @@ void TJPEGImage::EncodeRun()
     Warnings.Clear();
     RunError.clear();
     TDocumentProgressAdapter progress(*this, ProgressObserver, Cancellation);
+    const TJPEGProfile& run = WorkingProfile;
+    const auto mode = static_cast<TCompressionMode>(run.CompressionMode);
+    if (mode == cmLossless) {
+        EncodeLosslessRun(progress);
+        return;
+    }
 
     TBitmap* picture = PictureToCompress_ != nullptr && !PictureToCompress_->Empty() ? PictureToCompress_ : nullptr;
     if (picture == nullptr && !Decoded_.Empty())
@@ -31,8 +40,6 @@ void TJPEGImage::EncodeRun()
         return;
     const int32_t width = picture->Width();
     const int32_t height = picture->Height();
-    const TJPEGProfile& run = WorkingProfile;
-    const auto mode = static_cast<TCompressionMode>(run.CompressionMode);
 
     TBitmap converted;
     TBitmap* working = picture;
@@ -78,14 +85,8 @@ void TJPEGImage::EncodeRun()
     TEncodeOptions options;
     options.Tables = slots.EncoderTables();
     options.SelectiveQuantization = false;  // block masks come with selective compression
-    options.Stream.OptimizeCoding = OptimizeCoding;
+    options.Stream = StreamOptionsForRun(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     options.Stream.Progressive = run.ProgressiveEncoding;
-    options.Stream.RestartInterval = static_cast<uint16_t>(std::min<uint32_t>(run.RestartInterval, 65535));
-    options.Stream.DensityUnit = DensityUnit;
-    options.Stream.XDensity = XDensity;
-    options.Stream.YDensity = YDensity;
-    options.Stream.WriteJFIF = WritesJFIF(Metadata, Params.KeepJPEGDataMask);
-    options.Stream.Markers = MarkersToWrite(Metadata, Params.KeepJPEGDataMask, Params.Comments);
 
     progress.Stage(TProgressStage::Starting, 0);
     std::vector<uint8_t> stream;
@@ -98,18 +99,72 @@ void TJPEGImage::EncodeRun()
     } catch (const ECancelled&) {
         throw;  // the data stays as it was
     } catch (const std::exception& error) {
-        // A failed run leaves no result; the caller sees an empty stream.
-        RunError = error.what();
-        Data_ = std::make_shared<TJPEGData>();
-        progress.Stage(TProgressStage::Ending, 0);
+        FailRun(progress, error.what());
         return;
     }
+    StoreRunResult(progress, std::move(stream), width, height, run.Grayscale);
+}
 
+void TJPEGImage::EncodeLosslessRun(TDocumentProgressAdapter& progress)
+{
+    // The source's coefficients are written again; no picture is involved.
+    TJPEGImage& source = LosslessSourceOf(*this);
+    progress.Stage(TProgressStage::Starting, 0);
+    std::vector<uint8_t> stream;
+    TJPEGHeader header;
+    try {
+        if (!source.HasData())
+            throw EJPEG("The lossless mode needs a JPEG source");
+        // Hold the source's holder: the stream must outlive the run even if the source changes.
+        const TJPEGDataRef sourceData = source.Data();
+        header = ReadJPEGHeader(sourceData->Bytes, &Warnings);
+        TStreamOptions options = StreamOptionsForRun(static_cast<uint32_t>(header.Width),
+                                                     static_cast<uint32_t>(header.Height));
+        options.WriteJFIF = true;  // the library's defaults after copying the source's parameters
+        const TCoefficientImage coefficients = ReadCoefficients(sourceData->Bytes, &Warnings);
+        TVectorSink sink;
+        WriteCoefficients(coefficients, options, sink, &Warnings, &progress);
+        stream = std::move(sink.Bytes());
+    } catch (const ECancelled&) {
+        throw;
+    } catch (const std::exception& error) {
+        FailRun(progress, error.what());
+        return;
+    }
+    StoreRunResult(progress, std::move(stream), header.Width, header.Height, header.Greyscale);
+}
+
+TStreamOptions TJPEGImage::StreamOptionsForRun(uint32_t width, uint32_t height)
+{
+    // A kept EXIF segment states the result's resolution, size and orientation.
+    UpdateEXIF(*this, width, height);
+    TStreamOptions options;
+    options.OptimizeCoding = OptimizeCoding;
+    options.RestartInterval = static_cast<uint16_t>(std::min<uint32_t>(WorkingProfile.RestartInterval, 65535));
+    options.DensityUnit = DensityUnit;
+    options.XDensity = XDensity;
+    options.YDensity = YDensity;
+    options.WriteJFIF = WritesJFIF(Metadata, Params.KeepJPEGDataMask);
+    options.Markers = MarkersToWrite(Metadata, Params.KeepJPEGDataMask, Params.Comments);
+    return options;
+}
+
+void TJPEGImage::FailRun(TDocumentProgressAdapter& progress, const std::string& message)
+{
+    // A failed run leaves no result; the caller sees an empty stream.
+    RunError = message;
+    Data_ = std::make_shared<TJPEGData>();
+    progress.Stage(TProgressStage::Ending, 0);
+}
+
+void TJPEGImage::StoreRunResult(TDocumentProgressAdapter& progress, std::vector<uint8_t> stream, int32_t width,
+                                int32_t height, bool greyscale)
+{
     auto data = std::make_shared<TJPEGData>();
     data->Bytes = std::move(stream);
     data->Width = width;
     data->Height = height;
-    data->Grayscale = run.Grayscale;
+    data->Grayscale = greyscale;
     Data_ = std::move(data);
     progress.Stage(TProgressStage::Ending, 100);
 }

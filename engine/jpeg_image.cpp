@@ -88,6 +88,12 @@ void TJPEGImage::CopySourceProperties(const TJPEGImage& source, bool fullCopy)
     ReloadMetadata = false;
 }
 
+void TJPEGImage::ReplaceData(TJPEGDataRef data)
+{
+    Data_ = std::move(data);
+    Decoded_ = TBitmap();
+}
+
 void TJPEGImage::SetPictureToCompress(TBitmap* bitmap)
 {
     PictureToCompress_ = bitmap;

@@ -78,6 +78,8 @@ public:
     void ApplyProfile(const TJPEGProfile& profile);
     bool ResetParameterGroup(int group);
     bool ProfileApplied() const { return ProfileApplied_; }
+    // Why the compression mode was changed (TModeChangeReason bits, engine/compression_modes.h).
+    uint8_t ModeChangeReasons = 0;
     void ClearProfileApplied() { ProfileApplied_ = false; }
 
     // --- Lists ----------------------------------------------------------------------------
@@ -104,6 +106,9 @@ public:
 
     // --- Data and pictures ----------------------------------------------------------------
     const TJPEGDataRef& Data() const { return Data_; }
+    // Takes another stream in a fresh holder (other holders keep the old one) and drops the
+    // decoded picture; the holder's size and greyscale flag are the caller's.
+    void ReplaceData(TJPEGDataRef data);
     bool HasData() const { return Data_ && !Data_->Empty(); }
     // Replaces the compressed data with the bytes of a JPEG stream and reads its header:
     // width, height, greyscale and whether it has several scans. Throws EJPEG.
@@ -160,6 +165,17 @@ private:
     void TakeStreamFacts(const TJPEGHeader& header);
 
     void ResetWorkingProfileHead();
+
+    // Parts of a compression run (encode_run.cpp).
+    void EncodeLosslessRun(TDocumentProgressAdapter& progress);
+    // Brings a kept EXIF segment up to date, then the entropy coding, restart interval,
+    // density and segments of the result.
+    TStreamOptions StreamOptionsForRun(uint32_t width, uint32_t height);
+    void FailRun(TDocumentProgressAdapter& progress, const std::string& message);
+    void StoreRunResult(TDocumentProgressAdapter& progress, std::vector<uint8_t> stream, int32_t width,
+                        int32_t height, bool greyscale);
+    // Opens the stream for display: its facts, then the lossless turn that auto-rotation asks for.
+    TJPEGHeader OpenForDisplay();
 };
 
 }  // namespace lumbrisk

@@ -1,0 +1,79 @@
+#include "engine/apply_modification.h"
+
+#include "engine/codec/jpeg_decoder.h"
+#include "engine/jpeg_image.h"
+#include "engine/lossless_transform.h"
+#include "imaging/modification_kinds.h"
+#include "imaging/pixel_helpers.h"
+
+namespace lumbrisk {
+
+namespace {
+
+void RenewPictureView(TJPEGImage& document, TBitmap& working)
+{
+    if (document.PictureToCompress() == &working)
+        document.SetPictureToCompress(&working);
+}
+
+// The lossless turn of the source stream, then working decoded again from that stream.
+void RotateLossless(TJPEGImage& document, const TModifierEntry& entry, TBitmap& working)
+{
+    TransformLossless(document, entry, true);  // a failed turn keeps the stream as it was
+    TJPEGImage& source = LosslessSourceOf(document);
+    if (!source.HasData())
+        return;
+    TDecodeOptions options;
+    options.RowOrder = working.Empty() ? TRowOrder::BottomUp : working.RowOrder();
+    TBitmap decoded;
+    DecodeJPEG(source.Data()->Bytes, options, decoded, &document.Warnings);
+    working = decoded.PixelFormat() == TPixelFormat::pf24bit ? std::move(decoded) : ConvertTo24Bit(decoded);
+}
+
+}  // namespace
+
+void ApplyModificationEntry(TJPEGImage& document, const TModifierEntry& entry, const TBitmapView& source,
+                            TBitmap& working)
+{
+    if (document.Params.CompressionMode == cmLossless) {
+        if (entry.ModifyType == mtRotate) {
+            RotateLossless(document, entry, working);
+            RenewPictureView(document, working);
+        }
+        return;
+    }
+    const TModificationKind* kind = ModificationKindOf(entry.ModifyType);
+    if (kind == nullptr || !kind->PixelOperation)
+        return;  // unknown kinds, and kinds done elsewhere, are only marked applied
+    if (kind->Apply == nullptr)
+        throw EModificationUnavailable("The picture modification \"" + std::string(kind->Name) +
+                                       "\" is not available in this version");
+    kind->Apply(entry, source, working);
+    RenewPictureView(document, working);
+}
+
+void ApplyModification(TJPEGImage& document, int32_t index, const TBitmapView& source, TBitmap& working)
+{
+    const TModifierEntry entry = document.Modifiers.Item(index);
+    ApplyModificationEntry(document, entry, source, working);
+    document.Modifiers.Item(index).Applied = true;
+}
+
+void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeStep& resize)
+{
+    const bool lossless = document.Params.CompressionMode == cmLossless;
+    for (int32_t index = document.Modifiers.Count(); index >= 1; --index) {
+        TModifierEntry& entry = document.Modifiers.Item(index);
+        if (entry.ModifyType == mtResize && !lossless) {
+            if (!resize)
+                throw EModificationUnavailable("Resizing is not available in this version");
+            resize(document, working);
+            RenewPictureView(document, working);
+            entry.Applied = true;
+            continue;
+        }
+        ApplyModification(document, index, ViewOf(working), working);
+    }
+}
+
+}  // namespace lumbrisk

@@ -1,0 +1,43 @@
+// Carrying out the document's modification list on the owner's working bitmap: pixel
+// operations in the Free and Original modes, lossless turns of the source stream in the
+// Lossless mode, where every other kind is only marked applied.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+#include "engine/profile.h"
+#include "imaging/bitmap.h"
+
+namespace lumbrisk {
+
+class TJPEGImage;
+
+// A modification kind whose pixel operation is not built into this program.
+class EModificationUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Carries out one entry: reads source, replaces working's contents (the two may be the same
+// bitmap). In the Lossless mode a rotation turns the source document's stream losslessly and
+// working is decoded again from it; other kinds change nothing there. When working is the
+// document's picture to compress, the document's view of it is renewed. Throws
+// EModificationUnavailable for a pixel kind that is not built in, EJPEG when the turned
+// stream cannot be decoded.
+void ApplyModificationEntry(TJPEGImage& document, const TModifierEntry& entry, const TBitmapView& source,
+                            TBitmap& working);
+
+// Item index of the document's list (0 = the pending item) by ApplyModificationEntry, then
+// marks it applied.
+void ApplyModification(TJPEGImage& document, int32_t index, const TBitmapView& source, TBitmap& working);
+
+// Resamples the working bitmap by the document's resampling parameters.
+using TResizeStep = std::function<void(TJPEGImage& document, TBitmap& working)>;
+
+// Replays the whole list on working, oldest item first, each reading working itself. A Resize
+// item goes to resize; in the Lossless mode only rotations are carried out.
+void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeStep& resize);
+
+}  // namespace lumbrisk
