@@ -44,14 +44,23 @@ void ReadCallback(png_structp png, png_bytep out, size_t length)
     job->Position += length;
 }
 
-// Seam: the header, then the transformations to 8-bit BGR or BGRA.
-bool ReadHeaderSeam(TPngJob* job)
+// Seam: the chunks up to the first IDAT.
+bool ReadInfoSeam(TPngJob* job)
 {
     if (setjmp(png_jmpbuf(job->Png)))
         return false;
     png_read_info(job->Png, job->Info);
     job->StoredColorType = png_get_color_type(job->Png, job->Info);
     job->StoredBitDepth = png_get_bit_depth(job->Png, job->Info);
+    return true;
+}
+
+// Seam: the transformations to 8-bit BGR or BGRA. libpng allocates its row buffers here, so
+// the picture size has been checked before.
+bool SetTransformationsSeam(TPngJob* job)
+{
+    if (setjmp(png_jmpbuf(job->Png)))
+        return false;
     png_set_expand(job->Png);  // palette → RGB, grey below 8 bits → 8, tRNS → alpha
     png_set_scale_16(job->Png);
     png_set_gray_to_rgb(job->Png);
@@ -154,13 +163,14 @@ TDecodedPicture TPngReader::Read(std::span<const uint8_t> bytes, const std::stri
     job.Size = bytes.size();
     TPngStructs structs(job);
     png_set_read_fn(job.Png, &job, ReadCallback);
-    png_set_user_limits(job.Png, 0x7FFFFFFF, 0x7FFFFFFF);
-    if (!ReadHeaderSeam(&job))
+    png_set_user_limits(job.Png, static_cast<png_uint_32>(kMaxPicturePixels), static_cast<png_uint_32>(kMaxPicturePixels));
+    if (!ReadInfoSeam(&job))
         Fail(job);
-
     const png_uint_32 width = png_get_image_width(job.Png, job.Info);
     const png_uint_32 height = png_get_image_height(job.Png, job.Info);
     CheckPictureSize(width, height);
+    if (!SetTransformationsSeam(&job))
+        Fail(job);
     const int channels = png_get_channels(job.Png, job.Info);
     if ((channels != 3 && channels != 4) || png_get_rowbytes(job.Png, job.Info) != size_t{width} * channels)
         throw EPictureRead("PNG: unexpected pixel layout after conversion");

@@ -152,6 +152,7 @@ std::vector<TDamagedFile> DamagedFiles()
     files.push_back({"png header checksum", &png, Patch(png24, 20, {0x7F})});
     files.push_back({"png huge size", &png, PngWithSize(png24, 100000, 100000)});
     files.push_back({"png zero width", &png, PngWithSize(png24, 0, 30)});
+    files.push_back({"png widest row", &png, PngWithSize(png24, 0x7FFFFFFF, 1)});
     files.push_back({"png data checksum", &png, Patch(png24, png24.size() / 2, {0x55, 0xAA})});
 
     const TBytes gif87 = ConvertedPattern("GIF:");
