@@ -1,7 +1,7 @@
 #include "imaging/raw_exchange_file.h"
 
 #include "common/text_case.h"
-#include "imaging/formats/byte_source.h"
+#include "imaging/formats/byte_reader.h"
 
 namespace lumbrisk {
 
@@ -13,7 +13,7 @@ bool IsRawExchangeFileName(std::string_view fileName)
 
 TBitmap DecodeRawExchange(std::span<const uint8_t> bytes)
 {
-    TByteSource source(bytes);
+    TByteReader source(bytes, "raw exchange");
     if (source.Remaining() < 8)
         throw EPictureRead("The raw exchange file is shorter than its header");
     const int32_t width = source.I32LE();

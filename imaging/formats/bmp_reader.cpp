@@ -5,7 +5,7 @@
 #include <bit>
 #include <vector>
 
-#include "imaging/formats/byte_source.h"
+#include "imaging/formats/byte_reader.h"
 
 namespace lumbrisk {
 
@@ -48,7 +48,7 @@ struct TChannelMask {
     }
 };
 
-TBmpHeader ReadHeaders(TByteSource& source)
+TBmpHeader ReadHeaders(TByteReader& source)
 {
     TBmpHeader header;
     const uint32_t headerSize = source.U32LE();
@@ -87,7 +87,7 @@ TBmpHeader ReadHeaders(TByteSource& source)
     return header;
 }
 
-void ReadPalette(TByteSource& source, const TBmpHeader& header, std::array<uint32_t, 256>& palette)
+void ReadPalette(TByteReader& source, const TBmpHeader& header, std::array<uint32_t, 256>& palette)
 {
     palette.fill(0);  // indices beyond the stored palette show black
     if (header.BitCount > 8)
@@ -177,7 +177,7 @@ void DecodeRunLength(std::span<const uint8_t> data, const TBmpHeader& header,
     const bool four = header.Compression == kCompressionRle4;
     const bool bottomUp = header.Height > 0;
     std::vector<uint8_t> indices(static_cast<size_t>(width * height), 0);
-    TByteSource source(data);
+    TByteReader source(data, "BMP");
     int64_t x = 0;
     int64_t row = 0;  // stored row
     auto put = [&](uint8_t index) {
@@ -235,7 +235,7 @@ TDecodedPicture TBmpReader::Read(std::span<const uint8_t> bytes, const std::stri
 {
     if (!MatchesContent(bytes))
         throw EPictureRead("Not a Windows bitmap");
-    TByteSource source(bytes);
+    TByteReader source(bytes, "BMP");
     source.Seek(10);
     const uint32_t pixelOffset = source.U32LE();
     const TBmpHeader header = ReadHeaders(source);

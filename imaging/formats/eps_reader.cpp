@@ -1,6 +1,6 @@
 #include "imaging/formats/eps_reader.h"
 
-#include "imaging/formats/byte_source.h"
+#include "imaging/formats/byte_reader.h"
 #include "imaging/formats/tiff_reader.h"
 
 namespace lumbrisk {
@@ -15,7 +15,7 @@ std::optional<TEpsHeader> ParseEpsHeader(std::span<const uint8_t> bytes)
 {
     if (bytes.size() < kEpsHeaderSize || bytes[0] != 0xC5 || bytes[1] != 0xD0 || bytes[2] != 0xD3 || bytes[3] != 0xC6)
         return std::nullopt;
-    TByteSource source(bytes);
+    TByteReader source(bytes, "EPS");
     source.Seek(4);
     TEpsHeader header;
     header.PostScriptOffset = source.U32LE();
