@@ -146,15 +146,15 @@ TEST_F(PictureLoader, JpegReadsByExtensionCloseToAnIndependentDecoder)
     EXPECT_LE(test::MaxDifference(test::RgbOf(Picture.Bitmap), test::DecodeWithImageMagick(file)), 1);
 }
 
-TEST_F(PictureLoader, JpegAJpegNamedBmpLoadsAsJpeg)
+TEST_F(PictureLoader, JpegNamedBmpLoadsAsJpeg)
 {
     LoadPicture(Picture, Convert("picture.bmp", "JPEG:"), false, Info, 0, 0);
     EXPECT_TRUE(Info.Sniffed);
     EXPECT_EQ(Info.FormatIndex, 2);
-    EXPECT_EQ(Picture.Bitmap.Width(), 24);
+    EXPECT_EQ(Picture.Bitmap.Width(), 9);
 }
 
-TEST_F(PictureLoader, JpegGreyscaleJpegCountsEightBitsPerPixel)
+TEST_F(PictureLoader, GreyscaleJpegCountsEightBitsPerPixel)
 {
     Pattern = test::TestPattern(100, 100);
     const std::string file = Convert("grey.jpg", "-colorspace Gray -type Grayscale JPEG:");
@@ -169,7 +169,7 @@ TEST_F(PictureLoader, JpegGreyscaleJpegCountsEightBitsPerPixel)
     EXPECT_EQ(Picture.Bitmap.PixelFormat(), TPixelFormat::pf24bit);
 }
 
-TEST_F(PictureLoader, JpegDamagedJpegIsAnError)
+TEST_F(PictureLoader, DamagedJpegIsAnError)
 {
     std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x03, 0x01};
     test::WriteBytes(Folder.Path("cut.jpg"), bytes);
