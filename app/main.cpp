@@ -1,10 +1,45 @@
-// Program entry: selects the run mode from the first argument and nothing else.
+// Program entry: the first argument alone selects the run mode. The exit status is 0 in every
+// mode; the command-line batch reports its outcome in its log file.
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/command_line_batch.h"
+#include "batch/document_file_steps.h"
+#include "batch/run_mode.h"
+#include "common/settings_store.h"
+
+namespace {
+
+void PrintUsage()
+{
+    std::puts("Quorvane Lumbrisk\n"
+              "\n"
+              "Command-line batch:\n"
+              "  lumbrisk /cmdlineproc <log file> <profile.vxp> <source folder/mask> <destination folder>\n"
+              "           [/nofn] [/r] [/textprefix=TEXT | /numprefix=N] [/textsuffix=TEXT | /numsuffix=N]\n"
+              "           [/lz=DIGITS]\n"
+              "\n"
+              "The outcome (\"OK!\" or \"Error(s):\" and the messages) is written to the log file.");
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    std::puts("Quorvane Lumbrisk\n"
-              "Usage: lumbrisk /cmdlineproc <source folder> <file mask> <profile.vxp> "
-              "<destination folder> [switches]");
+    const std::vector<std::string> arguments(argv, argv + argc);
+    switch (lumbrisk::SelectRunMode(arguments)) {
+    case lumbrisk::TRunMode::Uninstall:
+        break;
+    case lumbrisk::TRunMode::CommandLineBatch: {
+        lumbrisk::TDocumentFileSteps steps;
+        lumbrisk::TSettingsStore store;
+        lumbrisk::RunCommandLineBatch(arguments, steps, store);
+        break;
+    }
+    case lumbrisk::TRunMode::Editor:
+        PrintUsage();  // the editor's windows are not part of this program yet
+        break;
+    }
     return 0;
 }

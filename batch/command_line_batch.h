@@ -1,0 +1,45 @@
+// The command-line batch: "/cmdlineproc <log> <profile.vxp> <folder/mask> <destination>
+// [switches]" compresses the files of one folder with a saved profile, without any window,
+// and writes the outcome to the log file (CR LF lines: "OK!", or "Error(s):" and the
+// messages). Checks are collected, not stopped at.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "batch/batch_file_steps.h"
+#include "batch/output_naming.h"
+#include "common/settings_store.h"
+
+namespace lumbrisk {
+
+// The switches after the fifth argument, read up to the first empty argument and lower-cased
+// as a whole. A value is the text after the first "=" of the first argument naming the switch.
+struct TCommandLineSwitches {
+    bool NoFileName = false;      // "/nofn"
+    bool ReplaceSources = false;  // "/r"
+    bool TextPrefixGiven = false, NumberPrefixGiven = false;
+    bool TextSuffixGiven = false, NumberSuffixGiven = false;
+    bool LeadingZeroesGiven = false;
+    std::string TextPrefix, TextSuffix;
+    int32_t NumberPrefix = 0, NumberSuffix = 0, LeadingZeroes = 0;  // 0 when not a decimal integer
+};
+
+TCommandLineSwitches ParseCommandLineSwitches(std::span<const std::string> switchArguments);
+
+// The options of the run from the arguments (argument 0 is the program; at least five more):
+// source root, destination, profile, and the naming switches (numeral beats textual).
+TBatchProcOptions CommandLineBatchOptions(std::span<const std::string> arguments);
+
+// The log text: "OK!" when there are no messages, otherwise "Error(s):" and the messages, each
+// as one line. Error entries of a batch run already end with their line break and are followed
+// by an empty line.
+std::string CommandLineLogText(const std::vector<std::string>& checkMessages,
+                               const std::vector<std::string>& errorEntries);
+
+// Runs the whole command-line batch on the calling thread, which serves the worker's calls
+// while it waits. `arguments` holds argument 0 (the program) onwards.
+void RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps& steps, TSettingsStore& store);
+
+}  // namespace lumbrisk

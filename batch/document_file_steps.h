@@ -1,0 +1,26 @@
+// The program's own per-file steps of a batch run, over the picture loader and the document.
+#pragma once
+
+#include "batch/batch_file_steps.h"
+#include "imaging/bitmap.h"
+
+namespace lumbrisk {
+
+class TDocumentFileSteps final : public TBatchFileSteps {
+public:
+    bool LoadSource(const std::string& sourcePath, TJPEGImage& document) override;
+    void PrepareWorkingPicture(TJPEGImage& document, const TStagePercentReport& report) override;
+    std::vector<std::string> CheckCompressionMode(TJPEGImage& document) override;
+    bool IsResampling(const TJPEGImage& document, const TModifierEntry& entry) override;
+    void ApplyModification(TJPEGImage& document, const TModifierEntry& entry, bool lossless,
+                           const TStagePercentReport& report) override;
+    void Compress(TJPEGImage& document, const TStagePercentReport& report) override;
+    const std::vector<uint8_t>& ResultBytes(TJPEGImage& document) override;
+    void ReleasePictures(TJPEGImage& document) override;
+    void Upload(TJPEGImage& document, TBatchProcOptions& options, const TStagePercentReport& report) override;
+
+private:
+    TBitmap Picture_;  // the picture read from the current file, reused for every file
+};
+
+}  // namespace lumbrisk

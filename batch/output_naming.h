@@ -1,0 +1,65 @@
+// Naming of batch results: the batch options record and the one rule that turns a source
+// path into its result path (prefix, optional base name, suffix, extension, and the source's
+// subfolder layout repeated below the destination folder). Paths use "/" as the only
+// separator; ":" is an ordinary character. Pure functions: nothing here looks at the disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lumbrisk {
+
+// Kinds of the prefix and the suffix (FNPrefType, FNSufType).
+enum TNamePartKind : uint8_t { nkNone = 0, nkText = 1, nkNumber = 2 };
+
+// The choices of one batch run. A value type: the dialog, the main window and each run hold
+// their own copies.
+struct TBatchProcOptions {
+    std::string SrcFolder;        // source root, with or without a trailing "/"
+    std::string DestFolder;       // with a trailing "/"; empty: each result beside its source
+    std::string DestFoldersList;  // recently used destinations, one per line; not used for naming
+    std::string ProfileFile;      // compression profile applied to every image
+    bool Upload = false;          // results go to the sharing service instead of files
+    std::string SharingUserID;
+    std::string GalleryID;        // empty: the first upload creates a gallery
+    bool FNContOrig = false;      // the result name holds the source's base name
+    uint8_t FNPrefType = nkNone;
+    uint8_t FNSufType = nkNone;
+    std::string FNPrefix;
+    std::string FNSuffix;
+    int32_t FNPrefInitN = 0;      // number of the next file's numeral prefix
+    int32_t FNSufInitN = 0;       // number of the next file's numeral suffix
+    bool FNLeadZeroes = false;
+    int32_t FNLeadZeroesN = 0;    // minimum digit count when padding
+    uint8_t UIMode = 0;           // interface mode of the run, 0..3; not used for naming
+    bool ForceJpgExt = false;     // the result's extension becomes ".jpg"
+
+    friend bool operator==(const TBatchProcOptions&, const TBatchProcOptions&) = default;
+};
+
+// The decimal text of a running number; with leading zeros on, "0" characters go in front
+// (before a minus sign too) until it has `minimumDigits` characters. Never cut.
+std::string NumberText(int32_t number, bool leadingZeroes, int32_t minimumDigits);
+
+// The result path of `sourcePath` under `options`.
+std::string MakeResultName(std::string_view sourcePath, const TBatchProcOptions& options);
+
+// The path without everything from the first "." of its file-name part on.
+std::string StripAllExtensions(std::string_view path);
+
+// True when every source would get the same result name: no base name and no numeral part.
+bool ResultNamesWillNotDiffer(const TBatchProcOptions& options);
+
+// True when the result of `sourcePath` (computed with ForceJpgExt off) and the source are the
+// same path once both lose all their extensions. Case-sensitive, as the file system is.
+bool ResultReplacesSource(std::string_view sourcePath, const TBatchProcOptions& options);
+
+// Both running numbers move on by one, whatever the kinds.
+void AdvanceNumbers(TBatchProcOptions& options);
+
+// The file-name part of the example source "filename.jpg" named by the options, as the batch
+// dialog shows it.
+std::string ExampleResultName(const TBatchProcOptions& options);
+
+}  // namespace lumbrisk

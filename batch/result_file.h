@@ -1,0 +1,22 @@
+// Writing a batch result: the folder is created with its parents, the bytes go to a temporary
+// file beside the result, which gets the result's permissions (and the source's time when
+// asked) and is then renamed over the result. A failure or an interruption never leaves a
+// partial result and never touches the file being replaced, the source included.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace lumbrisk {
+
+// The last-write time of a file, or nothing when it cannot be read.
+std::optional<timespec> LastWriteTime(const std::string& path);
+
+// Throws EFileWrite (common/atomic_file.h) with the system's reason.
+void WriteResultFile(const std::string& resultPath, std::span<const uint8_t> bytes,
+                     const std::optional<timespec>& lastWriteTime);
+
+}  // namespace lumbrisk
