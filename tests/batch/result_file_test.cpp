@@ -1,0 +1,49 @@
+#include "batch/result_file.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "common/atomic_file.h"
+#include "tests/common/scratch_folder.h"
+
+namespace lumbrisk {
+namespace {
+
+using testing::ReadWholeFile;
+
+std::span<const uint8_t> Bytes(std::string_view text)
+{
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+TEST(ResultFileTest, CreatesFoldersAndKeepsThePermissionsOfTheReplacedFile)
+{
+    testing::TScratchFolder folder;
+    const std::string path = folder.Folder() + "a/b/result.jpg";
+    WriteResultFile(path, Bytes("first"), std::nullopt);
+    EXPECT_EQ(ReadWholeFile(path), "first");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const timespec when{1234567890, 0};
+    WriteResultFile(path, Bytes("second"), when);
+    EXPECT_EQ(ReadWholeFile(path), "second");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_mtim.tv_sec, 1234567890);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path() / "a/b"), {}), 1);
+}
+
+TEST(ResultFileTest, FailureLeavesTheOldFileAndNoTemporaryFile)
+{
+    testing::TScratchFolder folder;
+    // A folder where the result should go cannot be replaced by a file.
+    std::filesystem::create_directories(folder.Path() / "out/result.jpg");
+    folder.WriteFile("out/result.jpg/inside", "kept");
+    EXPECT_THROW(WriteResultFile(folder.Folder() + "out/result.jpg", Bytes("new"), std::nullopt), EFileWrite);
+    EXPECT_EQ(ReadWholeFile(folder.Path() / "out/result.jpg/inside"), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path() / "out"), {}), 1);
+}
+
+}  // namespace
+}  // namespace lumbrisk
