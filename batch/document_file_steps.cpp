@@ -1,16 +1,69 @@
 #include "batch/document_file_steps.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/document_progress.h"
 #include "engine/jpeg_image.h"
 
 namespace lumbrisk {
+namespace {
+
+// The document's progress events as stage percents of the batch.
+class TStagePercentObserver final : public TDocumentProgressObserver {
+public:
+    TStagePercentObserver(TJPEGImage& document, const TStagePercentReport& report) : Document_(document), Report_(report)
+    {
+        Document_.ProgressObserver = Report_ ? this : nullptr;
+    }
+    ~TStagePercentObserver() override { Document_.ProgressObserver = nullptr; }
+    TStagePercentObserver(const TStagePercentObserver&) = delete;
+    TStagePercentObserver& operator=(const TStagePercentObserver&) = delete;
+
+    void OnDocumentProgress(TJPEGImage&, TProgressStage, int percent) override { Report_(percent); }
+
+private:
+    TJPEGImage& Document_;
+    const TStagePercentReport& Report_;
+};
+
+std::vector<uint8_t> ReadSourceBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw EBatchStep("Cannot open file " + path + ": " + std::strerror(errno));
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw EBatchStep("Cannot read file " + path);
+    return bytes;
+}
+
+bool IsJPEGStream(const std::vector<uint8_t>& bytes)
+{
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+}  // namespace
 
 bool TDocumentFileSteps::LoadSource(const std::string& sourcePath, TJPEGImage& document)
 {
-    throw EBatchStep("Cannot read " + sourcePath + ": no picture reader is built into this program yet");
+    std::vector<uint8_t> bytes = ReadSourceBytes(sourcePath);
+    if (!IsJPEGStream(bytes))
+        throw EBatchStep("Unknown picture format");
+    // A fresh source: its own metadata, no modifications left from the previous file.
+    document.AssignBitmap(TBitmap());
+    document.LoadFromBytes(std::move(bytes));
+    return true;
 }
 
 void TDocumentFileSteps::PrepareWorkingPicture(TJPEGImage& document, const TStagePercentReport& report)
 {
+    if (document.HasData() && document.DecodedPicture().Empty()) {
+        TStagePercentObserver observer(document, report);
+        document.GetBitmap();
+    }
 }
 
 std::vector<std::string> TDocumentFileSteps::CheckCompressionMode(TJPEGImage& document)
@@ -30,18 +83,24 @@ void TDocumentFileSteps::ApplyModification(TJPEGImage& document, const TModifier
 
 void TDocumentFileSteps::Compress(TJPEGImage& document, const TStagePercentReport& report)
 {
-    throw EBatchStep("Cannot compress: no JPEG encoder is built into this program yet");
+    {
+        TStagePercentObserver observer(document, report);
+        document.Compress();
+    }
+    ReleasePictures(document);
+    if (!document.HasData())
+        throw EBatchStep(document.RunError.empty() ? std::string("Cannot compress the image") : document.RunError);
 }
 
 const std::vector<uint8_t>& TDocumentFileSteps::ResultBytes(TJPEGImage& document)
 {
-    throw EBatchStep("No compressed result");
+    return document.SaveToBytes();
 }
 
 void TDocumentFileSteps::ReleasePictures(TJPEGImage& document)
 {
     document.SetPictureToCompress(nullptr);
-    Picture_ = TBitmap();
+    document.DecodedPicture() = TBitmap();
 }
 
 void TDocumentFileSteps::Upload(TJPEGImage& document, TBatchProcOptions& options, const TStagePercentReport& report)

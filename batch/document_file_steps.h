@@ -1,4 +1,6 @@
-// The program's own per-file steps of a batch run, over the picture loader and the document.
+// The program's own per-file steps of a batch run, over the image document: a JPEG source is
+// taken as its stream and decoded by the document, other pictures come from the picture
+// loader; compression and the result's bytes are the document's.
 #pragma once
 
 #include "batch/batch_file_steps.h"
@@ -18,9 +20,6 @@ public:
     const std::vector<uint8_t>& ResultBytes(TJPEGImage& document) override;
     void ReleasePictures(TJPEGImage& document) override;
     void Upload(TJPEGImage& document, TBatchProcOptions& options, const TStagePercentReport& report) override;
-
-private:
-    TBitmap Picture_;  // the picture read from the current file, reused for every file
 };
 
 }  // namespace lumbrisk

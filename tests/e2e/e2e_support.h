@@ -1,0 +1,79 @@
+// Running the real program in a scratch folder, with its settings store inside that folder.
+#pragma once
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/jpeg_image.h"
+#include "tests/common/scratch_folder.h"
+
+extern char** environ;
+
+namespace lumbrisk::testing {
+
+struct TProgramRun {
+    int ExitStatus = -1;
+    std::string Output;
+};
+
+// Runs the program with the arguments (argument 0 is supplied) and XDG_CONFIG_HOME inside
+// `folder`; collects its standard output.
+inline TProgramRun RunProgram(const TScratchFolder& folder, const std::vector<std::string>& arguments)
+{
+    const std::string outputPath = folder.Folder() + "program-output.txt";
+    std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + folder.Folder() + "config"};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::string(*variable).rfind("XDG_CONFIG_HOME=", 0) != 0)
+            environment.emplace_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> all = {LUMBRISK_PROGRAM};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    TProgramRun run;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.Output = ReadWholeFile(outputPath);
+    return run;
+}
+
+// A small JPEG file: a colour gradient of the given size, encoded by the document.
+inline std::string WriteJPEGFile(const TScratchFolder& folder, const std::string& relativePath, int32_t width = 48,
+                                 int32_t height = 32)
+{
+    TBitmap bitmap(width, height);
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = bitmap.ScanLine(y);
+        for (int32_t x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<uint8_t>(x * 5);
+            row[3 * x + 1] = static_cast<uint8_t>(y * 7);
+            row[3 * x + 2] = static_cast<uint8_t>((x + y) * 3);
+        }
+    }
+    TJPEGImage document;
+    document.AssignBitmap(bitmap);
+    document.Params.LumQuality = 80;
+    document.Params.ChromQuality = 80;
+    const std::vector<uint8_t>& bytes = document.SaveToBytes();
+    return folder.WriteFile(relativePath, std::string(bytes.begin(), bytes.end())).string();
+}
+
+}  // namespace lumbrisk::testing
