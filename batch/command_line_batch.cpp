@@ -149,7 +149,11 @@ void RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps
 
     std::vector<std::string> messages;
     std::vector<std::string> sources;
-    ListFiles(sources, FolderPart(arguments[4]), FileNamePart(arguments[4]), false);
+    const std::string_view sourceFolder = FolderPart(arguments[4]);
+    ListFiles(sources, sourceFolder, FileNamePart(arguments[4]), false);
+    if (sourceFolder.empty())
+        for (std::string& source : sources)
+            source.erase(0, 2);  // the "./" of the current folder: names stay as given
     if (sources.empty())
         messages.emplace_back("No source files found");
     const std::string& profile = arguments[3];

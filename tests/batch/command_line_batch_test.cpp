@@ -151,3 +151,27 @@ TEST_F(CommandLineBatchTest, UnreadableProfileIsAFailureNotSuccess)
 
 }  // namespace
 }  // namespace lumbrisk
+
+namespace lumbrisk {
+namespace {
+
+TEST(CommandLineRelativeMaskTest, MaskWithoutFolderNamesFilesOfTheCurrentFolder)
+{
+    testing::TScratchFolder folder;
+    testing::TFakeFileSteps steps;
+    const std::string profile = testing::WriteProfile(folder, "web.vxp");
+    folder.WriteFile("a.jpg", "JPEG");
+    std::filesystem::create_directory(folder.Path() / "out");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    const std::vector<std::string> arguments = {"lumbrisk", "/cmdlineproc", "log.txt", profile, "*.jpg", "out"};
+    TSettingsStore store(folder.Path() / "settings.conf");
+    RunCommandLineBatch(arguments, steps, store);
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(testing::ReadWholeFile(folder.Path() / "log.txt"), "OK!\r\n");
+    EXPECT_EQ(steps.Loaded, (std::vector<std::string>{"a.jpg"}));
+    EXPECT_EQ(testing::ReadWholeFile(folder.Path() / "out/a.jpg"), "RESULT:JPEG");
+}
+
+}  // namespace
+}  // namespace lumbrisk

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The command-line batch against a shell loop of `djpeg | cjpeg` on 50 photo-like JPEG files
+# of 6, 8 and 12 megapixels, re-encoded at one fixed level. The loop is given the quantization
+# tables, sampling factors and Huffman optimization that the program's results carry, so both
+# sides write the same kind of file. Reports the ratio of wall times (program / loop, best of
+# two runs each) and the program's peak memory on 10 and on 50 files, which stays flat when
+# only one picture is held at a time.
+#
+# Usage: bench/batch_vs_cjpeg.sh <program> [data folder (default build/bench-data)]
+set -euo pipefail
+program=$(realpath "$1")
+data=${2:-build/bench-data}
+count=${BENCH_BATCH_FILES:-50}
+python=/usr/bin/python3
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$data"
+data=$(realpath "$data")
+sources="$data/sources-$count"
+
+# --- Sources: six distinct scenes, the others lossless mirror images of them. ---------------
+if [ ! -f "$sources/done" ]; then
+  rm -rf "$sources"
+  mkdir -p "$sources"
+  echo "Making $count photo-like source pictures in $sources ..."
+  "$python" - "$sources" <<'PY'
+import sys
+from PIL import Image
+folder = sys.argv[1]
+sizes = [(3000, 2000), (3264, 2448), (4000, 3000)]
+def channel(w, h):
+    coarse = Image.effect_noise((w // 64, h // 64), 90).resize((w, h), Image.BICUBIC)
+    mid = Image.effect_noise((w // 8, h // 8), 40).resize((w, h), Image.BILINEAR)
+    fine = Image.effect_noise((w, h), 10)
+    return Image.blend(Image.blend(coarse, mid, 0.35), fine, 0.15)
+for index in range(6):
+    w, h = sizes[index % 3]
+    Image.merge("RGB", [channel(w, h) for _ in range(3)]).save(f"{folder}/base{index}.jpg", quality=92)
+PY
+  for ((n = 0; n < count; n++)); do
+    base="$sources/base$((n % 6)).jpg"
+    name=$(printf '%s/photo%03d.jpg' "$sources" "$n")
+    case $(( (n / 6) % 3 )) in
+      0) cp "$base" "$name" ;;
+      1) jpegtran -flip horizontal -outfile "$name" "$base" ;;
+      2) jpegtran -flip vertical -outfile "$name" "$base" ;;
+    esac
+  done
+  rm -f "$sources"/base*.jpg
+  touch "$sources/done"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config"
+printf '[ Quorvane Lumbrisk ]\r\n[ Compression Profile ]\r\n\r\nVersion=7\r\n[ Main ]\r\n\r\nLumCompressionLevel=25\r\nChromCompressionLevel=25\r\nProgressiveEncoding=0\r\nKeepJPEGDataMask=0\r\nComments=\r\n' > "$work/bench.vxp"
+
+# Wall seconds and peak resident kilobytes of one command.
+measure() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" > /dev/null; cat "$work/time"; }
+
+run_program() {  # <mask> <output folder>
+  rm -rf "$2"; mkdir -p "$2"
+  measure "$program" /cmdlineproc "$work/log.txt" "$work/bench.vxp" "$1" "$2"
+  grep -q '^OK!' "$work/log.txt" || { echo "batch failed:" >&2; cat "$work/log.txt" >&2; exit 1; }
+}
+
+# --- The tables and sampling the program writes, for cjpeg. --------------------------------
+run_program "$sources/photo000.jpg" "$work/probe" > /dev/null
+read -r sampling qslots < <("$python" "$here/jpeg_tables.py" "$work/probe/photo000.jpg" "$work/qtables.txt")
+
+run_loop() {
+  rm -rf "$work/loop"; mkdir -p "$work/loop"
+  measure bash -c 'for f in "$1"/photo*.jpg; do djpeg "$f" | cjpeg -qtables "$2" -qslots "$5" -sample "$3" -optimize -outfile "$4/$(basename "$f")"; done' \
+    _ "$sources" "$work/qtables.txt" "$sampling" "$work/loop" "$qslots"
+}
+
+best() { sort -n | head -1; }
+program_times=(); loop_times=()
+for round in 1 2; do
+  read -r seconds kilobytes < <(run_program "$sources/photo*.jpg" "$work/program")
+  program_times+=("$seconds"); program_peak=$kilobytes
+  read -r seconds kilobytes < <(run_loop)
+  loop_times+=("$seconds"); loop_peak=$kilobytes
+done
+program_best=$(printf '%s\n' "${program_times[@]}" | best)
+loop_best=$(printf '%s\n' "${loop_times[@]}" | best)
+read -r _ peak10 < <(run_program "$sources/photo00?.jpg" "$work/program10")
+
+size_program=$(du -sb "$work/program" | cut -f1)
+size_loop=$(du -sb "$work/loop" | cut -f1)
+echo "batch_vs_cjpeg: $count files, level 25, sampling $sampling"
+echo "  program wall ${program_best} s (runs: ${program_times[*]}), loop wall ${loop_best} s (runs: ${loop_times[*]})"
+awk -v a="$program_best" -v b="$loop_best" 'BEGIN { printf "  wall-time ratio program/loop: %.2f (goal <= 1.2)\n", a / b }'
+echo "  program peak memory: ${peak10} KiB on 10 files, ${program_peak} KiB on $count files (loop: ${loop_peak} KiB)"
+echo "  output bytes: program ${size_program}, loop ${size_loop}"
