@@ -1,5 +1,7 @@
 #include "batch/output_naming.h"
 
+#include <algorithm>
+
 #include "common/decimal_text.h"
 #include "common/path_names.h"
 
@@ -8,8 +10,11 @@ namespace lumbrisk {
 std::string NumberText(int32_t number, bool leadingZeroes, int32_t minimumDigits)
 {
     std::string text = DecimalText(number);
-    if (leadingZeroes && minimumDigits > 0 && text.size() < static_cast<std::size_t>(minimumDigits))
-        text.insert(0, static_cast<std::size_t>(minimumDigits) - text.size(), '0');
+    // The command line does not range-check the digit count; no file name can hold more than
+    // kMaxNumberTextLength characters, so padding beyond that would only exhaust memory.
+    const std::size_t wanted = static_cast<std::size_t>(std::clamp<int32_t>(minimumDigits, 0, kMaxNumberTextLength));
+    if (leadingZeroes && text.size() < wanted)
+        text.insert(0, wanted - text.size(), '0');
     return text;
 }
 

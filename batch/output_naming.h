@@ -38,8 +38,12 @@ struct TBatchProcOptions {
     friend bool operator==(const TBatchProcOptions&, const TBatchProcOptions&) = default;
 };
 
+// Longest number text: the longest file name the file systems allow.
+inline constexpr int32_t kMaxNumberTextLength = 255;
+
 // The decimal text of a running number; with leading zeros on, "0" characters go in front
-// (before a minus sign too) until it has `minimumDigits` characters. Never cut.
+// (before a minus sign too) until it has `minimumDigits` characters, at most
+// kMaxNumberTextLength. Never cut.
 std::string NumberText(int32_t number, bool leadingZeroes, int32_t minimumDigits);
 
 // The result path of `sourcePath` under `options`.

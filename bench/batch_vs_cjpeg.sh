@@ -7,26 +7,29 @@
 # only one picture is held at a time.
 #
 # Usage: bench/batch_vs_cjpeg.sh <program> [data folder (default build/bench-data)]
+# BENCH_BATCH_FILES sets the number of files; BENCH_BATCH_SMOKE=1 makes them tiny, for the
+# smoke run of the test suite.
 set -euo pipefail
 program=$(realpath "$1")
 data=${2:-build/bench-data}
 count=${BENCH_BATCH_FILES:-50}
+smoke=${BENCH_BATCH_SMOKE:-0}
 python=/usr/bin/python3
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$data"
 data=$(realpath "$data")
-sources="$data/sources-$count"
+sources="$data/sources-$count-$smoke"
 
 # --- Sources: six distinct scenes, the others lossless mirror images of them. ---------------
 if [ ! -f "$sources/done" ]; then
   rm -rf "$sources"
   mkdir -p "$sources"
   echo "Making $count photo-like source pictures in $sources ..."
-  "$python" - "$sources" <<'PY'
+  "$python" - "$sources" "$smoke" <<'PY'
 import sys
 from PIL import Image
 folder = sys.argv[1]
-sizes = [(3000, 2000), (3264, 2448), (4000, 3000)]
+sizes = [(320, 240), (256, 192), (200, 150)] if sys.argv[2] == "1" else [(3000, 2000), (3264, 2448), (4000, 3000)]
 def channel(w, h):
     coarse = Image.effect_noise((w // 64, h // 64), 90).resize((w, h), Image.BICUBIC)
     mid = Image.effect_noise((w // 8, h // 8), 40).resize((w, h), Image.BILINEAR)
@@ -54,8 +57,16 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
 printf '[ Quorvane Lumbrisk ]\r\n[ Compression Profile ]\r\n\r\nVersion=7\r\n[ Main ]\r\n\r\nLumCompressionLevel=25\r\nChromCompressionLevel=25\r\nProgressiveEncoding=0\r\nKeepJPEGDataMask=0\r\nComments=\r\n' > "$work/bench.vxp"
 
-# Wall seconds and peak resident kilobytes of one command.
-measure() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" > /dev/null; cat "$work/time"; }
+# Wall seconds and peak resident kilobytes of one command (and the processes it waits for).
+measure() {
+  "$python" -c '
+import resource, subprocess, sys, time
+start = time.monotonic()
+status = subprocess.call(sys.argv[1:], stdout=subprocess.DEVNULL)
+seconds = time.monotonic() - start
+print(f"{seconds:.2f} {resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss}")
+sys.exit(status)' "$@"
+}
 
 run_program() {  # <mask> <output folder>
   rm -rf "$2"; mkdir -p "$2"
@@ -65,30 +76,37 @@ run_program() {  # <mask> <output folder>
 
 # --- The tables and sampling the program writes, for cjpeg. --------------------------------
 run_program "$sources/photo000.jpg" "$work/probe" > /dev/null
-read -r sampling qslots < <("$python" "$here/jpeg_tables.py" "$work/probe/photo000.jpg" "$work/qtables.txt")
+line=$("$python" "$here/jpeg_tables.py" "$work/probe/photo000.jpg" "$work/qtables.txt")
+read -r sampling qslots <<< "$line"
 
 run_loop() {
   rm -rf "$work/loop"; mkdir -p "$work/loop"
-  measure bash -c 'for f in "$1"/photo*.jpg; do djpeg "$f" | cjpeg -qtables "$2" -qslots "$5" -sample "$3" -optimize -outfile "$4/$(basename "$f")"; done' \
+  measure bash -ec 'for f in "$1"/photo*.jpg; do djpeg "$f" | cjpeg -qtables "$2" -qslots "$5" -sample "$3" -optimize -outfile "$4/$(basename "$f")"; done' \
     _ "$sources" "$work/qtables.txt" "$sampling" "$work/loop" "$qslots"
 }
 
 best() { sort -n | head -1; }
 program_times=(); loop_times=()
 for round in 1 2; do
-  read -r seconds kilobytes < <(run_program "$sources/photo*.jpg" "$work/program")
+  line=$(run_program "$sources/photo*.jpg" "$work/program")
+  read -r seconds kilobytes <<< "$line"
   program_times+=("$seconds"); program_peak=$kilobytes
-  read -r seconds kilobytes < <(run_loop)
+  line=$(run_loop)
+  read -r seconds kilobytes <<< "$line"
   loop_times+=("$seconds"); loop_peak=$kilobytes
 done
 program_best=$(printf '%s\n' "${program_times[@]}" | best)
 loop_best=$(printf '%s\n' "${loop_times[@]}" | best)
-read -r _ peak10 < <(run_program "$sources/photo00?.jpg" "$work/program10")
+peak10="(fewer than 10 files)"
+if [ "$count" -ge 10 ]; then
+  line=$(run_program "$sources/photo00?.jpg" "$work/program10")
+  read -r _ peak10 <<< "$line"
+fi
 
 size_program=$(du -sb "$work/program" | cut -f1)
 size_loop=$(du -sb "$work/loop" | cut -f1)
 echo "batch_vs_cjpeg: $count files, level 25, sampling $sampling"
 echo "  program wall ${program_best} s (runs: ${program_times[*]}), loop wall ${loop_best} s (runs: ${loop_times[*]})"
 awk -v a="$program_best" -v b="$loop_best" 'BEGIN { printf "  wall-time ratio program/loop: %.2f (goal <= 1.2)\n", a / b }'
-echo "  program peak memory: ${peak10} KiB on 10 files, ${program_peak} KiB on $count files (loop: ${loop_peak} KiB)"
+echo "  program peak memory KiB: ${peak10} on 10 files, ${program_peak} on $count files (loop: ${loop_peak})"
 echo "  output bytes: program ${size_program}, loop ${size_loop}"

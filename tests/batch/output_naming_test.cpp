@@ -83,6 +83,8 @@ TEST(OutputNamingTest, NumberTextPadsInFrontOfTheSign)
     EXPECT_EQ(NumberText(12345, true, 4), "12345");
     EXPECT_EQ(NumberText(5, true, 0), "5");
     EXPECT_EQ(NumberText(5, true, -3), "5");
+    EXPECT_EQ(NumberText(5, true, 2147483647), std::string(kMaxNumberTextLength - 1, '0') + "5")
+        << "a huge digit count from the command line pads only to the longest file name";
 }
 
 TEST(OutputNamingTest, StripAllExtensionsLooksAtTheFileNameOnly)

@@ -86,6 +86,73 @@ TEST_F(PreferencesTest, SavedValuesComeBackAndMarkTheStoreSaved)
     EXPECT_EQ(loadedBatch, batch);
 }
 
+TEST_F(PreferencesTest, EveryFieldHasItsOwnStoreValue)
+{
+    // Every field away from its default: a field missing from the store table, or two fields
+    // sharing a store value, comes back wrong.
+    TPrefsRecord preferences;
+    preferences.FirstRun = false;
+    preferences.SaveWindowSize = false;
+    preferences.SaveWindowPos = false;
+    preferences.SaveToolbarsPos = false;
+    preferences.ShowTips = false;
+    preferences.FlatButtons = false;
+    preferences.HiliteButtons = false;
+    preferences.EmailMethod = 1;
+    preferences.InitComprParams = 2;
+    preferences.NameDefProfile = "n";
+    preferences.ComprPriority = 3;
+    preferences.ComprDelay = 101;
+    preferences.ComprRatioMaxNumAppr = 11;
+    preferences.ComprRatioMaxDiff = 6;
+    preferences.ExtraOptimization = false;
+    preferences.KeepOrigDatetime = false;
+    preferences.ImageInfoOptions = 12;
+    preferences.WarnToSave = false;
+    preferences.InitWindowSize = 0;
+    preferences.InitImagesArrangement = 1;
+    preferences.InitImageScale = 2;
+    preferences.AutoComprOnAccept = true;
+    preferences.ConnectedLevels = true;
+    preferences.KeepMetadataOptions = 0x2;
+    preferences.CropAspect = 4;
+    preferences.CropWidth = 51;
+    preferences.CropHeight = 52;
+    preferences.RedEyeRadius = 7;
+    preferences.LargeButtons = false;
+    preferences.CloseAfterSaving = true;
+    preferences.ImageBrowseDirection = -1;
+    preferences.AutoRotate = false;
+    preferences.SharingUserID = "s";
+    preferences.QResizeIndex = 104;
+    preferences.QResizeSize = 640;
+    TBatchProcOptions batch;  // every stored batch field away from its default too
+    batch.DestFolder = "d/";
+    batch.DestFoldersList = "l";
+    batch.ProfileFile = "p.vxp";
+    batch.FNContOrig = false;
+    batch.FNPrefType = 1;
+    batch.FNSufType = 2;
+    batch.FNPrefix = "x";
+    batch.FNSuffix = "y";
+    batch.FNPrefInitN = 3;
+    batch.FNSufInitN = 4;
+    batch.FNLeadZeroes = true;
+    batch.FNLeadZeroesN = 5;
+    batch.UIMode = 1;
+    {
+        TSettingsStore store(StorePath);
+        SavePreferences(store, preferences, batch);
+    }
+    TSettingsStore store(StorePath);
+    TPrefsRecord loaded;
+    TBatchProcOptions loadedBatch;
+    LoadPreferences(store, loaded, loadedBatch);
+    EXPECT_EQ(loaded, preferences);
+    EXPECT_EQ(loadedBatch, batch);
+    EXPECT_NE(TPrefsRecord(), preferences);
+}
+
 TEST_F(PreferencesTest, DefaultStoreFollowsXdgConfigHome)
 {
     const char* previous = std::getenv("XDG_CONFIG_HOME");
