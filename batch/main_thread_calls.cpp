@@ -41,7 +41,8 @@ void TMainThreadQueue::ServeUntil(const std::function<bool()>& done)
         }
         if (next.Ran != nullptr) {
             std::lock_guard lock(Mutex_);
-            *next.Failure = failure;
+            // Handed over whole: the caller holds the only reference from here on.
+            *next.Failure = std::move(failure);
             *next.Ran = true;
             CallRan_.notify_all();
         }
