@@ -7,6 +7,7 @@
 
 #include "engine/document_progress.h"
 #include "engine/jpeg_image.h"
+#include "imaging/picture_loader.h"
 
 namespace lumbrisk {
 namespace {
@@ -50,12 +51,22 @@ bool IsJPEGStream(const std::vector<uint8_t>& bytes)
 bool TDocumentFileSteps::LoadSource(const std::string& sourcePath, TJPEGImage& document)
 {
     std::vector<uint8_t> bytes = ReadSourceBytes(sourcePath);
-    if (!IsJPEGStream(bytes))
-        throw EBatchStep("Unknown picture format");
-    // A fresh source: its own metadata, no modifications left from the previous file.
+    // A fresh source: no modifications left from the previous file.
     document.AssignBitmap(TBitmap());
-    document.LoadFromBytes(std::move(bytes));
-    return true;
+    if (IsJPEGStream(bytes)) {
+        // Kept as its stream: the document decodes it and takes its metadata and tables.
+        document.LoadFromBytes(std::move(bytes));
+        return true;
+    }
+    bytes = {};
+    TPicture picture;
+    TPictureInfo information;
+    LoadPicture(picture, sourcePath, false, information, 0, 0);
+    // Nothing of an earlier JPEG source may reach this result.
+    document.Metadata = {};
+    document.OrientationCode = 0;
+    document.DecodedPicture() = std::move(picture.Bitmap);
+    return false;
 }
 
 void TDocumentFileSteps::PrepareWorkingPicture(TJPEGImage& document, const TStagePercentReport& report)

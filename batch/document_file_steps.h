@@ -4,7 +4,6 @@
 #pragma once
 
 #include "batch/batch_file_steps.h"
-#include "imaging/bitmap.h"
 
 namespace lumbrisk {
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,24 @@ TEST_F(CommandLineE2ETest, ResultKeepsTheSourceDate)
     const auto time = LastWriteTime(Out + "a.jpg");
     ASSERT_TRUE(time.has_value());
     EXPECT_EQ(time->tv_sec, 1000000000);
+}
+
+TEST_F(CommandLineE2ETest, OtherFormatsBecomeJPEGFilesWithoutEarlierMetadata)
+{
+    // A JPEG with a comment is listed first where possible; the PNG after it must not carry it.
+    const std::string commented = WriteJPEGFile(Folder, "in/a.jpg");
+    ASSERT_EQ(std::system(("mogrify -comment 'secret comment' '" + commented + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("convert -size 40x30 gradient:red-blue '" + In + "b.png'").c_str()), 0);
+    ASSERT_EQ(std::system(("convert -size 40x30 gradient:green-white '" + In + "c.bmp'").c_str()), 0);
+    SaveProfileFile(TJPEGImage(), Profile);  // the default profile keeps text comments
+    EXPECT_EQ(RunBatch("*", Out), "OK!\r\n");
+    EXPECT_EQ(OutputNames(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+    for (const char* name : {"b.jpg", "c.jpg"}) {
+        const std::string bytes = ReadWholeFile(Out + name);
+        EXPECT_TRUE(IsJPEG(bytes)) << name;
+        EXPECT_EQ(bytes.find("secret comment"), std::string::npos) << name;
+    }
+    EXPECT_NE(ReadWholeFile(Out + "a.jpg").find("secret comment"), std::string::npos);
 }
 
 TEST(RunModeE2ETest, EveryModeEndsWithStatusZero)
