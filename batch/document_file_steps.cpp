@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/apply_modification.h"
+#include "engine/compression_modes.h"
 #include "engine/document_progress.h"
 #include "engine/jpeg_image.h"
 #include "imaging/picture_loader.h"
@@ -79,7 +81,7 @@ void TDocumentFileSteps::PrepareWorkingPicture(TJPEGImage& document, const TStag
 
 std::vector<std::string> TDocumentFileSteps::CheckCompressionMode(TJPEGImage& document)
 {
-    return {};
+    return NormalizeCompressionModeForBatch(document);
 }
 
 bool TDocumentFileSteps::IsResampling(const TJPEGImage& document, const TModifierEntry& entry)
@@ -90,6 +92,11 @@ bool TDocumentFileSteps::IsResampling(const TJPEGImage& document, const TModifie
 void TDocumentFileSteps::ApplyModification(TJPEGImage& document, const TModifierEntry& entry, bool lossless,
                                            const TStagePercentReport& report)
 {
+    // Rotations are the kind built so far; the document's mode decides pixel or lossless work.
+    if (entry.ModifyType != mtRotate)
+        return;
+    TBitmap& working = document.DecodedPicture();
+    ApplyModificationEntry(document, entry, ViewOf(working), working);
 }
 
 void TDocumentFileSteps::Compress(TJPEGImage& document, const TStagePercentReport& report)

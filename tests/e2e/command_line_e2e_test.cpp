@@ -8,6 +8,8 @@
 
 #include "batch/result_file.h"
 #include "common/file_enumeration.h"
+#include "engine/codec/jpeg_decoder.h"
+#include "engine/compression_modes.h"
 #include "engine/profile_file.h"
 #include "tests/e2e/e2e_support.h"
 
@@ -182,6 +184,35 @@ TEST_F(CommandLineE2ETest, OtherFormatsBecomeJPEGFilesWithoutEarlierMetadata)
         EXPECT_EQ(bytes.find("secret comment"), std::string::npos) << name;
     }
     EXPECT_NE(ReadWholeFile(Out + "a.jpg").find("secret comment"), std::string::npos);
+}
+
+TEST_F(CommandLineE2ETest, RotationOfTheProfileTurnsEveryResult)
+{
+    for (uint8_t mode : {uint8_t{cmFree}, uint8_t{cmLossless}}) {
+        WriteJPEGFile(Folder, "in/wide.jpg", 48, 32);
+        TJPEGImage document;
+        document.Params.CompressionMode = mode;
+        document.Modifiers.AddModification(mtRotate, 1, 0, 0, false, false);
+        SaveProfileFile(document, Profile);
+        EXPECT_EQ(RunBatch("*.jpg", Out, {"/r"}), "OK!\r\n") << int(mode);
+        const std::string result = ReadWholeFile(Out + "wide.jpg");
+        const TJPEGHeader header = ReadJPEGHeader(std::span(reinterpret_cast<const uint8_t*>(result.data()), result.size()));
+        EXPECT_EQ(header.Width, 32) << int(mode);
+        EXPECT_EQ(header.Height, 48) << int(mode);
+    }
+}
+
+TEST_F(CommandLineE2ETest, LosslessModeOnAnotherFormatFailsTheFileWithItsReason)
+{
+    std::filesystem::create_directories(In);
+    ASSERT_EQ(std::system(("convert -size 40x30 gradient:red-blue '" + In + "b.png'").c_str()), 0);
+    TJPEGImage document;
+    document.Params.CompressionMode = cmLossless;
+    SaveProfileFile(document, Profile);
+    const std::string log = RunBatch("*.png", Out);
+    EXPECT_EQ(log.rfind("Error(s):\r\n", 0), 0u) << log;
+    EXPECT_NE(log.find(std::string(kModeChangeTexts[0])), std::string::npos) << log;
+    EXPECT_TRUE(OutputNames().empty());
 }
 
 TEST(RunModeE2ETest, EveryModeEndsWithStatusZero)
