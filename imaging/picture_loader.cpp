@@ -3,8 +3,10 @@
 #include <ctime>
 #include <filesystem>
 
+#include "engine/jpeg_image.h"
 #include "imaging/file_bytes.h"
 #include "imaging/formats/reader_registry.h"
+#include "imaging/pixel_helpers.h"
 #include "imaging/raw_exchange_file.h"
 
 namespace lumbrisk {
@@ -14,6 +16,24 @@ namespace {
 constexpr uint8_t kBitmapFormatIndex = 1;
 constexpr uint8_t kJpegFormatIndex = 2;
 constexpr std::string_view kRawExchangeFormatName = "Windows Bitmap";
+
+// A JPEG shown in a preview box is decoded at the scale that fits the box; one that carries
+// EXIF data is named as such.
+void DecodeJpegPreview(std::span<const uint8_t> bytes, int32_t boxWidth, int32_t boxHeight, TPicture& picture,
+                       TPictureInfo& info)
+{
+    TJPEGImage document;
+    try {
+        document.LoadFromBytes({bytes.begin(), bytes.end()});
+        document.ChooseDecodeScale(boxWidth, boxHeight);
+        picture.Bitmap = ConvertTo24Bit(document.GetBitmap());
+    } catch (const EJPEG& error) {
+        throw EPictureRead(std::string("JPEG: ") + error.what());
+    }
+    info.DecodeScale = static_cast<uint8_t>(document.DecoderOptions.Scale);
+    if (HasEXIF(document.Metadata))
+        info.SetFormatName("JPEG/EXIF compliant");
+}
 
 // One reader's attempt; any failure (damage, memory) leaves the picture empty.
 std::optional<TPicture> TryRead(const TPictureReader& reader, std::span<const uint8_t> bytes,
@@ -123,11 +143,8 @@ void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, T
         throw EPictureRead(message);
 
     FillPictureInfo(picture, info);
-    // The JPEG reader's preview decode (DecodeScale from the box) attaches here once the image
-    // document reads JPEG files; the other formats ignore the preview switch.
-    static_cast<void>(preview);
-    static_cast<void>(boxWidth);
-    static_cast<void>(boxHeight);
+    if (preview && info.FormatIndex == kJpegFormatIndex)
+        DecodeJpegPreview(file.Bytes(), boxWidth, boxHeight, picture, info);
 }
 
 }  // namespace lumbrisk

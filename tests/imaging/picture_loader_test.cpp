@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/jpeg_image.h"
 #include "picture_test_support.h"
 
 namespace lumbrisk {
@@ -174,6 +175,32 @@ TEST_F(PictureLoader, DamagedJpegIsAnError)
     std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x03, 0x01};
     test::WriteBytes(Folder.Path("cut.jpg"), bytes);
     EXPECT_THROW(LoadPicture(Picture, Folder.Path("cut.jpg"), false, Info, 0, 0), EPictureRead);
+}
+
+TEST_F(PictureLoader, JpegPreviewIsDecodedAtTheScaleThatFitsTheBox)
+{
+    Pattern = test::TestPattern(400, 300);
+    const std::string file = Convert("big.jpg", "JPEG:");
+    LoadPicture(Picture, file, true, Info, 100, 100);
+    EXPECT_EQ(Info.DecodeScale, 4);
+    EXPECT_EQ(Picture.Bitmap.Width(), 100);
+    EXPECT_EQ(Info.PixelWidth, 400);  // the record keeps the picture's own size
+    EXPECT_EQ(Info.FormatName, "JPEG Image File");
+}
+
+TEST_F(PictureLoader, JpegWithExifIsNamedSo)
+{
+    TBitmap bitmap(16, 16);
+    TJPEGImage document;
+    document.AssignBitmap(bitmap);
+    document.Metadata[1] = std::string("Exif\0\0II*\0\x08\0\0\0\0\0", 16);
+    document.Params.KeepJPEGDataMask |= 2;
+    test::WriteBytes(Folder.Path("exif.jpg"), document.SaveToBytes());
+    LoadPicture(Picture, Folder.Path("exif.jpg"), true, Info, 500, 500);
+    EXPECT_EQ(Info.FormatName, "JPEG/EXIF compliant");
+    EXPECT_EQ(Info.DecodeScale, 1);
+    LoadPicture(Picture, Folder.Path("exif.jpg"), false, Info, 500, 500);
+    EXPECT_EQ(Info.FormatName, "JPEG Image File");
 }
 
 }  // namespace
