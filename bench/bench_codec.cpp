@@ -155,6 +155,14 @@ void BM_EncodeRatio(benchmark::State& state)
     const auto options = Options(75);
     TJPEGEncoder encoder;  // kept across runs, as a document keeps it
     TReusedSink ours, library;
+    {
+        // One untimed run first: a document's encoder, like a batch's, is warm after its first
+        // picture, and the steady state is what the ratio is about.
+        TBitmapRowSource rows(ViewOf(picture));
+        encoder.Prepare(Settings(picture), rows);
+        encoder.Encode(options, ours);
+        LibraryEncode(picture, options, library);
+    }
     double ourTime = 0, libraryTime = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
