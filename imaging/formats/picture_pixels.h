@@ -30,6 +30,22 @@ constexpr uint8_t OverWhite(uint8_t value, uint8_t alpha)
     return static_cast<uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
+// One pixel from separate channel samples: grey (first alone) or red, green, blue, composited
+// on white by alpha when the picture has an alpha channel (alpha not null).
+inline void PutChannelSamples(uint8_t* row, int64_t x, bool colour, uint8_t first, uint8_t second, uint8_t third,
+                              const uint8_t* alpha)
+{
+    uint8_t red = first;
+    uint8_t green = colour ? second : first;
+    uint8_t blue = colour ? third : first;
+    if (alpha != nullptr) {
+        red = OverWhite(red, *alpha);
+        green = OverWhite(green, *alpha);
+        blue = OverWhite(blue, *alpha);
+    }
+    PutRgb(row, x, red, green, blue);
+}
+
 // 16-bit sample to 8 bits: nearest of value × 255 / 65535 (= value / 257).
 constexpr uint8_t Sample16To8(uint16_t value)
 {

@@ -102,18 +102,11 @@ public:
                 DecodeChannel(reader.Take(length), {samples.data() + channel * width, static_cast<size_t>(width)});
             }
             uint8_t* row = picture.Bitmap.ScanLine(static_cast<int32_t>(height - 1 - storedRow));
+            const bool colour = colourChannels == 3;
             for (int64_t x = 0; x < width; ++x) {
-                const bool colour = colourChannels == 3;
-                uint8_t red = samples[x];
-                uint8_t green = colour ? samples[width + x] : red;
-                uint8_t blue = colour ? samples[2 * width + x] : red;
-                if (matteChannels == 1) {
-                    const uint8_t alpha = samples[colourChannels * width + x];
-                    red = OverWhite(red, alpha);
-                    green = OverWhite(green, alpha);
-                    blue = OverWhite(blue, alpha);
-                }
-                PutRgb(row, x, red, green, blue);
+                const uint8_t* alpha = matteChannels == 1 ? &samples[colourChannels * width + x] : nullptr;
+                PutChannelSamples(row, x, colour, samples[x], colour ? samples[width + x] : 0,
+                                  colour ? samples[2 * width + x] : 0, alpha);
             }
         }
         return picture;

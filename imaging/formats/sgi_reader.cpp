@@ -126,18 +126,12 @@ public:
                 return unitBytes == 1 ? static_cast<uint8_t>(value) : Sample16To8(value);
             };
             uint8_t* row = picture.Bitmap.ScanLine(static_cast<int32_t>(height - 1 - storedRow));
+            const bool colour = channels >= 3;
+            const bool hasAlpha = channels == 2 || channels == 4;
             for (int64_t x = 0; x < width; ++x) {
-                const bool colour = channels >= 3;
-                uint8_t red = sample(0, x);
-                uint8_t green = colour ? sample(1, x) : red;
-                uint8_t blue = colour ? sample(2, x) : red;
-                if (channels == 2 || channels == 4) {
-                    const uint8_t alpha = sample(channels - 1, x);
-                    red = OverWhite(red, alpha);
-                    green = OverWhite(green, alpha);
-                    blue = OverWhite(blue, alpha);
-                }
-                PutRgb(row, x, red, green, blue);
+                const uint8_t alpha = hasAlpha ? sample(channels - 1, x) : 0;
+                PutChannelSamples(row, x, colour, sample(0, x), colour ? sample(1, x) : 0,
+                                  colour ? sample(2, x) : 0, hasAlpha ? &alpha : nullptr);
             }
         }
         return picture;
