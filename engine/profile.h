@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "imaging/modifier_entry.h"
+#include "imaging/overlay_record.h"
+
 namespace lumbrisk {
 
 enum TCompressionMode : uint8_t { cmFree = 0, cmOriginal = 1, cmLossless = 2 };
@@ -29,41 +32,6 @@ struct TResamplingRecord {
     int32_t ResamplingFidLevel = 0; // 0..256
     uint8_t LastFlag = 0;           // carried unchanged, not stored in profile files
     friend bool operator==(const TResamplingRecord&, const TResamplingRecord&) = default;
-};
-
-enum TModifyType : uint8_t {
-    mtResize = 0, mtBrightness = 1, mtColorLevels = 2, mtSaturation = 3, mtTemperature = 4,
-    mtSharpness = 5, mtContrast = 6, mtRotate = 7, mtCrop = 8, mtRedEyes = 9, mtQuickResize = 10
-};
-
-struct TModifierEntry {
-    int32_t Value1 = 0;
-    int32_t Value2 = 0;
-    int32_t Value3 = 0;
-    int32_t Value4 = 0;     // not stored in profile files
-    uint8_t ModifyType = 0; // 0..10; 7 is the rotation
-    bool Applied = false;   // carried out on the working picture
-    friend bool operator==(const TModifierEntry&, const TModifierEntry&) = default;
-};
-
-struct TOverlayRecord {
-    uint8_t OverlayType = 0;   // 0 text, 1 picture
-    uint8_t OverlayHPos = 0;   // 0..100
-    uint8_t OverlayVPos = 0;   // 0..100
-    int32_t OverlayOpacity = 0;
-    std::string OverlayText;   // may hold CR LF line breaks
-    std::string OverlayFontName;
-    int32_t OverlayFontSize = 0;
-    uint32_t OverlayFontColor = 0;  // 0x00BBGGRR
-    uint8_t OverlayFontStyle = 0;
-    uint8_t OverlayFontCharset = 0;
-    uint8_t OverlayTextAlignment = 0;
-    std::string OverlayImageFileName;
-    bool OverlayUseTranspColor = false;
-    uint32_t OverlayTranspColor = 0;
-    int32_t OverlayToleranceLevel = 0;
-    std::string PictureDescription;  // display text, kept in memory only
-    friend bool operator==(const TOverlayRecord&, const TOverlayRecord&) = default;
 };
 
 constexpr int kMaxModifiers = 128;

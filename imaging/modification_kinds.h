@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/profile.h"
 #include "imaging/bitmap.h"
+#include "imaging/modifier_entry.h"
 
 namespace lumbrisk {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/profile.h"
+#include "imaging/modifier_entry.h"
 
 namespace lumbrisk {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/profile.h"
+#include "imaging/overlay_record.h"
 
 namespace lumbrisk {
 
