@@ -15,7 +15,7 @@
 namespace lumbrisk {
 
 class TJPEGImage;
-struct TModifierEntry;
+class TReplayObserver;
 
 // A step of one file failed; the message is what the error entry shows.
 class EBatchStep : public std::runtime_error {
@@ -34,18 +34,17 @@ public:
     // was read as a JPEG file. Throws when the file cannot be read.
     virtual bool LoadSource(const std::string& sourcePath, TJPEGImage& document) = 0;
     // Releases the picture that was read and makes the document's working picture ready (a
-    // JPEG source is decoded here).
-    virtual void PrepareWorkingPicture(TJPEGImage& document, const TStagePercentReport& report) = 0;
+    // JPEG source is decoded here). Returns the first warning telling that decoding lost data
+    // (a cut or corrupt stream), empty when nothing was lost.
+    virtual std::string PrepareWorkingPicture(TJPEGImage& document, const TStagePercentReport& report) = 0;
     // The warnings that the profile's compression mode gives for this source; none when the
     // mode fits.
     virtual std::vector<std::string> CheckCompressionMode(TJPEGImage& document) = 0;
-    // True when the entry is a resize that changes the picture's size, which the batch times
-    // as resampling.
-    virtual bool IsResampling(const TJPEGImage& document, const TModifierEntry& entry) = 0;
-    // Carries out one modification entry on the working picture (a lossless rotation in the
-    // lossless mode).
-    virtual void ApplyModification(TJPEGImage& document, const TModifierEntry& entry, bool lossless,
-                                   const TStagePercentReport& report) = 0;
+    // Replays the document's modification list on the working picture (rotations losslessly
+    // in the lossless mode). The observer hears of each resampling, which reports its percent
+    // through `report`. Throws when an item cannot be carried out.
+    virtual void ApplyModifications(TJPEGImage& document, TReplayObserver& observer,
+                                    const TStagePercentReport& report) = 0;
     // Compresses the document and releases its working picture. Throws when no result came.
     virtual void Compress(TJPEGImage& document, const TStagePercentReport& report) = 0;
     // The compressed result.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "batch/batch_document.h"
 #include "batch/result_file.h"
 #include "common/path_names.h"
 #include "engine/jpeg_image.h"
@@ -38,10 +39,22 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The file's stop signal inside the per-file steps.
-struct TStopSeen {};
+std::string DamagedSourceKeptText(const std::string& dataLoss)
+{
+    return "The source is damaged (" + dataLoss + "); it is kept, not replaced by a result with missing parts";
+}
+
+// True when both names lead to one existing file, however they are spelled.
+bool IsSameFile(const std::string& first, const std::string& second)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(first, second, error) && !error;
+}
 
 }  // namespace
+
+// The file's stop signal inside the per-file steps.
+struct TBatchProcess::TStopSeen {};
 
 TBatchProcess::TBatchProcess(std::vector<std::string> fileList, TBatchFileSteps& steps, TMainThreadCalls& mainThread)
     : FileList_(std::move(fileList)), Steps_(steps), MainThread_(mainThread)
@@ -78,11 +91,11 @@ void TBatchProcess::WaitServing(TMainThreadQueue& queue)
 void TBatchProcess::Run()
 {
     State_.Shares = TTimeShares{};
-    auto document = std::make_unique<TJPEGImage>();
-    document->OptimizeCoding = Preferences.ExtraOptimization;
-    document->Params.KeepJPEGDataMask = Preferences.KeepMetadataOptions;
     bool profileLoaded = false;
     try {
+        // Read once up front so a profile that cannot be read ends the run before any file.
+        TJPEGEncoder unused;
+        const auto document = MakeBatchDocument(Preferences, unused);
         MainThread_.CallSynchronously([&] { LoadProfileFile(*document, Options.ProfileFile); });
         profileLoaded = true;
     } catch (const std::exception& failure) {
@@ -92,19 +105,17 @@ void TBatchProcess::Run()
     }
     if (profileLoaded) {
         StartTime_ = std::chrono::steady_clock::now();
+        TJPEGEncoder encoder;  // its buffers serve every file's document in turn
         for (std::size_t index = 0; index < FileList_.size(); ++index) {
             if (StopRequested())
                 break;
-            try {
-                ProcessFile(*document, index);
-            } catch (const TStopSeen&) {
-                Steps_.ReleasePictures(*document);
+            const auto document = MakeBatchDocument(Preferences, encoder);
+            const bool stopped = !ProcessFile(*document, index);
+            ExposedDocument_ = nullptr;
+            if (stopped)
                 break;
-            }
         }
     }
-    ExposedDocument_ = nullptr;
-    document.reset();
     Finished_.store(true);
     MainThread_.Queue([this] {
         Completed_ = true;
@@ -113,7 +124,7 @@ void TBatchProcess::Run()
     });
 }
 
-void TBatchProcess::ProcessFile(TJPEGImage& document, std::size_t index)
+bool TBatchProcess::ProcessFile(TJPEGImage& document, std::size_t index)
 {
     const std::string& source = FileList_[index];
     State_.CurrentIndex = static_cast<int32_t>(index) + 1;
@@ -122,7 +133,6 @@ void TBatchProcess::ProcessFile(TJPEGImage& document, std::size_t index)
     std::string statusLine = ReadingStatusLine(source, result);
     SetNames(source, result, false);
     SetStage(TBatchStage::Loading);
-    ExposedDocument_ = nullptr;
     if (ProgressWindowNotification)
         ReportStagePercent(0);
     try {
@@ -136,7 +146,8 @@ void TBatchProcess::ProcessFile(TJPEGImage& document, std::size_t index)
             ReportStagePercent(100);
 
         SetStage(TBatchStage::Decompressing);
-        Steps_.PrepareWorkingPicture(document, [this](int32_t percent) { ReportStagePercent(percent); });
+        const std::string dataLoss =
+            Steps_.PrepareWorkingPicture(document, [this](int32_t percent) { ReportStagePercent(percent); });
         ExposedDocument_ = &document;
 
         statusLine = Options.ProfileFile;
@@ -147,9 +158,8 @@ void TBatchProcess::ProcessFile(TJPEGImage& document, std::size_t index)
         if (!warnings.empty())
             throw EBatchStep(JoinLines(warnings));
 
-        ApplyModifications(document);
-        for (const auto& overlay : document.Overlays)
-            overlay->Changed = true;  // placed anew on this picture
+        TResamplingTimer resampling(*this);
+        Steps_.ApplyModifications(document, resampling, [this](int32_t percent) { ReportStagePercent(percent); });
         if (StopRequested())
             throw TStopSeen{};
 
@@ -171,6 +181,9 @@ void TBatchProcess::ProcessFile(TJPEGImage& document, std::size_t index)
             Steps_.Upload(document, Options, [this](int32_t percent) { ReportStagePercent(percent); });
         } else {
             statusLine = SavingStatusLine(source, result);
+            // A damaged source is the only copy of what could not be decoded: never replace it.
+            if (!dataLoss.empty() && IsSameFile(source, result))
+                throw EBatchStep(DamagedSourceKeptText(dataLoss));
             // Taken before writing: with results replacing their sources the source is gone after.
             const auto sourceTime = Preferences.KeepOrigDatetime ? LastWriteTime(source) : std::nullopt;
             WriteResultFile(result, Steps_.ResultBytes(document), sourceTime);
@@ -179,7 +192,8 @@ void TBatchProcess::ProcessFile(TJPEGImage& document, std::size_t index)
         if (ProgressWindowNotification)
             ReportStagePercent(100);
     } catch (const TStopSeen&) {
-        throw;
+        Steps_.ReleasePictures(document);
+        return false;
     } catch (const std::exception& failure) {
         AddError(statusLine, failure.what());
         Steps_.ReleasePictures(document);
@@ -187,31 +201,23 @@ void TBatchProcess::ProcessFile(TJPEGImage& document, std::size_t index)
         AddError(statusLine, "Unknown error");
         Steps_.ReleasePictures(document);
     }
+    return true;
 }
 
-void TBatchProcess::ApplyModifications(TJPEGImage& document)
+void TBatchProcess::TResamplingTimer::ResamplingStarts()
 {
-    const bool lossless = document.Params.CompressionMode == cmLossless;
-    const TModifyImage& modifiers = document.Modifiers;
-    // Item 1 is the newest: the oldest is applied first.
-    for (int32_t item = modifiers.Count(); item >= 1; --item) {
-        const TModifierEntry& entry = modifiers.Item(item);
-        if (lossless && entry.ModifyType != mtRotate)
-            continue;
-        if (!lossless && Steps_.IsResampling(document, entry)) {
-            if (Resamplings_ == 0)
-                State_.Shares = TTimeShares{0.5f, 0.5f};
-            if (StopRequested())
-                return;  // the check after the modifications ends the file
-            SetStage(TBatchStage::Resampling);
-            const auto resamplingStart = std::chrono::steady_clock::now();
-            Steps_.ApplyModification(document, entry, false, [this](int32_t percent) { ReportStagePercent(percent); });
-            ResamplingTotalMs_ += MillisecondsSince(resamplingStart);
-            ++Resamplings_;
-            continue;
-        }
-        Steps_.ApplyModification(document, entry, lossless, {});
-    }
+    if (Batch_.Resamplings_ == 0)
+        Batch_.State_.Shares = TTimeShares{0.5f, 0.5f};
+    if (Batch_.StopRequested())
+        throw TStopSeen{};
+    Batch_.SetStage(TBatchStage::Resampling);
+    Start_ = std::chrono::steady_clock::now();
+}
+
+void TBatchProcess::TResamplingTimer::ResamplingEnded()
+{
+    Batch_.ResamplingTotalMs_ += MillisecondsSince(Start_);
+    ++Batch_.Resamplings_;
 }
 
 void TBatchProcess::SetStage(TBatchStage stage)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "batch/batch_file_steps.h"
+#include "engine/apply_modification.h"
 #include "batch/batch_progress.h"
 #include "batch/main_thread_calls.h"
 #include "batch/output_naming.h"
@@ -84,9 +85,22 @@ public:
     const TJPEGImage* ExposedDocument() const { return ExposedDocument_; }
 
 private:
+    struct TStopSeen;
+    // Times each resampling of a file and stops before one when a stop was asked for.
+    class TResamplingTimer final : public TReplayObserver {
+    public:
+        explicit TResamplingTimer(TBatchProcess& batch) : Batch_(batch) {}
+        void ResamplingStarts() override;
+        void ResamplingEnded() override;
+
+    private:
+        TBatchProcess& Batch_;
+        std::chrono::steady_clock::time_point Start_;
+    };
+
     void Run();
-    void ProcessFile(TJPEGImage& document, std::size_t index);
-    void ApplyModifications(TJPEGImage& document);
+    // Works on one file with its own document; false when a stop ended the work on it.
+    bool ProcessFile(TJPEGImage& document, std::size_t index);
     void SetStage(TBatchStage stage);
     void ReportStagePercent(int32_t percent);
     void ProgressUpdate();

@@ -53,8 +53,6 @@ bool IsJPEGStream(const std::vector<uint8_t>& bytes)
 bool TDocumentFileSteps::LoadSource(const std::string& sourcePath, TJPEGImage& document)
 {
     std::vector<uint8_t> bytes = ReadSourceBytes(sourcePath);
-    // A fresh source: no modifications left from the previous file.
-    document.AssignBitmap(TBitmap());
     if (IsJPEGStream(bytes)) {
         // Kept as its stream: the document decodes it and takes its metadata and tables.
         document.LoadFromBytes(std::move(bytes));
@@ -64,19 +62,17 @@ bool TDocumentFileSteps::LoadSource(const std::string& sourcePath, TJPEGImage& d
     TPicture picture;
     TPictureInfo information;
     LoadPicture(picture, sourcePath, false, information, 0, 0);
-    // Nothing of an earlier JPEG source may reach this result.
-    document.Metadata = {};
-    document.OrientationCode = 0;
     document.DecodedPicture() = std::move(picture.Bitmap);
     return false;
 }
 
-void TDocumentFileSteps::PrepareWorkingPicture(TJPEGImage& document, const TStagePercentReport& report)
+std::string TDocumentFileSteps::PrepareWorkingPicture(TJPEGImage& document, const TStagePercentReport& report)
 {
-    if (document.HasData() && document.DecodedPicture().Empty()) {
-        TStagePercentObserver observer(document, report);
-        document.GetBitmap();
-    }
+    if (!document.HasData() || !document.DecodedPicture().Empty())
+        return {};
+    TStagePercentObserver observer(document, report);
+    document.GetBitmap();
+    return document.Warnings.FirstDataLoss();
 }
 
 std::vector<std::string> TDocumentFileSteps::CheckCompressionMode(TJPEGImage& document)
@@ -84,19 +80,11 @@ std::vector<std::string> TDocumentFileSteps::CheckCompressionMode(TJPEGImage& do
     return NormalizeCompressionModeForBatch(document);
 }
 
-bool TDocumentFileSteps::IsResampling(const TJPEGImage& document, const TModifierEntry& entry)
+void TDocumentFileSteps::ApplyModifications(TJPEGImage& document, TReplayObserver& observer,
+                                            const TStagePercentReport& report)
 {
-    return false;
-}
-
-void TDocumentFileSteps::ApplyModification(TJPEGImage& document, const TModifierEntry& entry, bool lossless,
-                                           const TStagePercentReport& report)
-{
-    // Rotations are the kind built so far; the document's mode decides pixel or lossless work.
-    if (entry.ModifyType != mtRotate)
-        return;
-    TBitmap& working = document.DecodedPicture();
-    ApplyModificationEntry(document, entry, ViewOf(working), working);
+    // Resampling is not built in yet: the walker refuses a resize item rather than skip it.
+    ReplayModifications(document, document.DecodedPicture(), {}, &observer);
 }
 
 void TDocumentFileSteps::Compress(TJPEGImage& document, const TStagePercentReport& report)

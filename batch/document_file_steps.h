@@ -10,11 +10,10 @@ namespace lumbrisk {
 class TDocumentFileSteps final : public TBatchFileSteps {
 public:
     bool LoadSource(const std::string& sourcePath, TJPEGImage& document) override;
-    void PrepareWorkingPicture(TJPEGImage& document, const TStagePercentReport& report) override;
+    std::string PrepareWorkingPicture(TJPEGImage& document, const TStagePercentReport& report) override;
     std::vector<std::string> CheckCompressionMode(TJPEGImage& document) override;
-    bool IsResampling(const TJPEGImage& document, const TModifierEntry& entry) override;
-    void ApplyModification(TJPEGImage& document, const TModifierEntry& entry, bool lossless,
-                           const TStagePercentReport& report) override;
+    void ApplyModifications(TJPEGImage& document, TReplayObserver& observer,
+                            const TStagePercentReport& report) override;
     void Compress(TJPEGImage& document, const TStagePercentReport& report) override;
     const std::vector<uint8_t>& ResultBytes(TJPEGImage& document) override;
     void ReleasePictures(TJPEGImage& document) override;

@@ -47,7 +47,7 @@ void ApplyModificationEntry(TJPEGImage& document, const TModifierEntry& entry, c
         return;  // unknown kinds, and kinds done elsewhere, are only marked applied
     if (kind->Apply == nullptr)
         throw EModificationUnavailable("The picture modification \"" + std::string(kind->Name) +
-                                       "\" is not available in this version");
+                                       "\" is not available in this program yet");
     kind->Apply(entry, source, working);
     RenewPictureView(document, working);
 }
@@ -59,17 +59,22 @@ void ApplyModification(TJPEGImage& document, int32_t index, const TBitmapView& s
     document.Modifiers.Item(index).Applied = true;
 }
 
-void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeStep& resize)
+void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeStep& resize,
+                         TReplayObserver* observer)
 {
     const bool lossless = document.Params.CompressionMode == cmLossless;
     for (int32_t index = document.Modifiers.Count(); index >= 1; --index) {
         TModifierEntry& entry = document.Modifiers.Item(index);
         if (entry.ModifyType == mtResize && !lossless) {
             if (!resize)
-                throw EModificationUnavailable("Resizing is not available in this version");
+                throw EModificationUnavailable("Resampling is not available in this program yet");
+            if (observer != nullptr)
+                observer->ResamplingStarts();
             resize(document, working);
             RenewPictureView(document, working);
             entry.Applied = true;
+            if (observer != nullptr)
+                observer->ResamplingEnded();
             continue;
         }
         ApplyModification(document, index, ViewOf(working), working);

@@ -36,8 +36,20 @@ void ApplyModification(TJPEGImage& document, int32_t index, const TBitmapView& s
 // Resamples the working bitmap by the document's resampling parameters.
 using TResizeStep = std::function<void(TJPEGImage& document, TBitmap& working)>;
 
-// Replays the whole list on working, oldest item first, each reading working itself. A Resize
-// item goes to resize; in the Lossless mode only rotations are carried out.
-void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeStep& resize);
+// Told around each resize item of a replay, so a batch can time it as resampling and stop
+// before it (an exception thrown by ResamplingStarts ends the replay).
+class TReplayObserver {
+public:
+    virtual ~TReplayObserver() = default;
+    virtual void ResamplingStarts() = 0;
+    virtual void ResamplingEnded() = 0;
+};
+
+// Replays the whole list on working, oldest item first, each reading working itself: the one
+// walker over a modification list. A Resize item goes to resize (EModificationUnavailable
+// without one); in the Lossless mode only rotations are carried out. Crop and red-eye items
+// only record work done by hand and are not replayed.
+void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeStep& resize,
+                         TReplayObserver* observer = nullptr);
 
 }  // namespace lumbrisk

@@ -9,6 +9,7 @@
 #include "engine/jpeg_image.h"
 #include "engine/lossless_transform.h"
 #include "engine/target_ratio.h"
+#include "engine/unavailable_steps.h"
 #include "imaging/pixel_helpers.h"
 
 namespace lumbrisk {
@@ -40,6 +41,10 @@ void TJPEGImage::EncodeRun()
         return;
     const int32_t width = picture->Width();
     const int32_t height = picture->Height();
+    if (const std::string missing = UnavailableRunStep(*this, run); !missing.empty()) {
+        FailRun(progress, missing);
+        return;
+    }
 
     TBitmap converted;
     TBitmap* working = picture;
@@ -92,9 +97,9 @@ void TJPEGImage::EncodeRun()
     std::vector<uint8_t> stream;
     try {
         TBitmapRowSource rows(ViewOf(*working));
-        Encoder_.Prepare(forward, rows, &progress);
+        Encoder().Prepare(forward, rows, &progress);
         TVectorSink sink;
-        Encoder_.Encode(options, sink, &Warnings, &progress);
+        Encoder().Encode(options, sink, &Warnings, &progress);
         stream = std::move(sink.Bytes());
     } catch (const ECancelled&) {
         throw;  // the data stays as it was
@@ -145,7 +150,7 @@ TStreamOptions TJPEGImage::StreamOptionsForRun(uint32_t width, uint32_t height)
     options.XDensity = XDensity;
     options.YDensity = YDensity;
     options.WriteJFIF = WritesJFIF(Metadata, Params.KeepJPEGDataMask);
-    options.Markers = MarkersToWrite(Metadata, Params.KeepJPEGDataMask, Params.Comments);
+    options.Markers = MarkersToWrite(Metadata, Params.KeepJPEGDataMask, Params.Comments, &Warnings);
     return options;
 }
 
@@ -171,10 +176,15 @@ void TJPEGImage::StoreRunResult(TDocumentProgressAdapter& progress, std::vector<
 
 void TJPEGImage::Compress()
 {
-    // A held target is searched for by repeated runs; until that search exists a single run
-    // with the current levels stands in for it.
     TargetSearchRunning = false;
     GetProfile(WorkingProfile);
+    if (TargetHeld && Params.CompressionMode == cmFree) {
+        // The search for a held target repeats the run; a single run would miss the target.
+        RunError = TargetSearchUnavailableText(TargetKind == TTargetKind::Ratio);
+        Data_ = std::make_shared<TJPEGData>();
+        ResultProfile = WorkingProfile;
+        return;
+    }
     EncodeRun();
     ResultProfile = WorkingProfile;
     if (!TargetHeld && HasData())

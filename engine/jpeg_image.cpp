@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/rounding.h"
+#include "engine/codec/jpeg_preview_scale.h"
 #include "engine/profile_fields.h"
 
 namespace lumbrisk {
@@ -14,6 +15,21 @@ TJPEGImage::TJPEGImage() : Params(DefaultProfile()), Data_(std::make_shared<TJPE
     const TPrecisionSampling sampling = SamplingOfPrecision(0);
     Sampling[0] = sampling.Luma;
     Sampling[1] = Sampling[2] = sampling.Chroma;
+}
+
+void TJPEGImage::LendEncoder(TJPEGEncoder& encoder)
+{
+    encoder.Discard();
+    LentEncoder_ = &encoder;
+}
+
+TJPEGEncoder& TJPEGImage::Encoder()
+{
+    if (LentEncoder_ != nullptr)
+        return *LentEncoder_;
+    if (!OwnEncoder_)
+        OwnEncoder_ = std::make_unique<TJPEGEncoder>();
+    return *OwnEncoder_;
 }
 
 void TJPEGImage::ResetWorkingProfileHead()
@@ -135,20 +151,9 @@ void TJPEGImage::SetHeight(int32_t)
 
 void TJPEGImage::ChooseDecodeScale(int32_t boxWidth, int32_t boxHeight)
 {
-    const long double width = Data_->Width > 0 ? Data_->Width : Width();
-    const long double height = Data_->Height > 0 ? Data_->Height : Height();
-    TDecodeScale scale = TDecodeScale::Eighth;
-    if (width > 0 && height > 0) {
-        const long double ratio = width / height;
-        const long double e = std::min(ratio, 1.0L);
-        const long double f = std::min(1 / ratio, 1.0L);
-        auto fits = [&](long double factor) {
-            return width * factor * e < boxWidth && height * factor * f < boxHeight;
-        };
-        scale = fits(0.6L) ? TDecodeScale::Full
-              : fits(0.3L) ? TDecodeScale::Half
-              : fits(0.15L) ? TDecodeScale::Quarter : TDecodeScale::Eighth;
-    }
+    const int32_t width = Data_->Width > 0 ? Data_->Width : Width();
+    const int32_t height = Data_->Height > 0 ? Data_->Height : Height();
+    const auto scale = static_cast<TDecodeScale>(PreviewScaleDenominator(width, height, boxWidth, boxHeight));
     if (scale != DecoderOptions.Scale) {
         DecoderOptions.Scale = scale;
         Decoded_ = TBitmap();

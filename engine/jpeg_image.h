@@ -143,6 +143,11 @@ public:
     // Unit 2 (per centimetre) becomes per inch; unit 0 or a zero density becomes 96 × 96.
     static void NormalizeDensity(uint8_t& unit, uint16_t& xDensity, uint16_t& yDensity);
 
+    // Runs encode with `encoder`'s buffers instead of an encoder of the document's own. The
+    // encoder must outlive the document (or the next LendEncoder); whatever it had prepared
+    // for an earlier picture is forgotten here.
+    void LendEncoder(TJPEGEncoder& encoder);
+
     // --- Run state ------------------------------------------------------------------------
     TWarningList Warnings;
     std::string RunError;  // why the last run left no result
@@ -158,7 +163,12 @@ private:
     TBitmapView PictureView_;
     TBitmap Decoded_;
     bool ProfileApplied_ = false;
-    TJPEGEncoder Encoder_;        // kept so its coefficient buffer stays warm across runs
+    // The encoder keeps its coefficient buffers between runs. A batch lends each file's fresh
+    // document the one encoder of its worker, so the buffers stay warm without the document
+    // (and the facts of one file) outliving that file.
+    std::unique_ptr<TJPEGEncoder> OwnEncoder_;
+    TJPEGEncoder* LentEncoder_ = nullptr;
+    TJPEGEncoder& Encoder();
     int32_t ColourCount_ = 0;     // of the picture to compress, 0 until counted
 
     // Opening a stream: header facts into the document, metadata when the reload flag is set.

@@ -14,10 +14,18 @@ void TWarningList::Add(const std::string& text)
         ++Dropped_;
 }
 
+void TWarningList::AddDataLoss(const std::string& text)
+{
+    if (FirstDataLoss_.empty())
+        FirstDataLoss_ = text;
+    Add(text);
+}
+
 void TWarningList::Clear()
 {
     Texts_.clear();
     Dropped_ = 0;
+    FirstDataLoss_.clear();
 }
 
 bool TWarningList::Contains(const std::string& text) const
@@ -29,6 +37,23 @@ namespace codec_detail {
 namespace {
 
 constexpr size_t MaxMessageLength = 79;
+
+// The library's warnings that mean some of the picture was not decoded as it was written.
+bool TellsOfDataLoss(int messageCode)
+{
+    switch (messageCode) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_NOT_SEQUENTIAL:
+        return true;
+    default:
+        return false;
+    }
+}
 
 std::string FormatMessage(j_common_ptr info)
 {
@@ -53,8 +78,12 @@ void KeepMessage(j_common_ptr info, int level)
         ++info->err->num_warnings;
     if (level <= info->err->trace_level) {
         auto* manager = reinterpret_cast<TErrorManager*>(info->err);
-        if (manager->Warnings != nullptr)
-            manager->Warnings->Add(FormatMessage(info));
+        if (manager->Warnings != nullptr) {
+            if (level < 0 && TellsOfDataLoss(info->err->msg_code))
+                manager->Warnings->AddDataLoss(FormatMessage(info));
+            else
+                manager->Warnings->Add(FormatMessage(info));
+        }
     }
 }
 

@@ -26,16 +26,22 @@ public:
     static constexpr size_t MaxKept = 100;
 
     void Add(const std::string& text);
+    // A warning that says decoded data is missing or wrong (a cut or corrupt stream); kept
+    // like any other, and remembered as the first such warning.
+    void AddDataLoss(const std::string& text);
     void Clear();
     const std::vector<std::string>& Texts() const { return Texts_; }
     size_t DroppedCount() const { return Dropped_; }
     size_t TotalCount() const { return Texts_.size() + Dropped_; }
     bool Empty() const { return TotalCount() == 0; }
     bool Contains(const std::string& text) const;
+    // The first warning of lost data, empty when the job lost none.
+    const std::string& FirstDataLoss() const { return FirstDataLoss_; }
 
 private:
     std::vector<std::string> Texts_;
     size_t Dropped_ = 0;
+    std::string FirstDataLoss_;
 };
 
 // Progress of one codec call. Passes are counted from 0; passCounter runs 0..passLimit within

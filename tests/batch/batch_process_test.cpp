@@ -178,6 +178,31 @@ TEST_F(BatchProcessTest, ResultReplacingItsSourceIsWrittenWhole)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path() / "in"), {}), 1) << "no temporary file left";
 }
 
+TEST_F(BatchProcessTest, DamagedSourceIsNeverReplacedByItsResult)
+{
+    // Whether the result lands on the source decides: a damaged source is the only copy of
+    // what could not be decoded, elsewhere the result is written as usual.
+    for (const bool intoSourceFolder : {true, false}) {
+        SCOPED_TRACE(intoSourceFolder);
+        const std::string source = Source("cut.jpg", "JPEG damaged");
+        TBatchProcess batch({source}, Steps, MainThread);
+        batch.Options = Options();
+        if (intoSourceFolder)
+            batch.Options.DestFolder.clear();
+        Run(batch);
+        if (intoSourceFolder) {
+            ASSERT_EQ(batch.ErrorCount(), 1);
+            EXPECT_EQ(batch.ErrorList()[0], "[" + source + " --> ]  " + source +
+                                                "\r\nThe source is damaged (Premature end of JPEG file); it is kept, "
+                                                "not replaced by a result with missing parts\r\n");
+            EXPECT_EQ(ReadWholeFile(source), "JPEG damaged");
+        } else {
+            EXPECT_EQ(batch.ErrorCount(), 0);
+            EXPECT_EQ(ReadWholeFile(Folder.Folder() + "out/cut.jpg"), "RESULT:JPEG damaged");
+        }
+    }
+}
+
 TEST_F(BatchProcessTest, ProgressReachesOneHundredAndLearnsTheShares)
 {
     Profile = testing::WriteProfile(Folder, "profiles/resize.vxp", 1);

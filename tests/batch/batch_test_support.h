@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/batch_file_steps.h"
+#include "engine/apply_modification.h"
 #include "engine/jpeg_image.h"
 #include "engine/profile_file.h"
 #include "tests/common/scratch_folder.h"
@@ -36,19 +37,28 @@ public:
             return false;
         throw EBatchStep("Unknown picture format");
     }
-    void PrepareWorkingPicture(TJPEGImage&, const TStagePercentReport& report) override { report(100); }
+    std::string PrepareWorkingPicture(TJPEGImage&, const TStagePercentReport& report) override
+    {
+        report(100);
+        return Text_.find("damaged") != std::string::npos ? "Premature end of JPEG file" : "";
+    }
     std::vector<std::string> CheckCompressionMode(TJPEGImage&) override
     {
         if (Text_.find("lossless-conflict") != std::string::npos)
             return {"first warning", "second warning"};
         return {};
     }
-    bool IsResampling(const TJPEGImage&, const TModifierEntry&) override { return ResizeEveryEntry; }
-    void ApplyModification(TJPEGImage&, const TModifierEntry&, bool, const TStagePercentReport& report) override
+    void ApplyModifications(TJPEGImage& document, TReplayObserver& observer,
+                            const TStagePercentReport& report) override
     {
-        ++ModificationsApplied;
-        if (report)
+        for (int32_t item = document.Modifiers.Count(); item >= 1; --item) {
+            if (ResizeEveryEntry)
+                observer.ResamplingStarts();
+            ++ModificationsApplied;
             report(100);
+            if (ResizeEveryEntry)
+                observer.ResamplingEnded();
+        }
     }
     void Compress(TJPEGImage&, const TStagePercentReport& report) override
     {

@@ -1,0 +1,16 @@
+#include "batch/batch_document.h"
+
+#include "engine/jpeg_image.h"
+
+namespace lumbrisk {
+
+std::unique_ptr<TJPEGImage> MakeBatchDocument(const TPrefsRecord& preferences, TJPEGEncoder& encoder)
+{
+    auto document = std::make_unique<TJPEGImage>();
+    document->OptimizeCoding = preferences.ExtraOptimization;
+    document->Params.KeepJPEGDataMask = preferences.KeepMetadataOptions;
+    document->LendEncoder(encoder);
+    return document;
+}
+
+}  // namespace lumbrisk
