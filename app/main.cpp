@@ -1,5 +1,6 @@
 // Program entry: the first argument alone selects the run mode. The exit status is 0 in every
-// mode; the command-line batch reports its outcome in its log file.
+// mode; the command-line batch reports its outcome in its log file, and only a batch that
+// could write no log at all ends with another status.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,8 +35,7 @@ int main(int argc, char** argv)
     case lumbrisk::TRunMode::CommandLineBatch: {
         lumbrisk::TDocumentFileSteps steps;
         lumbrisk::TSettingsStore store;
-        lumbrisk::RunCommandLineBatch(arguments, steps, store);
-        break;
+        return lumbrisk::RunCommandLineBatch(arguments, steps, store);
     }
     case lumbrisk::TRunMode::Editor:
         PrintUsage();  // the editor's windows are not part of this program yet

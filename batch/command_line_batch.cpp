@@ -1,11 +1,13 @@
 #include "batch/command_line_batch.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "batch/batch_process.h"
+#include "batch/log_escaping.h"
 #include "batch/main_thread_calls.h"
 #include "batch/preferences.h"
 #include "common/decimal_text.h"
@@ -54,6 +56,70 @@ bool IsExistingFolder(const std::string& path)
 {
     std::error_code error;
     return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+// True when both paths exist and name the same file or folder (device and inode, links
+// followed), however they are spelt.
+bool IsSameOnDisk(const std::string& first, const std::string& second)
+{
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(first, second, error);
+    return same && !error;
+}
+
+std::string FolderOnDisk(std::string_view folderPart)
+{
+    return folderPart.empty() ? std::string(".") : std::string(folderPart);
+}
+
+// The files of the source argument (folder part and mask), in listing order.
+std::vector<std::string> ListSources(const std::string& sourceArgument)
+{
+    std::vector<std::string> sources;
+    const std::string_view sourceFolder = FolderPart(sourceArgument);
+    ListFiles(sources, sourceFolder, FileNamePart(sourceArgument), false);
+    if (sourceFolder.empty())
+        for (std::string& source : sources)
+            source.erase(0, 2);  // the "./" of the current folder: names stay as given
+    return sources;
+}
+
+// True when creating the log would truncate the profile or one of the sources.
+bool LogIsAnInput(const std::string& logPath, std::span<const std::string> inputs)
+{
+    return std::any_of(inputs.begin(), inputs.end(),
+                       [&](const std::string& input) { return IsSameOnDisk(logPath, input); });
+}
+
+// The overwrite check: the file-name parts compared without their extensions, as the naming
+// rule has it, but the folders by identity, so that "in/.", "in//", a link to the source
+// folder or a relative spelling of it count as the source folder.
+bool ResultReplacesSourceOnDisk(const std::string& source, const TBatchProcOptions& options)
+{
+    TBatchProcOptions keepExtension = options;
+    keepExtension.ForceJpgExt = false;
+    const std::string result = MakeResultName(source, keepExtension);
+    return StripAllExtensions(FileNamePart(result)) == StripAllExtensions(FileNamePart(source)) &&
+           IsSameOnDisk(FolderOnDisk(FolderPart(result)), FolderOnDisk(FolderPart(source)));
+}
+
+// Every name of the run that can reach the log through an error entry: the arguments' paths,
+// the name parts of the results, and each source with its name and the pieces of it a result
+// repeats.
+std::vector<std::string> NamesOfTheRun(std::span<const std::string> arguments, const std::vector<std::string>& sources,
+                                       const TBatchProcOptions& options)
+{
+    std::vector<std::string> names = {arguments[3], std::string(FolderPart(arguments[4])), options.DestFolder,
+                                      options.FNPrefix, options.FNSuffix};
+    for (const std::string& source : sources) {
+        const std::string_view fileName = FileNamePart(source);
+        names.push_back(source);
+        names.emplace_back(fileName);
+        names.push_back(BaseName(source));
+        if (const std::size_t dot = fileName.rfind('.'); dot != std::string_view::npos)
+            names.emplace_back(fileName.substr(dot));
+    }
+    return names;
 }
 
 }  // namespace
@@ -129,18 +195,40 @@ std::string CommandLineLogText(const std::vector<std::string>& checkMessages,
     return text;
 }
 
-void RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps& steps, TSettingsStore& store)
+std::vector<std::string> CommandLineNamingMessages(const TBatchProcOptions& options)
 {
+    std::vector<std::string> messages;
+    if (options.FNPrefType == nkText && options.FNPrefix.find(kPathSeparator) != std::string::npos)
+        messages.push_back("File name prefix must not contain \"/\" : " + EscapedLogName(options.FNPrefix));
+    if (options.FNSufType == nkText && options.FNSuffix.find(kPathSeparator) != std::string::npos)
+        messages.push_back("File name suffix must not contain \"/\" : " + EscapedLogName(options.FNSuffix));
+    return messages;
+}
+
+int RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps& steps, TSettingsStore& store)
+{
+    // The inputs are listed before the log is created: a log that would replace one of them is
+    // refused and nothing is written.
+    const std::vector<std::string> sources = arguments.size() > 4 ? ListSources(arguments[4]) : std::vector<std::string>();
+    std::vector<std::string> inputs = sources;
+    if (arguments.size() > 3)
+        inputs.push_back(arguments[3]);
+
     if (arguments.size() < kSwitchesStart) {
-        if (arguments.size() > 2 && !arguments[2].empty())
+        if (arguments.size() > 2 && !arguments[2].empty() && !LogIsAnInput(arguments[2], inputs))
             std::ofstream(arguments[2], std::ios::binary | std::ios::trunc) << "Not enough actual parameters" << kLineEnd;
-        return;
+        return 0;
     }
     const std::string& logPath = arguments[2];
+    if (LogIsAnInput(logPath, inputs)) {
+        std::cerr << "The log file " << EscapedLogName(logPath)
+                  << " is the profile or one of the source files; nothing was processed\n";
+        return kLogNotWritten;
+    }
     std::ofstream log(logPath, std::ios::binary | std::ios::trunc);
     if (!log) {
-        std::cerr << "Cannot create the log file " << logPath << "\n";
-        return;
+        std::cerr << "Cannot create the log file " << EscapedLogName(logPath) << "; nothing was processed\n";
+        return kLogNotWritten;
     }
 
     TPrefsRecord preferences;
@@ -148,12 +236,6 @@ void RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps
     LoadPreferences(store, preferences, storedOptions);
 
     std::vector<std::string> messages;
-    std::vector<std::string> sources;
-    const std::string_view sourceFolder = FolderPart(arguments[4]);
-    ListFiles(sources, sourceFolder, FileNamePart(arguments[4]), false);
-    if (sourceFolder.empty())
-        for (std::string& source : sources)
-            source.erase(0, 2);  // the "./" of the current folder: names stay as given
     if (sources.empty())
         messages.emplace_back("No source files found");
     const std::string& profile = arguments[3];
@@ -161,15 +243,17 @@ void RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps
         if (LowerCase(profile).find(".vxp") == std::string::npos)
             messages.emplace_back("Profile required");
     } else {
-        messages.push_back("File not exists : " + profile);
+        messages.push_back("File not exists : " + EscapedLogName(profile));
     }
     const std::string destination = IncludeTrailingSeparator(arguments[5]);
     if (!IsExistingFolder(destination))
-        messages.push_back("Destination directory not exists : " + destination);
+        messages.push_back("Destination directory not exists : " + EscapedLogName(destination));
 
     const TBatchProcOptions options = CommandLineBatchOptions(arguments);
+    for (std::string& message : CommandLineNamingMessages(options))
+        messages.push_back(std::move(message));
     const bool replaceSources = ParseCommandLineSwitches(arguments.subspan(kSwitchesStart)).ReplaceSources;
-    if (messages.empty() && !replaceSources && ResultReplacesSource(sources.front(), options))
+    if (messages.empty() && !replaceSources && ResultReplacesSourceOnDisk(sources.front(), options))
         messages.emplace_back("Result images will overwrite source ones. Use /r option to do this");
 
     std::vector<std::string> errorEntries;
@@ -180,9 +264,17 @@ void RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps
         batch.Preferences = preferences;
         batch.Start();
         batch.WaitServing(mainThread);
-        errorEntries = batch.ErrorList();
+        const std::vector<std::string> names = NamesOfTheRun(arguments, sources, options);
+        for (const std::string& entry : batch.ErrorList())
+            errorEntries.push_back(EscapeNamesInLogText(entry, names));
     }
     log << CommandLineLogText(messages, errorEntries);
+    log.close();
+    if (!log) {
+        std::cerr << "Cannot write the log file " << EscapedLogName(logPath) << "\n";
+        return kLogNotWritten;
+    }
+    return 0;
 }
 
 }  // namespace lumbrisk

@@ -1,7 +1,8 @@
 // The command-line batch: "/cmdlineproc <log> <profile.vxp> <folder/mask> <destination>
 // [switches]" compresses the files of one folder with a saved profile, without any window,
 // and writes the outcome to the log file (CR LF lines: "OK!", or "Error(s):" and the
-// messages). Checks are collected, not stopped at.
+// messages). Checks are collected, not stopped at. Every result stays inside the destination
+// folder, and no result replaces its source without "/r", however the folders are spelt.
 #pragma once
 
 #include <span>
@@ -38,8 +39,21 @@ TBatchProcOptions CommandLineBatchOptions(std::span<const std::string> arguments
 std::string CommandLineLogText(const std::vector<std::string>& checkMessages,
                                const std::vector<std::string>& errorEntries);
 
+// The checks of the naming switches: a textual prefix or suffix holding "/" would put results
+// outside the destination folder, so each such one gives a message (its text escaped as in
+// the log). Numeral parts are digits and need no check.
+std::vector<std::string> CommandLineNamingMessages(const TBatchProcOptions& options);
+
+// Exit status of a run that wrote no log: the log file could not be created or written, or
+// it is the profile or one of the source files (which creating it would have truncated). The
+// reason goes to standard error and nothing is processed.
+inline constexpr int kLogNotWritten = 1;
+
 // Runs the whole command-line batch on the calling thread, which serves the worker's calls
-// while it waits. `arguments` holds argument 0 (the program) onwards.
-void RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps& steps, TSettingsStore& store);
+// while it waits. `arguments` holds argument 0 (the program) onwards. Returns the process
+// exit status: 0 whenever the log was written, whatever it says (with fewer than five
+// arguments too, even when there was nowhere to write), else kLogNotWritten. Names reach the
+// log with their control characters escaped (batch/log_escaping.h).
+int RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps& steps, TSettingsStore& store);
 
 }  // namespace lumbrisk

@@ -1,15 +1,15 @@
 #include "batch/output_naming.h"
 
 #include <algorithm>
+#include <limits>
 
-#include "common/decimal_text.h"
 #include "common/path_names.h"
 
 namespace lumbrisk {
 
-std::string NumberText(int32_t number, bool leadingZeroes, int32_t minimumDigits)
+std::string NumberText(int64_t number, bool leadingZeroes, int32_t minimumDigits)
 {
-    std::string text = DecimalText(number);
+    std::string text = std::to_string(number);
     // The command line does not range-check the digit count; no file name can hold more than
     // kMaxNumberTextLength characters, so padding beyond that would only exhaust memory.
     const std::size_t wanted = static_cast<std::size_t>(std::clamp<int32_t>(minimumDigits, 0, kMaxNumberTextLength));
@@ -73,6 +73,9 @@ bool ResultReplacesSource(std::string_view sourcePath, const TBatchProcOptions& 
 
 void AdvanceNumbers(TBatchProcOptions& options)
 {
+    constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+    if (options.FNPrefInitN == kLargest || options.FNSufInitN == kLargest)
+        throw ENumberRange("The running number of the file names cannot go beyond " + std::to_string(kLargest));
     ++options.FNPrefInitN;
     ++options.FNSufInitN;
 }

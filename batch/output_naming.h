@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,10 @@ struct TBatchProcOptions {
     uint8_t FNSufType = nkNone;
     std::string FNPrefix;
     std::string FNSuffix;
-    int32_t FNPrefInitN = 0;      // number of the next file's numeral prefix
-    int32_t FNSufInitN = 0;       // number of the next file's numeral suffix
+    // The running numbers are 64-bit so that a run started near the top of the 32-bit range
+    // (the command line takes any 32-bit start) goes on counting instead of wrapping.
+    int64_t FNPrefInitN = 0;      // number of the next file's numeral prefix
+    int64_t FNSufInitN = 0;       // number of the next file's numeral suffix
     bool FNLeadZeroes = false;
     int32_t FNLeadZeroesN = 0;    // minimum digit count when padding
     uint8_t UIMode = 0;           // interface mode of the run, 0..3; not used for naming
@@ -44,7 +47,7 @@ inline constexpr int32_t kMaxNumberTextLength = 255;
 // The decimal text of a running number; with leading zeros on, "0" characters go in front
 // (before a minus sign too) until it has `minimumDigits` characters, at most
 // kMaxNumberTextLength. Never cut.
-std::string NumberText(int32_t number, bool leadingZeroes, int32_t minimumDigits);
+std::string NumberText(int64_t number, bool leadingZeroes, int32_t minimumDigits);
 
 // The result path of `sourcePath` under `options`.
 std::string MakeResultName(std::string_view sourcePath, const TBatchProcOptions& options);
@@ -59,7 +62,14 @@ bool ResultNamesWillNotDiffer(const TBatchProcOptions& options);
 // same path once both lose all their extensions. Case-sensitive, as the file system is.
 bool ResultReplacesSource(std::string_view sourcePath, const TBatchProcOptions& options);
 
-// Both running numbers move on by one, whatever the kinds.
+// A running number cannot move on: it is already the largest 64-bit number.
+class ENumberRange : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Both running numbers move on by one, whatever the kinds. Throws ENumberRange, leaving both
+// as they were, when either is at the top of its range (only a hand-edited store gets there).
 void AdvanceNumbers(TBatchProcOptions& options);
 
 // The file-name part of the example source "filename.jpg" named by the options, as the batch

@@ -1,6 +1,7 @@
 #include "batch/preferences.h"
 
 #include <array>
+#include <charconv>
 #include <exception>
 #include <string_view>
 #include <type_traits>
@@ -13,7 +14,7 @@ namespace {
 template <typename Record>
 struct TStoredField {
     using TMember = std::variant<bool Record::*, uint8_t Record::*, int32_t Record::*, uint32_t Record::*,
-                                 std::string Record::*>;
+                                 int64_t Record::*, std::string Record::*>;
     std::string_view StoreName;
     TMember Member;
     int64_t DefaultNumber = 0;        // booleans: 0 or 1
@@ -99,6 +100,18 @@ std::string FirstCharacters(std::string text, std::size_t maximum)
     return text;
 }
 
+// A 64-bit value kept as decimal text like the store's integers: an optional sign, then digits.
+int64_t ReadInteger64(const TSettingsStore& store, std::string_view name, int64_t defaultValue)
+{
+    const std::string text = store.ReadString(name);
+    std::string_view digits = text;
+    if (digits.starts_with('+') && !digits.starts_with("+-"))
+        digits.remove_prefix(1);
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error == std::errc() && end == digits.data() + digits.size() ? value : defaultValue;
+}
+
 template <typename Record>
 void SetDefault(const TStoredField<Record>& field, Record& record)
 {
@@ -126,6 +139,8 @@ void ReadField(const TSettingsStore& store, const TStoredField<Record>& field, R
                 const bool defaultValue = field.DefaultNumber != 0;
                 record.*member = field.InvertedAndSavedSet ? !store.ReadBool(field.StoreName, !defaultValue)
                                                            : store.ReadBool(field.StoreName, defaultValue);
+            } else if constexpr (std::is_same_v<TValue, int64_t>) {
+                record.*member = ReadInteger64(store, field.StoreName, field.DefaultNumber);
             } else {
                 // 8-bit fields keep the low byte, bit sets the 32 bits, as the store's integers.
                 record.*member = static_cast<TValue>(
@@ -145,6 +160,8 @@ void WriteField(TSettingsStore& store, const TStoredField<Record>& field, const 
                 store.WriteString(field.StoreName, record.*member);
             else if constexpr (std::is_same_v<TValue, bool>)
                 store.WriteBool(field.StoreName, field.InvertedAndSavedSet ? true : record.*member);
+            else if constexpr (std::is_same_v<TValue, int64_t>)
+                store.WriteString(field.StoreName, std::to_string(record.*member));
             else
                 store.WriteInteger(field.StoreName, static_cast<int32_t>(record.*member));
         },

@@ -53,6 +53,27 @@ TEST(CommandLineSwitchesTest, NumeralFormBeatsTextualForm)
     EXPECT_FALSE(options.Upload);
 }
 
+TEST(CommandLineSwitchesTest, PrefixOrSuffixTextWithASeparatorIsRefused)
+{
+    const struct {
+        std::vector<std::string> Switches;
+        std::vector<std::string> Messages;
+    } cases[] = {
+        {{"/textprefix=../x"}, {"File name prefix must not contain \"/\" : ../x"}},
+        {{"/textsuffix=/../../y"}, {"File name suffix must not contain \"/\" : /../../y"}},
+        {{"/textprefix=a/", "/textsuffix=/\n"},
+         {"File name prefix must not contain \"/\" : a/", "File name suffix must not contain \"/\" : /\\n"}},
+        {{"/textprefix=..", "/textsuffix=.."}, {}},
+        {{"/numprefix=1", "/textprefix=../x", "/numsuffix=2", "/textsuffix=/"}, {}},
+    };
+    for (const auto& testCase : cases) {
+        std::vector<std::string> arguments = {"lumbrisk", "/cmdlineproc", "/log", "/p.vxp", "/in/*.jpg", "/out"};
+        arguments.insert(arguments.end(), testCase.Switches.begin(), testCase.Switches.end());
+        EXPECT_EQ(CommandLineNamingMessages(CommandLineBatchOptions(arguments)), testCase.Messages)
+            << testCase.Switches.front();
+    }
+}
+
 TEST(CommandLineLogTest, LinesEndWithCarriageReturnAndLineFeed)
 {
     EXPECT_EQ(CommandLineLogText({}, {}), "OK!\r\n");
@@ -119,6 +140,15 @@ TEST_F(CommandLineBatchTest, ChecksAreCollectedInOrder)
     EXPECT_EQ(Run({}, "in/*.jpg", "nowhere"),
               "Error(s):\r\nNo source files found\r\nFile not exists : " + Profile +
                   "\r\nDestination directory not exists : " + Folder.Folder() + "nowhere/\r\n");
+}
+
+TEST_F(CommandLineBatchTest, SeparatorChecksFollowTheDestinationCheck)
+{
+    EXPECT_EQ(Run({"/textsuffix=/x", "/textprefix=../"}, "in/*.jpg", "nowhere"),
+              "Error(s):\r\nNo source files found\r\nDestination directory not exists : " + Folder.Folder() +
+                  "nowhere/\r\nFile name prefix must not contain \"/\" : ../\r\n"
+                  "File name suffix must not contain \"/\" : /x\r\n");
+    EXPECT_TRUE(Steps.Loaded.empty());
 }
 
 TEST_F(CommandLineBatchTest, ProfileMustBeAVxpFileAndDestinationMustBeGiven)

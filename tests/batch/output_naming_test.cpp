@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "batch/preferences.h"
+#include "tests/common/scratch_folder.h"
+
 namespace lumbrisk {
 namespace {
 
@@ -133,6 +138,46 @@ TEST(OutputNamingTest, AdvanceNumbersMovesBothNumbers)
     AdvanceNumbers(options);
     EXPECT_EQ(options.FNPrefInitN, 2);
     EXPECT_EQ(options.FNSufInitN, 0);
+}
+
+TEST(OutputNamingTest, NumbersGoOnPastTheTopOf32Bits)
+{
+    TBatchProcOptions options;
+    options.FNSufType = nkNumber;
+    options.FNPrefInitN = -2;
+    options.FNSufInitN = 2147483647;
+    AdvanceNumbers(options);
+    EXPECT_EQ(MakeResultName("/in/x.jpg", options), "/in/2147483648.jpg");
+    EXPECT_EQ(NumberText(-9000000000, true, 12), "0-9000000000");
+}
+
+TEST(OutputNamingTest, NumbersStopWithAnErrorAtTheTopOf64Bits)
+{
+    TBatchProcOptions options;
+    options.FNPrefInitN = 5;
+    options.FNSufInitN = std::numeric_limits<int64_t>::max();
+    const TBatchProcOptions before = options;
+    EXPECT_THROW(AdvanceNumbers(options), ENumberRange);
+    EXPECT_EQ(options, before);
+}
+
+TEST(OutputNamingTest, NumbersBeyond32BitsSurviveTheSettingsStore)
+{
+    testing::TScratchFolder folder;
+    const std::filesystem::path storePath = folder.Path() / "Lumbrisk.conf";
+    TBatchProcOptions options = DefaultStoredBatchOptions();
+    options.FNPrefInitN = 1099511627776;
+    options.FNSufInitN = -3000000000;
+    {
+        TSettingsStore store(storePath);
+        SavePreferences(store, TPrefsRecord(), options);
+    }
+    TSettingsStore store(storePath);
+    TPrefsRecord preferences;
+    TBatchProcOptions loaded;
+    LoadPreferences(store, preferences, loaded);
+    EXPECT_EQ(loaded, options);
+    EXPECT_EQ(store.ReadString("BatchFNPrefInitN"), "1099511627776") << "kept as plain decimal text";
 }
 
 TEST(OutputNamingTest, ExampleShowsTheFileNameOfTheResult)

@@ -11,54 +11,16 @@
 #include "engine/codec/jpeg_decoder.h"
 #include "engine/compression_modes.h"
 #include "engine/profile_file.h"
-#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/command_line_fixture.h"
 
 namespace lumbrisk {
 namespace {
 
+using testing::CommandLineE2ETest;
 using testing::ReadWholeFile;
 using testing::RunProgram;
 using testing::TScratchFolder;
 using testing::WriteJPEGFile;
-
-class CommandLineE2ETest : public ::testing::Test {
-protected:
-    TScratchFolder Folder;
-    std::string Log = Folder.Folder() + "log.txt";
-    std::string In = Folder.Folder() + "in/";
-    std::string Out = Folder.Folder() + "out/";
-    std::string Profile;
-
-    void SetUp() override
-    {
-        std::filesystem::create_directories(Out);
-        TJPEGImage document;
-        document.Params.LumQuality = 70;
-        document.Params.ChromQuality = 70;
-        SaveProfileFile(document, Folder.Folder() + "web.vxp");
-        Profile = Folder.Folder() + "web.vxp";
-    }
-    std::string Run(const std::vector<std::string>& arguments)
-    {
-        const testing::TProgramRun run = RunProgram(Folder, arguments);
-        EXPECT_EQ(run.ExitStatus, 0);
-        return ReadWholeFile(Log);
-    }
-    std::string RunBatch(const std::string& mask, const std::string& destination, std::vector<std::string> switches = {})
-    {
-        std::vector<std::string> arguments = {"/cmdlineproc", Log, Profile, In + mask, destination};
-        arguments.insert(arguments.end(), switches.begin(), switches.end());
-        return Run(arguments);
-    }
-    std::vector<std::string> OutputNames() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(Out))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
 
 bool IsJPEG(const std::string& bytes)
 {

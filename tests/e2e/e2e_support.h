@@ -1,6 +1,7 @@
 // Running the real program in a scratch folder, with its settings store inside that folder.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -18,13 +19,15 @@ namespace lumbrisk::testing {
 struct TProgramRun {
     int ExitStatus = -1;
     std::string Output;
+    std::string Errors;  // standard error
 };
 
 // Runs the program with the arguments (argument 0 is supplied) and XDG_CONFIG_HOME inside
-// `folder`; collects its standard output.
+// `folder`; collects its standard output and standard error.
 inline TProgramRun RunProgram(const TScratchFolder& folder, const std::vector<std::string>& arguments)
 {
     const std::string outputPath = folder.Folder() + "program-output.txt";
+    const std::string errorsPath = folder.Folder() + "program-errors.txt";
     std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + folder.Folder() + "config"};
     for (char** variable = environ; *variable != nullptr; ++variable)
         if (std::string(*variable).rfind("XDG_CONFIG_HOME=", 0) != 0)
@@ -43,6 +46,7 @@ inline TProgramRun RunProgram(const TScratchFolder& folder, const std::vector<st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
     TProgramRun run;
     if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
@@ -52,6 +56,7 @@ inline TProgramRun RunProgram(const TScratchFolder& folder, const std::vector<st
     }
     posix_spawn_file_actions_destroy(&actions);
     run.Output = ReadWholeFile(outputPath);
+    run.Errors = ReadWholeFile(errorsPath);
     return run;
 }
 

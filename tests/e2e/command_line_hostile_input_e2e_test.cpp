@@ -1,0 +1,152 @@
+// The command-line batch against arguments and file names chosen to do harm: results that
+// would leave the destination or replace their sources, names that would forge log lines, a
+// log that would replace an input, and running numbers at the top of the 32-bit range.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "batch/command_line_batch.h"
+#include "tests/e2e/command_line_fixture.h"
+
+namespace lumbrisk {
+namespace {
+
+using testing::CommandLineE2ETest;
+using testing::ReadWholeFile;
+using testing::RunProgram;
+using testing::WriteJPEGFile;
+
+constexpr const char* kOverwriteMessage = "Result images will overwrite source ones. Use /r option to do this";
+
+// Every file below `root` with a hash of its content, but the log and the program's own
+// output files.
+std::map<std::string, std::size_t> FilesBelow(const std::filesystem::path& root, const std::string& log)
+{
+    std::map<std::string, std::size_t> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string path = entry.path().string();
+        if (entry.is_regular_file() && path != log && entry.path().filename().string().rfind("program-", 0) != 0)
+            files[path] = std::hash<std::string>{}(ReadWholeFile(path));
+    }
+    return files;
+}
+
+TEST_F(CommandLineE2ETest, PrefixOrSuffixWithASeparatorIsRefusedAndNothingIsWritten)
+{
+    WriteJPEGFile(Folder, "in/a.jpg");
+    const struct {
+        std::vector<std::string> Switches;
+        std::string Message;
+    } cases[] = {
+        {{"/textprefix=../x"}, "File name prefix must not contain \"/\" : ../x"},
+        {{"/textsuffix=/../../y"}, "File name suffix must not contain \"/\" : /../../y"},
+        {{"/textprefix=../in/"}, "File name prefix must not contain \"/\" : ../in/"},
+        {{"/textprefix=../in/", "/textsuffix=/"},
+         "File name prefix must not contain \"/\" : ../in/\r\nFile name suffix must not contain \"/\" : /"},
+    };
+    // The results would land beside "out", in the scratch folder, or replace the source.
+    const auto before = FilesBelow(Folder.Path(), Log);
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(RunBatch("*.jpg", Out, testCase.Switches), "Error(s):\r\n" + testCase.Message + "\r\n");
+        EXPECT_EQ(FilesBelow(Folder.Path(), Log), before) << testCase.Message;
+    }
+    EXPECT_EQ(RunBatch("*.jpg", Out, {"/numprefix=3", "/textprefix=../x"}), "OK!\r\n") << "the numeral prefix is used";
+    EXPECT_EQ(OutputNames(), (std::vector<std::string>{"3a.jpg"}));
+}
+
+TEST_F(CommandLineE2ETest, SourceFolderSpeltAnotherWayIsStillTheSourceFolder)
+{
+    const std::string source = WriteJPEGFile(Folder, "in/a.jpg");
+    const std::string before = ReadWholeFile(source);
+    std::filesystem::create_directory_symlink(In, Folder.Path() / "link");
+    const std::string relative = std::filesystem::relative(In, std::filesystem::current_path()).string();
+    ASSERT_NE(relative.front(), '/');
+    for (const std::string& destination : {In + ".", In + "/", Folder.Folder() + "link", Folder.Folder() + "out/../in",
+                                           relative}) {
+        EXPECT_EQ(RunBatch("*.jpg", destination), "Error(s):\r\n" + std::string(kOverwriteMessage) + "\r\n")
+            << destination;
+        EXPECT_EQ(ReadWholeFile(source), before) << destination;
+    }
+    // The name rule still decides: a suffix makes the result another file.
+    EXPECT_EQ(RunBatch("*.jpg", In + ".", {"/textsuffix=_web"}), "OK!\r\n");
+    EXPECT_EQ(ReadWholeFile(source), before);
+    EXPECT_TRUE(std::filesystem::exists(In + "a_web.jpg"));
+}
+
+// The log split at its CR LF line ends; a lone CR or LF stays inside a line.
+std::vector<std::string> LogLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = log.find("\r\n"); end != std::string::npos; end = log.find("\r\n", start)) {
+        lines.push_back(log.substr(start, end - start));
+        start = end + 2;
+    }
+    EXPECT_EQ(start, log.size()) << "the log ends with a line break";
+    return lines;
+}
+
+TEST_F(CommandLineE2ETest, NamesCannotForgeLogLines)
+{
+    const std::string hostile = "x\r\nOK!\r\n\nOK!\r.jpg";
+    const std::string escaped = "x\\r\\nOK!\\r\\n\\nOK!\\r.jpg";
+    Folder.WriteFile("in/" + hostile, "not a picture");
+    const std::vector<std::string> lines = LogLines(RunBatch("*.jpg", Out));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Error(s):");
+    EXPECT_EQ(lines[1], In + escaped + "  [ --> " + Out + escaped + "]");
+    EXPECT_EQ(lines.back(), "") << "the entry ends with an empty line";
+    for (const std::string& line : lines) {
+        EXPECT_NE(line, "OK!");
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    }
+
+    Profile = Folder.Folder() + "missing\r\nOK!.vxp";
+    EXPECT_EQ(RunBatch("*.jpg", Out), "Error(s):\r\nFile not exists : " + Folder.Folder() + "missing\\r\\nOK!.vxp\r\n");
+}
+
+TEST_F(CommandLineE2ETest, LogThatIsAnInputIsRefusedAndNothingIsTouched)
+{
+    const std::string source = WriteJPEGFile(Folder, "in/a.jpg");
+    WriteJPEGFile(Folder, "in/b.jpg");
+    std::filesystem::create_symlink(source, Folder.Path() / "source-link.log");
+    const auto before = FilesBelow(Folder.Path(), Log);
+    const std::string inputs[] = {source, Profile, Folder.Folder() + "source-link.log", In + "./b.jpg"};
+    for (const std::string& log : inputs) {
+        const testing::TProgramRun run = RunProgram(Folder, {"/cmdlineproc", log, Profile, In + "*.jpg", Out});
+        EXPECT_EQ(run.ExitStatus, kLogNotWritten) << log;
+        EXPECT_NE(run.Errors.find("is the profile or one of the source files"), std::string::npos) << run.Errors;
+        EXPECT_EQ(FilesBelow(Folder.Path(), Log), before) << log;
+        EXPECT_TRUE(OutputNames().empty()) << log;
+        // With too few arguments the profile is not overwritten either.
+        EXPECT_EQ(RunProgram(Folder, {"/cmdlineproc", log, Profile, In + "*.jpg"}).ExitStatus, 0);
+        EXPECT_EQ(FilesBelow(Folder.Path(), Log), before) << log;
+    }
+    // Any other log is still created or truncated.
+    Folder.WriteFile("log.txt", std::string(100, 'x'));
+    EXPECT_EQ(RunBatch("*.jpg", Out), "OK!\r\n");
+    EXPECT_EQ(OutputNames(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+}
+
+TEST_F(CommandLineE2ETest, LogThatCannotBeCreatedEndsWithAnError)
+{
+    WriteJPEGFile(Folder, "in/a.jpg");
+    const testing::TProgramRun run = RunProgram(Folder, {"/cmdlineproc", Out, Profile, In + "*.jpg", Out});
+    EXPECT_EQ(run.ExitStatus, kLogNotWritten);
+    EXPECT_NE(run.Errors.find("Cannot create the log file"), std::string::npos) << run.Errors;
+    EXPECT_TRUE(OutputNames().empty());
+}
+
+TEST_F(CommandLineE2ETest, RunningNumbersGoOnPastTheTopOf32Bits)
+{
+    WriteJPEGFile(Folder, "in/a.jpg");
+    WriteJPEGFile(Folder, "in/b.jpg");
+    EXPECT_EQ(RunBatch("*.jpg", Out, {"/nofn", "/numsuffix=2147483647"}), "OK!\r\n");
+    EXPECT_EQ(OutputNames(), (std::vector<std::string>{"2147483647.jpg", "2147483648.jpg"}));
+}
+
+}  // namespace
+}  // namespace lumbrisk
