@@ -14,6 +14,24 @@ std::string_view EXIFPiece(const std::string& slot)
     return std::string_view(slot).substr(0, slot.find(kSegmentSeparator));
 }
 
+std::string FitWarning(TEXIFFit how)
+{
+    static constexpr std::string_view kLead = "The EXIF block could not be rewritten within one segment";
+    switch (how) {
+    case TEXIFFit::Updated:
+        break;
+    case TEXIFFit::ThumbnailDropped:
+        return std::string(kLead) + "; its thumbnail was dropped";
+    case TEXIFFit::OrientationOnly:
+        return std::string(kLead) + "; only its orientation was brought up to date";
+    case TEXIFFit::WithoutOrientation:
+        return std::string(kLead) + "; it was kept without an orientation tag";
+    case TEXIFFit::Dropped:
+        return std::string(kLead) + " and was left out";
+    }
+    return {};
+}
+
 }  // namespace
 
 void ReadEXIFResolution(TJPEGImage& document)
@@ -44,8 +62,17 @@ void UpdateEXIF(TJPEGImage& document, uint32_t width, uint32_t height)
     update.Orientation = OrientationTagToWrite(rotation, document.OrientationCode);
     std::string& slot = document.Metadata[1];
     const size_t pieceSize = EXIFPiece(slot).size();
-    if (auto payload = UpdateEXIFPayload(EXIFPiece(slot), update, &document.Warnings))
-        slot = std::move(*payload) + slot.substr(pieceSize);
+    auto fitted = FitEXIFPayload(EXIFPiece(slot), update, &document.Warnings);
+    if (!fitted)
+        return;
+    if (fitted->How != TEXIFFit::Updated)
+        document.Warnings.Add(FitWarning(fitted->How));
+    if (fitted->How != TEXIFFit::Dropped)
+        slot = std::move(fitted->Payload) + slot.substr(pieceSize);
+    else if (pieceSize < slot.size())
+        slot.erase(0, pieceSize + kSegmentSeparator.size());  // the APP1 pieces after it stay
+    else
+        slot.clear();
 }
 
 std::vector<TEXIFTag> ListEXIFTags(const TJPEGImage& document)

@@ -18,7 +18,10 @@ void ReadEXIFResolution(TJPEGImage& document);
 
 // When slot 1 holds an EXIF payload: rewrites it to state the document's density, the given
 // size and the orientation of the result (by the first rotation modifier and the remaining
-// orientation code). Failures leave the slot as it was; Exiv2's log goes to the warnings.
+// orientation code). When the rewrite does not fit one segment, the payload loses its
+// thumbnail, or stays as it was with only its orientation set or taken out, or is left out
+// of the slot, as FitEXIFPayload decides, and a warning says which. A payload that does not
+// parse stays as it was. Exiv2's log goes to the warnings.
 void UpdateEXIF(TJPEGImage& document, uint32_t width, uint32_t height);
 
 // The EXIF tags of slot 1 for display; empty when there are none or they do not parse.

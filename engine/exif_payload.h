@@ -1,8 +1,8 @@
 // The EXIF APP1 payload ("Exif\0\0" and a TIFF structure), read and rewritten through Exiv2.
 //
-// Nothing here throws: a payload that does not parse, or that could not be written back
-// whole, leaves the caller's values as they were. Exiv2's own log lines go to the warnings
-// list the caller names, never to the standard error stream.
+// Nothing here throws: a payload that does not parse leaves the caller's values as they were,
+// and a rewrite that does not fit one segment falls back to smaller ones. Exiv2's own log
+// lines go to the warnings list the caller names, never to the standard error stream.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "engine/codec/jpeg_error.h"
+#include "engine/metadata_markers.h"
 
 namespace lumbrisk {
-
-// The most payload bytes one APP1 segment holds.
-constexpr size_t kMaxSegmentPayload = 65533;
 
 // Values an EXIF payload may state. Reading overrides only what the payload holds.
 struct TEXIFFacts {
@@ -40,11 +38,29 @@ struct TEXIFUpdate {
     uint16_t Orientation = 1;
 };
 
-// The payload with the resolution, the four size tags and the orientation set; every other tag
-// is kept. Nothing when the payload does not parse, when the writer would drop any tag, or
-// when the result would not fit one segment.
-std::optional<std::string> UpdateEXIFPayload(std::string_view payload, const TEXIFUpdate& update,
-                                             TWarningList* log);
+// How a payload was brought up to date, from the best outcome to the worst. Each step is
+// taken only when the ones before it cannot give a payload that fits one segment whole.
+enum class TEXIFFit : uint8_t {
+    Updated,             // every tag of the update set, every other tag kept
+    ThumbnailDropped,    // the same without the thumbnail (the second directory and its picture)
+    OrientationOnly,     // the payload as it was but for the orientation, set in place
+    WithoutOrientation,  // the payload as it was without an orientation tag (none could be set)
+    Dropped,             // no payload can be written: the orientation could not be made right
+};
+
+struct TFittedEXIF {
+    TEXIFFit How = TEXIFFit::Updated;
+    std::string Payload;  // empty when dropped
+};
+
+// The payload with the resolution, the four size tags and the orientation set, and every other
+// tag kept, within one segment. When that does not fit (or the writer would lose a tag), the
+// thumbnail is dropped; when that does not help either, the old payload stays with only its
+// first directory's Orientation entry set in place, or taken out when it is not one SHORT;
+// a payload whose first directory cannot be followed whole is dropped. In every outcome but
+// the last the written orientation is the update's or absent, so it never contradicts the
+// pixels. Nothing when the payload does not parse.
+std::optional<TFittedEXIF> FitEXIFPayload(std::string_view payload, const TEXIFUpdate& update, TWarningList* log);
 
 struct TEXIFTag {
     std::string Key;   // the reader's full key, "Exif.Image.Orientation"

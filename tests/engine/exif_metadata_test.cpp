@@ -76,7 +76,7 @@ TEST(ExifPayload, MalformedPayloadsChangeNothingAndStayOffStandardError)
         testing::internal::CaptureStderr();
         TEXIFFacts facts{1, 11, 12, 3};
         const bool read = ReadEXIFFacts(payload, facts, &log);
-        const auto updated = UpdateEXIFPayload(payload, TEXIFUpdate{}, &log);
+        const auto updated = FitEXIFPayload(payload, TEXIFUpdate{}, &log);
         (void)ListEXIFPayloadTags(payload, &log);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         if (!read) {
@@ -84,7 +84,7 @@ TEST(ExifPayload, MalformedPayloadsChangeNothingAndStayOffStandardError)
             EXPECT_EQ(facts.OrientationCode, 3);
         }
         if (updated) {
-            EXPECT_LE(updated->size(), kMaxSegmentPayload);
+            EXPECT_LE(updated->Payload.size(), kMaxSegmentPayload);
         }
     }
     // Exiv2 complains about the broken structures; its lines land in the list instead.
@@ -102,10 +102,11 @@ TEST(ExifPayload, UpdateSetsItsTagsAndKeepsEveryOtherOne)
         update.Width = 640;
         update.Height = 480;
         update.Orientation = 1;
-        const auto updated = UpdateEXIFPayload(source, update, nullptr);
-        ASSERT_TRUE(updated);
+        const auto fitted = FitEXIFPayload(source, update, nullptr);
+        ASSERT_TRUE(fitted);
+        EXPECT_EQ(fitted->How, TEXIFFit::Updated);
         auto before = TagValues(source);
-        auto after = TagValues(*updated);
+        auto after = TagValues(fitted->Payload);
         EXPECT_EQ(after["Exif.Image.ResolutionUnit"], "2");
         EXPECT_EQ(after["Exif.Image.XResolution"], "96/1");
         EXPECT_EQ(after["Exif.Image.YResolution"], "72/1");
@@ -127,23 +128,80 @@ TEST(ExifPayload, UpdateSetsItsTagsAndKeepsEveryOtherOne)
         after.erase("Exif.Image.ExifTag");
         EXPECT_EQ(after, before);
         EXPECT_TRUE(before.count("Exif.Photo.MakerNote"));
-        EXPECT_EQ(exif_test::Thumbnail(*updated), exif_test::Thumbnail(source));
+        EXPECT_EQ(exif_test::Thumbnail(fitted->Payload), exif_test::Thumbnail(source));
         EXPECT_FALSE(exif_test::Thumbnail(source).empty());
     }
 }
 
-TEST(ExifPayload, UpdateThatWouldOverflowTheSegmentLeavesThePayload)
+// A payload filling a segment to within 10 bytes: the two size tags an update adds no longer fit.
+constexpr size_t kNearlyFull = kMaxSegmentPayload - 10;
+
+// The payload with its first directory's Orientation entry turned from SHORT into LONG (same
+// value: the field's upper bytes are zero), a form that cannot be set in place.
+std::string WithLongOrientation(std::string payload)
 {
-    // Two large tags that the writer keeps (each below its 40 kB cut) fill the segment almost
-    // to the brim; the added tags no longer fit.
-    Exiv2::ExifData data;
-    data["Exif.Image.ImageDescription"] = std::string(32000, 'd');
-    data["Exif.Image.Copyright"] = std::string(33450, 'c');
-    std::string payload = exif_test::MakePayload(data);
-    ASSERT_LE(payload.size(), kMaxSegmentPayload);
-    ASSERT_GT(payload.size(), kMaxSegmentPayload - 100);
-    TWarningList log;
-    EXPECT_FALSE(UpdateEXIFPayload(payload, TEXIFUpdate{}, &log));
+    const std::string shortEntry("\x12\x01\x03\x00\x01\x00\x00\x00", 8);  // little-endian
+    const size_t entry = payload.find(shortEntry);
+    EXPECT_NE(entry, std::string::npos);
+    payload[entry + 2] = 4;
+    return payload;
+}
+
+TEST(ExifPayload, RewriteThatDoesNotFitFallsBackStepByStep)
+{
+    struct Case {
+        const char* name;
+        std::string payload;
+        uint16_t orientation;
+        TEXIFFit how;
+    };
+    const Case cases[] = {
+        {"thumbnail", exif_test::LargeCameraPayload(6, kNearlyFull, true), 1, TEXIFFit::ThumbnailDropped},
+        {"size update only", exif_test::LargeCameraPayload(1, kNearlyFull, true), 1, TEXIFFit::ThumbnailDropped},
+        {"no thumbnail", exif_test::LargeCameraPayload(6, kNearlyFull, false), 1, TEXIFFit::OrientationOnly},
+        {"user turn", exif_test::LargeCameraPayload(1, kNearlyFull, false), 8, TEXIFFit::OrientationOnly},
+        {"LONG orientation", WithLongOrientation(exif_test::LargeCameraPayload(6, kNearlyFull, false)), 1,
+         TEXIFFit::WithoutOrientation},
+        {"cut first directory", exif_test::PayloadWithCutFirstDirectory(6, kNearlyFull), 1, TEXIFFit::Dropped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(c.payload.size(), kNearlyFull - 1);
+        ASSERT_LE(c.payload.size(), kNearlyFull);
+        auto before = TagValues(c.payload);
+        ASSERT_TRUE(before.count("Exif.Image.Orientation"));
+        TEXIFUpdate update;
+        update.Width = 32;
+        update.Height = 48;
+        update.Orientation = c.orientation;
+        TWarningList log;
+        const auto fitted = FitEXIFPayload(c.payload, update, &log);
+        ASSERT_TRUE(fitted);
+        EXPECT_EQ(fitted->How, c.how);
+        EXPECT_LE(fitted->Payload.size(), kMaxSegmentPayload);
+        if (c.how == TEXIFFit::Dropped) {
+            EXPECT_TRUE(fitted->Payload.empty());
+            continue;
+        }
+        auto after = TagValues(fitted->Payload);
+        EXPECT_EQ(after.count("Exif.Photo.MakerNote"), 1u);
+        if (c.how == TEXIFFit::WithoutOrientation)
+            EXPECT_EQ(after.count("Exif.Image.Orientation"), 0u);
+        else
+            EXPECT_EQ(after.at("Exif.Image.Orientation"), std::to_string(c.orientation));
+        if (c.how == TEXIFFit::ThumbnailDropped) {
+            EXPECT_TRUE(exif_test::Thumbnail(fitted->Payload).empty());
+            EXPECT_EQ(after.at("Exif.Photo.PixelXDimension"), "32");
+            EXPECT_EQ(after.at("Exif.Image.ImageLength"), "48");
+        } else {
+            // Kept as it was, but for the orientation.
+            EXPECT_EQ(fitted->Payload.size(), c.payload.size());
+            EXPECT_EQ(exif_test::Thumbnail(fitted->Payload), exif_test::Thumbnail(c.payload));
+            before.erase("Exif.Image.Orientation");
+            after.erase("Exif.Image.Orientation");
+            EXPECT_EQ(after, before);
+        }
+    }
 }
 
 // A document opened from a stream, decoded once.
@@ -278,18 +336,120 @@ TEST(DocumentExif, AutoRotateTurnsOrientationSixUprightAndWritesOrientationOne)
     EXPECT_EQ(TagValues({exifAgain->Payload.begin(), exifAgain->Payload.end()}).at("Exif.Image.Orientation"), "8");
 }
 
-TEST(DocumentExif, CommentLongerThanASegmentFailsTheRun)
+// The mean absolute difference of two pictures of equal size, over all samples.
+double MeanDifference(const TBitmap& first, const TBitmap& second)
+{
+    EXPECT_EQ(first.Width(), second.Width());
+    EXPECT_EQ(first.Height(), second.Height());
+    int64_t sum = 0;
+    for (int32_t y = 0; y < first.Height(); ++y)
+        for (int32_t x = 0; x < first.Width() * 3; ++x)
+            sum += std::abs(int(first.ScanLine(y)[x]) - int(second.ScanLine(y)[x]));
+    return static_cast<double>(sum) / (3.0 * first.Width() * first.Height());
+}
+
+TEST(DocumentExif, AutoRotateWithAFullExifSegmentWritesAnOrientationThatAgreesWithThePixels)
+{
+    struct Case {
+        const char* name;
+        std::string payload;
+        std::string warning;
+        bool keepsExif;
+    };
+    const std::string lead = "The EXIF block could not be rewritten within one segment";
+    const Case cases[] = {
+        {"thumbnail", exif_test::LargeCameraPayload(6, kNearlyFull, true), lead + "; its thumbnail was dropped",
+         true},
+        {"no thumbnail", exif_test::LargeCameraPayload(6, kNearlyFull, false),
+         lead + "; only its orientation was brought up to date", true},
+        {"cut first directory", exif_test::PayloadWithCutFirstDirectory(6, kNearlyFull), lead + " and was left out",
+         false},
+    };
+    TBitmap picture = MakePhoto(48, 32, TRowOrder::BottomUp, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = exif_test::JPEGWithSegments(
+            picture, {Segment(MarkerAPP0 + 1, c.payload), Segment(MarkerAPP0 + 1, "XMP packet")});
+        TJPEGImage asStored;
+        Open(asStored, bytes);
+        ASSERT_EQ(asStored.OrientationCode, 2);
+        TBitmap stored = ConvertTo24Bit(asStored.DecodedPicture());
+        const TBitmap upright = RotateBitmap(ViewOf(stored), rcClockwise);
+
+        TJPEGImage document;
+        document.Params.DoAutoRotate = true;
+        Open(document, bytes);
+        document.Params.KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
+        document.Compress();
+        ASSERT_TRUE(document.HasData()) << document.RunError;
+        EXPECT_TRUE(document.Warnings.Contains(c.warning));
+
+        const TJPEGHeader header = ReadJPEGHeader(document.Data()->Bytes);
+        std::vector<std::string> app1;
+        for (const TMarkerSegment& marker : header.Markers)
+            if (marker.Code == MarkerAPP0 + 1)
+                app1.emplace_back(marker.Payload.begin(), marker.Payload.end());
+        ASSERT_EQ(app1.size(), c.keepsExif ? 2u : 1u);
+        EXPECT_EQ(app1.back(), "XMP packet");
+        EXPECT_EQ(header.HasJFIF, !c.keepsExif);
+        if (c.keepsExif) {
+            EXPECT_EQ(TagValues(app1.front()).at("Exif.Image.Orientation"), "1");
+        }
+
+        TJPEGImage written;
+        Open(written, document.Data()->Bytes);
+        EXPECT_EQ(written.OrientationCode, 0);
+        const TBitmap result = ConvertTo24Bit(written.DecodedPicture());
+        ASSERT_EQ(result.Width(), 32);
+        ASSERT_EQ(result.Height(), 48);
+        // A re-encode stays within a few levels on average; the other quarter turn is far off.
+        EXPECT_LT(MeanDifference(result, upright), 10.0);
+        EXPECT_GT(MeanDifference(result, RotateBitmap(ViewOf(stored), rcCounterClockwise)), 10.0);
+    }
+}
+
+TEST(DocumentExif, CommentsLongerThanASegmentComeBackWhole)
 {
     TBitmap picture = MakePhoto(16, 16);
-    TJPEGImage document;
-    document.SetPictureToCompress(&picture);
-    document.Params.Comments = std::string(kMaxSegmentPayload + 1, 'x');
-    document.Compress();
-    EXPECT_FALSE(document.HasData());
-    EXPECT_FALSE(document.RunError.empty());
-    document.Params.Comments = std::string(kMaxSegmentPayload, 'x');
-    document.Compress();
-    EXPECT_TRUE(document.HasData()) << document.RunError;
+    std::string own;
+    for (int line = 0; own.size() < 150000; ++line)
+        own += "Zeile " + std::to_string(line) + ": Grüße aus dem Süden\r\n";
+    own += std::string(70000, 'x');  // and a stretch without any line break
+    const std::string keptLong(65000, 'k');
+    const auto source =
+        exif_test::JPEGWithSegments(picture, {Segment(MarkerCOM, keptLong), Segment(MarkerCOM, "C2")});
+    struct Case {
+        const char* name;
+        uint32_t mask;
+        std::string own;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"own comment alone", 0, own, own},
+        {"own and kept comments", kDefaultKeepJPEGDataMask, own, own + "\r\n" + keptLong + "\r\nC2"},
+        {"kept comments alone", kDefaultKeepJPEGDataMask, "", keptLong + "\r\nC2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJPEGImage document;
+        Open(document, source);
+        document.Params.KeepJPEGDataMask = c.mask;
+        document.Params.Comments = c.own;
+        document.Compress();
+        ASSERT_TRUE(document.HasData()) << document.RunError;
+
+        // Read back, and once more through a re-encode that keeps them: nothing grows or splits.
+        TJPEGImage again;
+        Open(again, document.Data()->Bytes);
+        EXPECT_TRUE(ExistingComments(again) == c.expected);
+        again.Params.KeepJPEGDataMask = kDefaultKeepJPEGDataMask;
+        again.Params.Comments.clear();
+        again.Compress();
+        ASSERT_TRUE(again.HasData()) << again.RunError;
+        TJPEGImage third;
+        Open(third, again.Data()->Bytes);
+        EXPECT_TRUE(ExistingComments(third) == c.expected);
+    }
 }
 
 TEST(DocumentExif, ExistingCommentsAreTheKeptOnes)

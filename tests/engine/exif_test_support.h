@@ -20,6 +20,15 @@ std::string MakePayload(const Exiv2::ExifData& data, Exiv2::ByteOrder order = Ex
 // thumbnail picture, resolution 300 per inch and the given orientation.
 std::string CameraPayload(uint16_t orientation, Exiv2::ByteOrder order = Exiv2::littleEndian);
 
+// The camera's EXIF grown by its maker note to payloadSize bytes (or one byte less, as the
+// writer pads values to whole words), with or without the thumbnail.
+std::string LargeCameraPayload(uint16_t orientation, size_t payloadSize, bool withThumbnail);
+
+// A hand-made payload of about payloadSize bytes: a long UserComment in the Exif directory and
+// the first directory (Orientation, Exif pointer) at the very end, its next-directory offset
+// cut off. Exiv2 reads it; nothing can be changed in place in it.
+std::string PayloadWithCutFirstDirectory(uint16_t orientation, size_t payloadSize);
+
 // Key → value text of every tag.
 std::map<std::string, std::string> TagValues(const std::string& payload);
 

@@ -35,11 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (after != before) {
         const auto [exifAfter, restAfter] = split(after);
         const auto [exifBefore, restBefore] = split(before);
-        if (exifAfter.size() > 65533 || restAfter != restBefore)
+        // A payload that cannot be rewritten may be left out, the pieces after it staying.
+        const bool dropped = after == (restBefore.empty() ? "" : restBefore.substr(kSegmentSeparator.size()));
+        if (!dropped && (exifAfter.size() > 65533 || restAfter != restBefore))
             std::abort();
     }
     (void)ListEXIFTags(document);
-    (void)MarkersToWrite(document.Metadata, 0x1FFFF, "own");
+    (void)MarkersToWrite(document.Metadata, 0x1FFFF, "own", &document.Warnings);
 
     std::vector<uint8_t> patched = payload;
     AdjustEXIFPixelSize(patched, width, 4242);
