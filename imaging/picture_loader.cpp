@@ -1,9 +1,12 @@
 #include "imaging/picture_loader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 
-#include "engine/jpeg_image.h"
+#include "engine/codec/jpeg_decoder.h"
+#include "engine/codec/jpeg_preview_scale.h"
 #include "imaging/file_bytes.h"
 #include "imaging/formats/reader_registry.h"
 #include "imaging/pixel_helpers.h"
@@ -17,21 +20,37 @@ constexpr uint8_t kBitmapFormatIndex = 1;
 constexpr uint8_t kJpegFormatIndex = 2;
 constexpr std::string_view kRawExchangeFormatName = "Windows Bitmap";
 
+// An EXIF stream: its first APP1 segment opens with the EXIF identifier, letters in any case,
+// and holds at least the 8 bytes that start an EXIF block.
+bool HasExifSegment(const std::vector<TMarkerSegment>& markers)
+{
+    static constexpr std::string_view kExif = "EXIF";
+    const auto app1 = std::find_if(markers.begin(), markers.end(),
+                                   [](const TMarkerSegment& segment) { return segment.Code == MarkerAPP0 + 1; });
+    if (app1 == markers.end() || app1->Payload.size() < 8)
+        return false;
+    return std::equal(kExif.begin(), kExif.end(), app1->Payload.begin(),
+                      [](char letter, uint8_t byte) { return std::toupper(byte) == letter; });
+}
+
 // A JPEG shown in a preview box is decoded at the scale that fits the box; one that carries
 // EXIF data is named as such.
 void DecodeJpegPreview(std::span<const uint8_t> bytes, int32_t boxWidth, int32_t boxHeight, TPicture& picture,
                        TPictureInfo& info)
 {
-    TJPEGImage document;
+    TDecodeOptions options;
+    TJPEGHeader header;
+    TBitmap decoded;
     try {
-        document.LoadFromBytes({bytes.begin(), bytes.end()});
-        document.ChooseDecodeScale(boxWidth, boxHeight);
-        picture.Bitmap = ConvertTo24Bit(document.GetBitmap());
+        header = ReadJPEGHeader(bytes);
+        options.ScaleDenominator = PreviewScaleDenominator(header.Width, header.Height, boxWidth, boxHeight);
+        DecodeJPEG(bytes, options, decoded);
     } catch (const EJPEG& error) {
         throw EPictureRead(std::string("JPEG: ") + error.what());
     }
-    info.DecodeScale = static_cast<uint8_t>(document.DecoderOptions.Scale);
-    if (HasEXIF(document.Metadata))
+    picture.Bitmap = ConvertTo24Bit(decoded);
+    info.DecodeScale = static_cast<uint8_t>(options.ScaleDenominator);
+    if (HasExifSegment(header.Markers))
         info.SetFormatName("JPEG/EXIF compliant");
 }
 

@@ -203,5 +203,35 @@ TEST_F(PictureLoader, JpegWithExifIsNamedSo)
     EXPECT_EQ(Info.FormatName, "JPEG Image File");
 }
 
+TEST_F(PictureLoader, PreviewNamesExifByTheFirstApp1Segment)
+{
+    struct Case { std::string app1; const char* formatName; };
+    for (const Case& c : {Case{std::string("EXIF\0\0MM\0*", 10), "JPEG/EXIF compliant"},  // any letter case
+                          Case{std::string("eXiF\0\0II", 8), "JPEG/EXIF compliant"},
+                          Case{"Exif", "JPEG Image File"},                              // too short for EXIF
+                          Case{"http://ns.adobe.com/xap/1.0/", "JPEG Image File"},
+                          Case{"", "JPEG Image File"}}) {
+        TJPEGImage document;
+        document.AssignBitmap(TBitmap(16, 16));
+        document.Metadata[1] = c.app1;
+        document.Params.KeepJPEGDataMask |= 2;
+        test::WriteBytes(Folder.Path("app1.jpg"), document.SaveToBytes());
+        LoadPicture(Picture, Folder.Path("app1.jpg"), true, Info, 500, 500);
+        EXPECT_EQ(Info.FormatName, c.formatName) << c.app1;
+    }
+}
+
+TEST_F(PictureLoader, GreyscaleJpegPreviewIsScaledTo24Bits)
+{
+    Pattern = test::TestPattern(160, 80);
+    const std::string file = Convert("grey.jpg", "-colorspace Gray -type Grayscale JPEG:");
+    LoadPicture(Picture, file, true, Info, 60, 60);
+    EXPECT_EQ(Info.DecodeScale, 2);
+    EXPECT_EQ(Picture.Bitmap.Width(), 80);
+    EXPECT_EQ(Picture.Bitmap.Height(), 40);
+    EXPECT_EQ(Picture.Bitmap.PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(Info.BitsPerPixel, 8);
+}
+
 }  // namespace
 }  // namespace lumbrisk
