@@ -8,6 +8,7 @@
 #include "batch/command_line_batch.h"
 #include "batch/document_file_steps.h"
 #include "batch/run_mode.h"
+#include "common/interrupt_cleanup.h"
 #include "common/settings_store.h"
 
 namespace {
@@ -29,6 +30,8 @@ void PrintUsage()
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv, argv + argc);
+    // A run stopped by SIGINT, SIGTERM or SIGHUP leaves no half-written file behind.
+    lumbrisk::InstallInterruptCleanup();
     switch (lumbrisk::SelectRunMode(arguments)) {
     case lumbrisk::TRunMode::Uninstall:
         break;

@@ -63,6 +63,7 @@ const std::array kPrefsFields = {
     TPrefsField{"SharingUserID", &TPrefsRecord::SharingUserID, 0, "", 8},
     TPrefsField{"QResizeIndex", &TPrefsRecord::QResizeIndex, 4},
     TPrefsField{"QResizeSize", &TPrefsRecord::QResizeSize, 0},
+    TPrefsField{"WorkingMemoryLimit", &TPrefsRecord::WorkingMemoryLimit, int64_t{2} << 30},
 };
 
 const std::array kBatchFields = {

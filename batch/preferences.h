@@ -50,6 +50,9 @@ struct TPrefsRecord {
     std::string SharingUserID;     // at most 8 characters
     int32_t QResizeIndex;
     int32_t QResizeSize;
+    // Bytes a picture may need while it is processed (imaging/picture_limits.h); a larger
+    // picture, or a larger source file, is refused before it is read whole or decoded.
+    int64_t WorkingMemoryLimit;
 
     friend bool operator==(const TPrefsRecord&, const TPrefsRecord&) = default;
 };

@@ -1,23 +1,15 @@
 #include "batch/result_file.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/atomic_file.h"
 #include "common/path_names.h"
 
 namespace lumbrisk {
 namespace {
-
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int error)
-{
-    throw EFileWrite(what + " " + path + ": " + std::strerror(error));
-}
 
 // The process's file-creation mask, read without changing it (umask() would, for all threads).
 mode_t CurrentUmask()
@@ -60,45 +52,14 @@ void WriteResultFile(const std::string& resultPath, std::span<const uint8_t> byt
         if (error)
             throw EFileWrite("Cannot create the folder " + folder + ": " + error.message());
     }
-    std::string temporary = folder + "." + std::string(FileNamePart(resultPath)) + ".XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0)
-        Fail("Cannot create a file in", folder.empty() ? std::string(".") : folder, errno);
-    auto abandon = [&](const std::string& what) {
-        const int error = errno;
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-        Fail(what, resultPath, error);
-    };
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            abandon("Cannot write");
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    if (::fchmod(descriptor, ResultMode(resultPath)) != 0)
-        abandon("Cannot set the permissions of");
+    TPendingFile file(resultPath);
+    file.Write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    file.Check(::fchmod(file.Descriptor(), ResultMode(resultPath)) == 0, "set permissions");
     if (lastWriteTime) {
         const timespec times[2] = {{0, UTIME_OMIT}, *lastWriteTime};
-        if (::futimens(descriptor, times) != 0)
-            abandon("Cannot set the date of");
+        file.Check(::futimens(file.Descriptor(), times) == 0, "set the date");
     }
-    if (::fsync(descriptor) != 0)
-        abandon("Cannot write");
-    if (::close(descriptor) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        Fail("Cannot write", resultPath, error);
-    }
-    if (::rename(temporary.c_str(), resultPath.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        Fail("Cannot replace", resultPath, error);
-    }
+    file.Commit();
 }
 
 }  // namespace lumbrisk

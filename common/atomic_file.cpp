@@ -4,76 +4,77 @@
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumbrisk {
 namespace {
 
-[[noreturn]] void ThrowWriteError(const std::filesystem::path& destination, const char* step, int error)
+TOwnTemporaryFile CreateBeside(const std::filesystem::path& destination)
 {
-    throw EFileWrite("Cannot write " + destination.string() + " (" + step + ": " + std::strerror(error) + ")");
-}
-
-// Removes the temporary file unless it was renamed into place.
-class TTemporaryFileGuard {
-public:
-    explicit TTemporaryFileGuard(std::string path) : Path_(std::move(path)) {}
-    ~TTemporaryFileGuard()
-    {
-        if (!Path_.empty())
-            ::unlink(Path_.c_str());
+    try {
+        return CreateOwnTemporaryFile(destination.parent_path().string());
+    } catch (const ETempFile& error) {
+        throw EFileWrite(error.what());
     }
-    TTemporaryFileGuard(const TTemporaryFileGuard&) = delete;
-    TTemporaryFileGuard& operator=(const TTemporaryFileGuard&) = delete;
-    void Release() { Path_.clear(); }
-
-private:
-    std::string Path_;
-};
+}
 
 }  // namespace
 
-void WriteFileAtomically(const std::filesystem::path& destination, std::string_view bytes)
+TPendingFile::TPendingFile(const std::filesystem::path& destination)
+    : Destination_(destination), File_(CreateBeside(destination)), Registration_(File_.Path)
 {
-    std::string temporaryPath = destination.string() + ".XXXXXX";
-    const int descriptor = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
-    if (descriptor < 0)
-        ThrowWriteError(destination, "create temporary file", errno);
-    TTemporaryFileGuard guard(temporaryPath);
+}
 
-    int failure = 0;
-    const char* failedStep = nullptr;
-    struct stat existing {};
-    if (::stat(destination.c_str(), &existing) == 0 && ::fchmod(descriptor, existing.st_mode & 07777) != 0) {
-        failure = errno;
-        failedStep = "set permissions";
-    }
-    for (std::size_t written = 0; failure == 0 && written < bytes.size();) {
-        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+TPendingFile::~TPendingFile()
+{
+    if (File_.Descriptor >= 0)
+        ::close(File_.Descriptor);
+    if (!Committed_)
+        ::unlink(File_.Path.c_str());
+}
+
+void TPendingFile::Fail(const char* step, int error) const
+{
+    throw EFileWrite("Cannot write " + Destination_.string() + " (" + step + ": " + std::strerror(error) + ")");
+}
+
+void TPendingFile::Check(bool succeeded, const char* step) const
+{
+    if (!succeeded)
+        Fail(step, errno);
+}
+
+void TPendingFile::Write(std::string_view bytes)
+{
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t count = ::write(File_.Descriptor, bytes.data() + written, bytes.size() - written);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count <= 0) {
-            failure = count < 0 ? errno : EIO;
-            failedStep = "write";
-            break;
-        }
+        if (count <= 0)
+            Fail("write", count < 0 ? errno : EIO);
         written += static_cast<std::size_t>(count);
     }
-    if (failure == 0 && ::fsync(descriptor) != 0) {
-        failure = errno;
-        failedStep = "flush";
-    }
-    if (::close(descriptor) != 0 && failure == 0) {
-        failure = errno;
-        failedStep = "close";
-    }
-    if (failure != 0)
-        ThrowWriteError(destination, failedStep, failure);
-    if (::rename(temporaryPath.c_str(), destination.c_str()) != 0)
-        ThrowWriteError(destination, "rename", errno);
-    guard.Release();
+}
+
+void TPendingFile::Commit()
+{
+    Check(::fsync(File_.Descriptor) == 0, "flush");
+    const int descriptor = File_.Descriptor;
+    File_.Descriptor = -1;  // closed once, whatever close answers
+    Check(::close(descriptor) == 0, "close");
+    Check(::rename(File_.Path.c_str(), Destination_.c_str()) == 0, "rename");
+    Committed_ = true;
+}
+
+void WriteFileAtomically(const std::filesystem::path& destination, std::string_view bytes)
+{
+    TPendingFile file(destination);
+    struct stat existing {};
+    if (::stat(destination.c_str(), &existing) == 0)
+        file.Check(::fchmod(file.Descriptor(), existing.st_mode & 07777) == 0, "set permissions");
+    file.Write(bytes);
+    file.Commit();
 }
 
 }  // namespace lumbrisk

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "common/path_names.h"
+#include "common/temp_files.h"
 #include "common/text_case.h"
 
 namespace lumbrisk {
@@ -71,7 +72,7 @@ void ListFiles(std::vector<std::string>& list, std::string_view folder, std::str
     std::vector<std::string> subfolders;
     while (const dirent* entry = ::readdir(directory)) {
         const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
+        if (name == "." || name == ".." || IsOwnTemporaryFileName(name))
             continue;
         const std::string path = folderPath + std::string(name);
         struct stat linkStatus {};

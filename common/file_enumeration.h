@@ -14,8 +14,9 @@ namespace lumbrisk {
 bool MatchesFileMask(std::string_view name, std::string_view mask);
 
 // Appends the full path of every file in `folder` whose name matches `mask` (hidden files,
-// whose names start with ".", included; folders excluded; symbolic links to files included),
-// in the order the file system returns them. Then, when `recurse` is true, does the same in
+// whose names start with ".", included; folders excluded; symbolic links to files included;
+// our own temporary files, IsOwnTemporaryFileName, never listed), in the order the file system
+// returns them. Then, when `recurse` is true, does the same in
 // every subfolder in that order, depth first; hidden folders and links to folders are not
 // entered. A folder that cannot be read adds nothing.
 void ListFiles(std::vector<std::string>& list, std::string_view folder, std::string_view mask, bool recurse);

@@ -14,6 +14,7 @@
 #include "common/atomic_file.h"
 #include "common/decimal_text.h"
 #include "common/file_lock.h"
+#include "common/regular_file.h"
 
 namespace lumbrisk {
 namespace {
@@ -28,11 +29,14 @@ struct TFileContents {
 TFileContents ReadSettingsFile(const std::filesystem::path& filePath)
 {
     TFileContents contents;
-    const int descriptor = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        contents.State = errno == ENOENT ? TFileState::Missing : TFileState::Unreadable;
+    std::optional<TRegularFile> file;
+    try {
+        file.emplace(TRegularFile::OpenForReading(filePath.string()));
+    } catch (const EFileOpen& error) {
+        contents.State = error.SystemError() == ENOENT ? TFileState::Missing : TFileState::Unreadable;
         return contents;
     }
+    const int descriptor = file->Descriptor();
     contents.State = TFileState::Read;
     char buffer[65536];
     for (;;) {
@@ -50,7 +54,6 @@ TFileContents ReadSettingsFile(const std::filesystem::path& filePath)
         if (contents.Text.size() > kMaximumSettingsFileSize)
             break;
     }
-    ::close(descriptor);
     return contents;
 }
 

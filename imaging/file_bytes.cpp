@@ -1,38 +1,30 @@
 #include "imaging/file_bytes.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 
+#include "common/regular_file.h"
 #include "imaging/formats/picture_reader.h"
 
 namespace lumbrisk {
 
 namespace {
 
-class TFileHandle {
-public:
-    explicit TFileHandle(int handle) : Handle_(handle) {}
-    ~TFileHandle()
-    {
-        if (Handle_ >= 0)
-            close(Handle_);
-    }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    int Get() const { return Handle_; }
-
-private:
-    int Handle_;
-};
-
 // Blocks from this size on are mapped directly, where huge pages can back them.
 constexpr size_t kMappedBlockSize = size_t{4} << 20;
+
+[[noreturn]] void ThrowTooLarge(const std::string& fileName, uint64_t size, uint64_t maximumBytes)
+{
+    throw EPictureRead("The file " + fileName + " is too large to process (" + std::to_string(size) +
+                       " bytes; the limit is " + std::to_string(maximumBytes) + " bytes)");
+}
 
 }  // namespace
 
@@ -55,26 +47,34 @@ TFileBytes::TBlock TFileBytes::Allocate(size_t length)
     return TBlock(static_cast<uint8_t*>(block), TFileBlockFreer{length});
 }
 
-TFileBytes TFileBytes::Read(const std::string& fileName)
+TFileBytes TFileBytes::Read(const std::string& fileName, std::optional<uint64_t> maximumBytes)
 {
-    const TFileHandle file(open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0)
-        throw EPictureRead("Cannot open file " + fileName + ": " + std::strerror(errno));
-    struct stat facts {};
-    size_t capacity = fstat(file.Get(), &facts) == 0 && facts.st_size > 0 ? static_cast<size_t>(facts.st_size) : 0;
+    std::optional<TRegularFile> file;
+    try {
+        file.emplace(TRegularFile::OpenForReading(fileName));
+    } catch (const EFileOpen& error) {
+        throw EPictureRead(error.what());
+    }
+    const uint64_t sizeOnDisk = static_cast<uint64_t>(std::max<off_t>(file->Status().st_size, 0));
+    if (maximumBytes && sizeOnDisk > *maximumBytes)
+        ThrowTooLarge(fileName, sizeOnDisk, *maximumBytes);
     // One byte more than the size on disk, so reaching the end costs no second block.
-    capacity += 1;
+    size_t capacity = static_cast<size_t>(sizeOnDisk) + 1;
     TFileBytes result;
     result.Data_ = Allocate(capacity);
     for (;;) {
+        if (maximumBytes && result.Size_ > *maximumBytes)  // it grew past the limit while being read
+            ThrowTooLarge(fileName, result.Size_, *maximumBytes);
         if (result.Size_ == capacity) {  // the file grew while being read
-            const size_t larger = capacity * 2;
+            size_t larger = capacity * 2;
+            if (maximumBytes)
+                larger = static_cast<size_t>(std::min<uint64_t>(larger, *maximumBytes + 1));
             TBlock grown = Allocate(larger);
             std::memcpy(grown.get(), result.Data_.get(), result.Size_);
             result.Data_ = std::move(grown);
             capacity = larger;
         }
-        const ssize_t got = read(file.Get(), result.Data_.get() + result.Size_, capacity - result.Size_);
+        const ssize_t got = read(file->Descriptor(), result.Data_.get() + result.Size_, capacity - result.Size_);
         if (got < 0) {
             if (errno == EINTR)
                 continue;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -22,8 +23,12 @@ public:
     std::span<const uint8_t> Bytes() const { return {Data_.get(), Size_}; }
     size_t Size() const { return Size_; }
 
-    // Throws EPictureRead naming the file when it cannot be opened or read.
-    static TFileBytes Read(const std::string& fileName);
+    // Reads a regular file (common/regular_file.h: a FIFO or device is refused, never waited
+    // on). With `maximumBytes`, a file larger than that is refused before anything is read, by
+    // the size of the open file, and a file growing past it while being read is refused too.
+    // Throws EPictureRead naming the file when it cannot be opened or read, is not a regular
+    // file or is too large.
+    static TFileBytes Read(const std::string& fileName, std::optional<uint64_t> maximumBytes = std::nullopt);
 
 private:
     using TBlock = std::unique_ptr<uint8_t, TFileBlockFreer>;

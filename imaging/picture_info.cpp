@@ -92,7 +92,8 @@ int32_t RecordBitsPerPixel(uint8_t formatIndex, int32_t readerBitsPerPixel)
 
 void ReadFileFacts(TPictureInfo& info)
 {
-    const int file = open(info.FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits: a FIFO in place of a picture opens at once and is refused by the read.
+    const int file = open(info.FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (file < 0)
         return;
     struct statx facts {};

@@ -1,8 +1,10 @@
 #include "engine/codec/jpeg_decoder.h"
 
+#include <string>
 #include <vector>
 
 #include "engine/codec/jpeg_stream_reader.h"
+#include "imaging/picture_limits.h"
 
 namespace lumbrisk {
 
@@ -106,6 +108,14 @@ void ReadRows(TDecompressor& decompressor, TBitmap& output)
 }
 
 }  // namespace
+
+void CheckFrameSize(int64_t width, int64_t height)
+{
+    // Each side alone first, so the product cannot overflow.
+    if (width > kMaxPicturePixels || height > kMaxPicturePixels || width * height > kMaxPicturePixels)
+        throw EJPEG("Picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels (at most " + std::to_string(kMaxPicturePixels) + ")");
+}
 
 TJPEGHeader ReadJPEGHeader(std::span<const uint8_t> bytes, TWarningList* warnings)
 {

@@ -38,6 +38,12 @@ struct TJPEGHeader {
     std::vector<TStoredQuantTable> QuantTables;  // in slot order
 };
 
+// Throws EJPEG when a frame of width × height pixels exceeds kMaxPicturePixels
+// (imaging/picture_limits.h), the cap of every picture reader. Every stream opened for reading
+// (header, decoding, coefficients) passes here before anything of the picture's size is
+// allocated, so a small file whose frame header claims a huge picture costs nothing.
+void CheckFrameSize(int64_t width, int64_t height);
+
 TJPEGHeader ReadJPEGHeader(std::span<const uint8_t> bytes, TWarningList* warnings = nullptr);
 
 struct TDecodeOptions {

@@ -15,6 +15,7 @@ void OpenStream(TDecompressor& decompressor, std::span<const uint8_t> bytes, TTa
     for (int n = 0; n < 16; ++n)
         jpeg_save_markers(info, JPEG_APP0 + n, 0xFFFF);
     jpeg_read_header(info, TRUE);
+    CheckFrameSize(info->image_width, info->image_height);
 }
 
 TJPEGHeader HeaderOf(TDecompressor& decompressor, const TTableIdRemap& remap)

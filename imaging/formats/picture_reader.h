@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "imaging/bitmap.h"
+#include "imaging/picture_limits.h"
 
 namespace lumbrisk {
 
@@ -19,9 +20,6 @@ class EPictureRead : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// Largest picture any reader accepts, checked before any large allocation.
-constexpr int64_t kMaxPicturePixels = int64_t{1} << 28;
 
 struct TDecodedPicture {
     TBitmap Bitmap;            // 24-bit, rows in either order

@@ -42,6 +42,7 @@ TEST_F(PreferencesTest, FreshStoreGivesEveryDefault)
     EXPECT_EQ(preferences.QResizeIndex, 4);
     EXPECT_FALSE(preferences.CloseAfterSaving);
     EXPECT_TRUE(preferences.KeepOrigDatetime);
+    EXPECT_EQ(preferences.WorkingMemoryLimit, 2147483648);
     EXPECT_EQ(preferences, TPrefsRecord());
 
     EXPECT_TRUE(batch.FNContOrig);
@@ -126,6 +127,7 @@ TEST_F(PreferencesTest, EveryFieldHasItsOwnStoreValue)
     preferences.SharingUserID = "s";
     preferences.QResizeIndex = 104;
     preferences.QResizeSize = 640;
+    preferences.WorkingMemoryLimit = int64_t{6} << 30;  // beyond 32 bits
     TBatchProcOptions batch;  // every stored batch field away from its default too
     batch.DestFolder = "d/";
     batch.DestFoldersList = "l";
@@ -206,6 +208,7 @@ TEST_F(PreferencesTest, BadNumbersReadAsDefaultsAndLongTextsAreCut)
     WriteValues({{"ComprDelay", "soon"},
                  {"ParamsSaved", "x"},
                  {"InitWindowSize", "258"},
+                 {"WorkingMemoryLimit", "2G"},
                  {"SharingUserID", "abcdefghijkl"},
                  {"NameDefProfile", std::string(70, 'p').c_str()}});
     TSettingsStore store(StorePath);
@@ -215,6 +218,7 @@ TEST_F(PreferencesTest, BadNumbersReadAsDefaultsAndLongTextsAreCut)
     EXPECT_EQ(preferences.ComprDelay, 1500);
     EXPECT_TRUE(preferences.FirstRun);
     EXPECT_EQ(preferences.InitWindowSize, 2) << "an 8-bit field keeps the low byte";
+    EXPECT_EQ(preferences.WorkingMemoryLimit, 2147483648);
     EXPECT_EQ(preferences.SharingUserID, "abcdefgh");
     EXPECT_EQ(preferences.NameDefProfile, std::string(64, 'p'));
 }

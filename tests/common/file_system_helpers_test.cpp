@@ -1,12 +1,20 @@
-// Helpers that work on the disk: stored names, temporary files and enumeration, each on a
-// scratch folder built by the test.
+// Helpers that work on the disk: stored names, temporary files, enumeration, opening regular
+// files and atomic replacement, each on a scratch folder built by the test.
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <set>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "common/atomic_file.h"
 #include "common/file_enumeration.h"
+#include "common/path_names.h"
+#include "common/regular_file.h"
 #include "common/stored_names.h"
 #include "common/temp_files.h"
 #include "tests/common/scratch_folder.h"
@@ -101,6 +109,132 @@ TEST_F(TempFilesTest, AMissingTempFolderIsAnError)
     EXPECT_THROW(NewTempFileNameWithExt("/x"), ETempFile);
 }
 
+TEST(OwnTemporaryFiles, OnlyTheShortFixedPatternIsOurs)
+{
+    const struct {
+        const char* Name;
+        bool Expected;
+    } cases[] = {
+        {".lbk-a1B2c3.tmp", true},    {".lbk-a1B2c.tmp", false},   {".lbk-a1B2c34.tmp", false},
+        {".lbk-a1B2c3.tmpx", false},  {"lbk-a1B2c3.tmp", false},   {".lbk-a1B2c!.tmp", false},
+        {".photo.jpg.AbC123", false}, {".lbk-a1B2c3.TMP", false},  {"", false},
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(IsOwnTemporaryFileName(testCase.Name), testCase.Expected) << testCase.Name;
+}
+
+TEST(OwnTemporaryFiles, NewFilesArePrivateLockedAndNamedByThePattern)
+{
+    TScratchFolder folder;
+    for (const std::string& where : {folder.Path().string(), folder.Folder()}) {
+        const TOwnTemporaryFile file = CreateOwnTemporaryFile(where);
+        ASSERT_GE(file.Descriptor, 0);
+        EXPECT_EQ(file.Path.rfind(folder.Folder(), 0), 0u) << file.Path;
+        EXPECT_TRUE(IsOwnTemporaryFileName(std::string(FileNamePart(file.Path)))) << file.Path;
+        struct stat status {};
+        ASSERT_EQ(::fstat(file.Descriptor, &status), 0);
+        EXPECT_EQ(status.st_mode & 0077, 0u);
+        // Another open description of the file cannot take the lock while the writer holds it.
+        const int other = ::open(file.Path.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        ::close(other);
+        ::close(file.Descriptor);
+    }
+    EXPECT_THROW(CreateOwnTemporaryFile(folder.Folder() + "missing"), ETempFile);
+}
+
+TEST(OwnTemporaryFiles, StaleRemovalTakesOnlyOurUnlockedFilesFromBeforeTheRun)
+{
+    TScratchFolder folder;
+    const auto runStart = std::chrono::system_clock::now() - std::chrono::minutes(1);
+    const timespec anHourAgo{::time(nullptr) - 3600, 0};
+    const auto makeOld = [&](const std::filesystem::path& path) {
+        const timespec times[2] = {anHourAgo, anHourAgo};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+    };
+    makeOld(folder.WriteFile(".lbk-Stale1.tmp", "left by a killed run"));
+    folder.WriteFile(".lbk-Fresh1.tmp", "written since the run started");
+    makeOld(folder.WriteFile(".photo.jpg.AbC123", "not our pattern"));
+    makeOld(folder.WriteFile("sub/.lbk-InSub1.tmp", "another folder"));
+    makeOld(folder.WriteFile("target.jpg", "x"));
+    std::filesystem::create_symlink(folder.Path() / "target.jpg", folder.Path() / ".lbk-Link01.tmp");
+    makeOld(folder.Path() / ".lbk-Link01.tmp");
+    const TOwnTemporaryFile writing = CreateOwnTemporaryFile(folder.Folder());  // a live writer's file
+    makeOld(writing.Path);
+
+    RemoveStaleTemporaryFiles(folder.Folder(), runStart);
+
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+        left.insert(entry.path().lexically_relative(folder.Path()).string());
+    EXPECT_EQ(left, (std::set<std::string>{".lbk-Fresh1.tmp", ".photo.jpg.AbC123", "sub", "sub/.lbk-InSub1.tmp",
+                                           "target.jpg", ".lbk-Link01.tmp", std::string(FileNamePart(writing.Path))}));
+    ::close(writing.Descriptor);
+}
+
+TEST(RegularFile, OnlyRegularFilesOpenAndNothingWaits)
+{
+    TScratchFolder folder;
+    folder.WriteFile("photo.jpg", "12345");
+    std::filesystem::create_symlink(folder.Path() / "photo.jpg", folder.Path() / "link.jpg");
+    ASSERT_EQ(::mkfifo((folder.Path() / "fifo.jpg").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", folder.Path() / "device.jpg");
+    std::filesystem::create_directory(folder.Path() / "folder.jpg");
+    for (const char* name : {"photo.jpg", "link.jpg"}) {
+        const TRegularFile file = TRegularFile::OpenForReading(folder.Folder() + name);
+        EXPECT_EQ(file.Status().st_size, 5) << name;
+        EXPECT_EQ(::fcntl(file.Descriptor(), F_GETFL) & O_NONBLOCK, 0) << name;
+        char bytes[8] = {};
+        EXPECT_EQ(::read(file.Descriptor(), bytes, sizeof bytes), 5) << name;
+    }
+    for (const char* name : {"fifo.jpg", "device.jpg", "folder.jpg"}) {
+        const std::string path = folder.Folder() + name;
+        try {
+            TRegularFile::OpenForReading(path);
+            ADD_FAILURE() << name << " opened";
+        } catch (const EFileOpen& error) {
+            EXPECT_EQ(error.what(), path + " is not a regular file");
+            EXPECT_EQ(error.SystemError(), 0);
+        }
+    }
+    try {
+        TRegularFile::OpenForReading(folder.Folder() + "missing.jpg");
+        ADD_FAILURE() << "a missing file opened";
+    } catch (const EFileOpen& error) {
+        EXPECT_EQ(error.SystemError(), ENOENT);
+        EXPECT_EQ(std::string(error.what()).rfind("Cannot open file " + folder.Folder() + "missing.jpg: ", 0), 0u);
+    }
+}
+
+TEST(AtomicFile, AnyLegalNameCanBeWrittenAndKeepsItsPermissions)
+{
+    TScratchFolder folder;
+    for (const std::size_t length : {std::size_t{1}, std::size_t{248}, std::size_t{255}}) {
+        const std::filesystem::path path = folder.Path() / std::string(length, 'n');
+        WriteFileAtomically(path, "first");
+        EXPECT_EQ(testing::ReadWholeFile(path), "first") << length;
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        WriteFileAtomically(path, "second");
+        EXPECT_EQ(testing::ReadWholeFile(path), "second") << length;
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u) << length;
+        std::filesystem::remove(path);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "a temporary file was left behind";
+}
+
+TEST(AtomicFile, AnAbandonedWriteLeavesNeitherTheResultNorATemporaryFile)
+{
+    TScratchFolder folder;
+    {
+        TPendingFile file(folder.Path() / "result.jpg");
+        file.Write("half");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    EXPECT_THROW(TPendingFile(folder.Path() / "missing" / "result.jpg"), EFileWrite);
+}
+
 TEST(FileMask, WildcardsAndLetterCase)
 {
     const struct {
@@ -183,6 +317,19 @@ TEST_F(FileEnumerationTest, FilterListsEachPatternInTurn)
     std::vector<std::string> tops(list.begin() + 5, list.end());
     std::sort(tops.begin(), tops.end());
     EXPECT_EQ(tops, (std::vector<std::string>{Path("top.jpg"), Path("top.png")}));  // listed twice overall
+}
+
+TEST_F(FileEnumerationTest, OurOwnTemporaryFilesAreNeverListed)
+{
+    Folder.WriteFile(".lbk-Ab12Cd.tmp", "a result a killed run left half-written");
+    Folder.WriteFile("sub/.lbk-Zz99Yy.tmp", "x");
+    Folder.WriteFile(".lbk-notours.tmp", "x");
+    std::vector<std::string> list;
+    ListFiles(list, Folder.Folder(), "*", true);
+    EXPECT_EQ(std::count(list.begin(), list.end(), Path(".lbk-notours.tmp")), 1);
+    for (const std::string& path : list)
+        EXPECT_FALSE(IsOwnTemporaryFileName(std::string(FileNamePart(path)))) << path;
+    EXPECT_EQ(list.size(), 10u);
 }
 
 TEST(FileEnumeration, AMissingFolderAddsNothing)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,6 +179,32 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNeitherReadNorReplaced)
     store.WriteInteger("ComprDelay", 50);
     EXPECT_THROW(store.Close(), ESettingsStore);
     EXPECT_TRUE(std::filesystem::is_directory(SettingsPath()));
+}
+
+TEST_F(SettingsStoreTest, AFifoOrDeviceInPlaceOfTheFileIsNeitherWaitedOnNorReplaced)
+{
+    std::filesystem::create_directories(SettingsPath().parent_path());
+    const struct {
+        const char* Name;
+        void (*Make)(const std::filesystem::path&);
+        bool (*StillThere)(const std::filesystem::path&);
+    } cases[] = {
+        {"link to /dev/null", [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/null", path); },
+         [](const std::filesystem::path& path) { return std::filesystem::is_symlink(path); }},
+        {"FIFO", [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         [](const std::filesystem::path& path) { return std::filesystem::is_fifo(path); }},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.Name);
+        std::filesystem::remove(SettingsPath());
+        testCase.Make(SettingsPath());
+        TSettingsStore store(SettingsPath());
+        store.Open(kLumbriskKeyPath);
+        EXPECT_EQ(store.ReadInteger("ComprDelay", 1500), 1500);
+        store.WriteInteger("ComprDelay", 50);
+        EXPECT_THROW(store.Close(), ESettingsStore);
+        EXPECT_TRUE(testCase.StillThere(SettingsPath()));
+    }
 }
 
 TEST_F(SettingsStoreTest, AFailedSaveKeepsTheWritesForTheNextOne)

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "engine/codec/jpeg_library.h"
 #include "engine/codec/jpeg_memory_io_detail.h"
@@ -213,6 +215,49 @@ TEST(DecoderTest, TableIds4And5DecodeLikeTheOriginal)
     const auto a = ReadCoefficients(original), b = ReadCoefficients(patched);
     for (size_t c = 0; c < 3; ++c)
         EXPECT_EQ(a.Components[c].Blocks, b.Components[c].Blocks);
+}
+
+// Patches the frame header's picture size, leaving the scans as they are.
+std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> bytes, uint16_t width, uint16_t height)
+{
+    size_t position = 2;
+    while (position + 4 <= bytes.size() && bytes[position] == 0xFF) {
+        const uint8_t marker = bytes[position + 1];
+        const size_t length = (size_t{bytes[position + 2]} << 8) | bytes[position + 3];
+        uint8_t* payload = bytes.data() + position + 4;
+        if (marker == 0xC0 || marker == 0xC2) {
+            payload[1] = static_cast<uint8_t>(height >> 8);
+            payload[2] = static_cast<uint8_t>(height);
+            payload[3] = static_cast<uint8_t>(width >> 8);
+            payload[4] = static_cast<uint8_t>(width);
+            break;
+        }
+        position += 2 + length;
+    }
+    return bytes;
+}
+
+TEST(DecoderTest, AFrameAboveThePixelCapIsRefusedBeforeAnythingIsAllocated)
+{
+    const auto original = EncodeWith(MakePhoto(16, 16), {2, 2}, {1, 1});
+    const auto atTheCap = ReadJPEGHeader(WithFrameSize(original, 16384, 16384));  // exactly 2^28 pixels
+    EXPECT_EQ(atTheCap.Width, 16384);
+    // A few kilobytes claiming 805 MB and 12.8 GB of decoded picture.
+    for (const auto& [width, height] : {std::pair<uint16_t, uint16_t>{16385, 16384}, {65500, 65500}}) {
+        const auto claimed = WithFrameSize(original, width, height);
+        const std::string expected = "Picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                                     " pixels (at most 268435456)";
+        try {
+            ReadJPEGHeader(claimed);
+            FAIL() << "the header of " << width << " x " << height << " was read";
+        } catch (const EJPEG& error) {
+            EXPECT_EQ(error.what(), expected);
+        }
+        TBitmap picture;
+        EXPECT_THROW(DecodeJPEG(claimed, TDecodeOptions{}, picture), EJPEG);
+        EXPECT_EQ(picture.Width(), 0);
+        EXPECT_THROW(ReadCoefficients(claimed), EJPEG);
+    }
 }
 
 TEST(CoefficientsTest, RewritingGivesIdenticalCoefficients)

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "engine/jpeg_image.h"
 #include "picture_test_support.h"
 
@@ -126,6 +128,21 @@ TEST_F(PictureLoader, UnreadableFileReportsTheReadByExtension)
             EXPECT_NE(std::string(error.what()).find(c.messagePart), std::string::npos) << error.what();
         }
         EXPECT_FALSE(Picture.HasGraphic());
+    }
+}
+
+TEST_F(PictureLoader, AFifoOrDeviceNamedLikeAPictureIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(Folder.Path("fifo.jpg").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", Folder.Path("device.bmp"));
+    for (const std::string& file : {Folder.Path("fifo.jpg"), Folder.Path("device.bmp")}) {
+        try {
+            LoadPicture(Picture, file, false, Info, 0, 0);
+            ADD_FAILURE() << file << " loaded";
+        } catch (const EPictureRead& error) {
+            EXPECT_EQ(std::string(error.what()), file + " is not a regular file");
+        }
+        EXPECT_FALSE(SniffPicture(file).has_value()) << file;
     }
 }
 
