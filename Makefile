@@ -3,13 +3,19 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: deps build build-asan run test test-fast bench clean
+.PHONY: deps configure program build build-asan run test test-fast bench clean
 
 deps:
 	bash scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLUMBRISK_WERROR=ON
+
+# The program alone: what `make run` needs.
+program: configure
+	cmake --build $(BUILD) -j$(JOBS) --target lumbrisk
+
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 build-asan: deps
@@ -17,7 +23,7 @@ build-asan: deps
 	      -DSANITIZE=address,undefined -DLUMBRISK_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
-run: build
+run: program
 	bash scripts/run-examples $(BUILD)/bin/lumbrisk
 
 # Every test in the optimised build, then every test again under ASan and UBSan.

@@ -1,8 +1,10 @@
 #include "batch/batch_process.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "batch/batch_document.h"
@@ -66,6 +68,7 @@ TBatchProcess::TBatchProcess(std::vector<std::string> fileList, TBatchFileSteps&
         State_.TotalSize += FileSizes_.back();
     }
     State_.Count = static_cast<int32_t>(FileList_.size());
+    Records_.resize(FileList_.size());
 }
 
 TBatchProcess::~TBatchProcess()
@@ -101,20 +104,20 @@ void TBatchProcess::Run()
     } catch (const std::exception& failure) {
         // Without its profile nothing can be processed; the run says so instead of ending with
         // an empty error list that reads as success.
-        AddError(Options.ProfileFile, failure.what());
+        ErrorList_.push_back(Options.ProfileFile + kLineEnd + failure.what() + kLineEnd);
     }
-    if (profileLoaded) {
+    if (profileLoaded && !FileList_.empty()) {
         StartTime_ = std::chrono::steady_clock::now();
-        TJPEGEncoder encoder;  // its buffers serve every file's document in turn
-        for (std::size_t index = 0; index < FileList_.size(); ++index) {
-            if (StopRequested())
-                break;
-            const auto document = MakeBatchDocument(Preferences, encoder);
-            const bool stopped = !ProcessFile(*document, index);
-            ExposedDocument_ = nullptr;
-            if (stopped)
-                break;
-        }
+        int32_t workers = WorkerCount > 0 ? WorkerCount : static_cast<int32_t>(std::thread::hardware_concurrency());
+        if (Options.Upload)
+            workers = 1;
+        workers = std::clamp<int32_t>(workers, 1, static_cast<int32_t>(FileList_.size()));
+        std::vector<std::thread> others;
+        for (int32_t worker = 1; worker < workers; ++worker)
+            others.emplace_back([this] { WorkerLoop(); });
+        WorkerLoop();
+        for (std::thread& other : others)
+            other.join();
     }
     Finished_.store(true);
     MainThread_.Queue([this] {
@@ -124,31 +127,74 @@ void TBatchProcess::Run()
     });
 }
 
-bool TBatchProcess::ProcessFile(TJPEGImage& document, std::size_t index)
+void TBatchProcess::WorkerLoop()
 {
-    const std::string& source = FileList_[index];
-    State_.CurrentIndex = static_cast<int32_t>(index) + 1;
-    Options.ForceJpgExt = true;
-    std::string result = MakeResultName(source, Options);
-    std::string statusLine = ReadingStatusLine(source, result);
-    SetNames(source, result, false);
-    SetStage(TBatchStage::Loading);
-    if (ProgressWindowNotification)
-        ReportStagePercent(0);
-    try {
-        const bool readAsJpeg = Steps_.LoadSource(source, document);
-        Options.ForceJpgExt = !readAsJpeg;
-        result = MakeResultName(source, Options);
-        statusLine = ReadingStatusLine(source, result);
-        AdvanceNumbers(Options);
-        SetNames(source, result, true);
-        if (ProgressWindowNotification)
-            ReportStagePercent(100);
+    TJPEGEncoder encoder;  // its buffers serve every document of this worker in turn
+    while (!StopRequested()) {
+        TFileWork work;
+        {
+            std::lock_guard lock(Mutex_);
+            if (NextFile_ >= FileList_.size())
+                return;
+            work.Index = NextFile_++;
+            InWork_.push_back(&work);
+        }
+        const auto document = MakeBatchDocument(Preferences, encoder);
+        const bool goOn = ProcessFile(*document, work);
+        {
+            std::lock_guard lock(Mutex_);
+            InWork_.erase(std::find(InWork_.begin(), InWork_.end(), &work));
+        }
+        if (!goOn)
+            return;
+    }
+}
 
-        SetStage(TBatchStage::Decompressing);
+bool TBatchProcess::ProcessFile(TJPEGImage& document, TFileWork& work)
+{
+    const std::size_t index = work.Index;
+    const std::string& source = FileList_[index];
+    TBatchProcOptions options;
+    {
+        std::lock_guard lock(Mutex_);
+        options = Options;
+    }
+    options.ForceJpgExt = true;
+    std::string result = MakeResultName(source, options);
+    std::string statusLine = ReadingStatusLine(source, result);
+    bool readRecorded = false;
+    try {
+        SetNames(source, result, false);
+        SetStage(work, TBatchStage::Loading);
+        if (ProgressWindowNotification)
+            ReportStagePercent(work, 0);
+        bool readAsJpeg = false;
+        try {
+            readAsJpeg = Steps_.LoadSource(source, document);
+        } catch (...) {
+            // Named with the numbers it would have had, as when the files run one by one.
+            readRecorded = true;
+            options = TakeNumbers(index, false).first;
+            options.ForceJpgExt = true;
+            statusLine = ReadingStatusLine(source, MakeResultName(source, options));
+            throw;
+        }
+        readRecorded = true;
+        std::string numberError;
+        std::tie(options, numberError) = TakeNumbers(index, true);
+        options.ForceJpgExt = !readAsJpeg;
+        result = MakeResultName(source, options);
+        statusLine = ReadingStatusLine(source, result);
+        if (!numberError.empty())
+            throw EBatchStep(numberError);
+        SetNames(source, result, true);
+        work.Document = &document;
+        if (ProgressWindowNotification)
+            ReportStagePercent(work, 100);
+
+        SetStage(work, TBatchStage::Decompressing);
         const std::string dataLoss =
-            Steps_.PrepareWorkingPicture(document, [this](int32_t percent) { ReportStagePercent(percent); });
-        ExposedDocument_ = &document;
+            Steps_.PrepareWorkingPicture(document, [&](int32_t percent) { ReportStagePercent(work, percent); });
 
         statusLine = Options.ProfileFile;
         MainThread_.CallSynchronously([&] { LoadProfileFile(document, Options.ProfileFile); });
@@ -158,27 +204,39 @@ bool TBatchProcess::ProcessFile(TJPEGImage& document, std::size_t index)
         if (!warnings.empty())
             throw EBatchStep(JoinLines(warnings));
 
-        TResamplingTimer resampling(*this);
-        Steps_.ApplyModifications(document, resampling, [this](int32_t percent) { ReportStagePercent(percent); });
+        TResamplingTimer resampling(*this, work);
+        Steps_.ApplyModifications(document, resampling, [&](int32_t percent) { ReportStagePercent(work, percent); });
         if (StopRequested())
             throw TStopSeen{};
 
-        SetStage(TBatchStage::Compressing);
+        SetStage(work, TBatchStage::Compressing);
         const auto compressionStart = std::chrono::steady_clock::now();
-        Steps_.Compress(document, [this](int32_t percent) { ReportStagePercent(percent); });
-        CompressionTotalMs_ += MillisecondsSince(compressionStart);
-        ++Compressions_;
-        const double averageResampling = Resamplings_ > 0 ? ResamplingTotalMs_ / Resamplings_ : 0.0;
-        State_.Shares = SharesFromAverages(averageResampling, CompressionTotalMs_ / Compressions_);
+        Steps_.Compress(document, [&](int32_t percent) { ReportStagePercent(work, percent); });
+        {
+            std::lock_guard lock(Mutex_);
+            CompressionTotalMs_ += MillisecondsSince(compressionStart);
+            ++Compressions_;
+            const double averageResampling = Resamplings_ > 0 ? ResamplingTotalMs_ / Resamplings_ : 0.0;
+            State_.Shares = SharesFromAverages(averageResampling, CompressionTotalMs_ / Compressions_);
+        }
 
-        SetStage(TBatchStage::Saving);
+        SetStage(work, TBatchStage::Saving);
         if (ProgressWindowNotification)
-            ReportStagePercent(0);
+            ReportStagePercent(work, 0);
         if (StopRequested())
             throw TStopSeen{};
-        if (Options.Upload) {
+        if (options.Upload) {
             statusLine = "Cannot upload file " + source;
-            Steps_.Upload(document, Options, [this](int32_t percent) { ReportStagePercent(percent); });
+            {
+                // The identifiers the previous upload received.
+                std::lock_guard lock(Mutex_);
+                options.SharingUserID = Options.SharingUserID;
+                options.GalleryID = Options.GalleryID;
+            }
+            Steps_.Upload(document, options, [&](int32_t percent) { ReportStagePercent(work, percent); });
+            std::lock_guard lock(Mutex_);
+            Options.SharingUserID = options.SharingUserID;
+            Options.GalleryID = options.GalleryID;
         } else {
             statusLine = SavingStatusLine(source, result);
             // A damaged source is the only copy of what could not be decoded: never replace it.
@@ -190,74 +248,128 @@ bool TBatchProcess::ProcessFile(TJPEGImage& document, std::size_t index)
         }
         Steps_.ReleasePictures(document);
         if (ProgressWindowNotification)
-            ReportStagePercent(100);
+            ReportStagePercent(work, 100);
     } catch (const TStopSeen&) {
         Steps_.ReleasePictures(document);
+        FinishFile(index, std::nullopt);
         return false;
     } catch (const std::exception& failure) {
-        AddError(statusLine, failure.what());
+        if (!readRecorded)
+            TakeNumbers(index, false);
         Steps_.ReleasePictures(document);
+        FinishFile(index, statusLine + kLineEnd + failure.what() + kLineEnd);
+        return true;
     } catch (...) {
-        AddError(statusLine, "Unknown error");
+        if (!readRecorded)
+            TakeNumbers(index, false);
         Steps_.ReleasePictures(document);
+        FinishFile(index, statusLine + kLineEnd + "Unknown error" + kLineEnd);
+        return true;
     }
+    FinishFile(index, std::nullopt);
     return true;
+}
+
+std::pair<TBatchProcOptions, std::string> TBatchProcess::TakeNumbers(std::size_t index, bool read)
+{
+    std::unique_lock lock(Mutex_);
+    Records_[index].Read = read;
+    // Numbers go to the read files in listing order, however the workers finish their reads.
+    while (NumberedFiles_ < Records_.size() && Records_[NumberedFiles_].Read.has_value()) {
+        TFileRecord& record = Records_[NumberedFiles_++];
+        record.Numbered = Options;
+        if (!*record.Read)
+            continue;
+        try {
+            AdvanceNumbers(Options);
+        } catch (const std::exception& failure) {
+            record.NumberError = failure.what();
+        }
+    }
+    NumbersGiven_.notify_all();
+    NumbersGiven_.wait(lock, [&] { return NumberedFiles_ > index; });
+    return {*Records_[index].Numbered, Records_[index].NumberError};
+}
+
+void TBatchProcess::FinishFile(std::size_t index, std::optional<std::string> errorEntry)
+{
+    std::lock_guard lock(Mutex_);
+    Records_[index].Done = true;
+    Records_[index].ErrorEntry = std::move(errorEntry);
+    ++DoneFiles_;
+    // Entries join the list in listing order, however the workers finish.
+    while (ReportedFiles_ < Records_.size() && Records_[ReportedFiles_].Done) {
+        if (Records_[ReportedFiles_].ErrorEntry)
+            ErrorList_.push_back(*Records_[ReportedFiles_].ErrorEntry);
+        ++ReportedFiles_;
+    }
 }
 
 void TBatchProcess::TResamplingTimer::ResamplingStarts()
 {
-    if (Batch_.Resamplings_ == 0)
-        Batch_.State_.Shares = TTimeShares{0.5f, 0.5f};
+    {
+        std::lock_guard lock(Batch_.Mutex_);
+        if (Batch_.Resamplings_ == 0)
+            Batch_.State_.Shares = TTimeShares{0.5f, 0.5f};
+    }
     if (Batch_.StopRequested())
         throw TStopSeen{};
-    Batch_.SetStage(TBatchStage::Resampling);
+    Batch_.SetStage(Work_, TBatchStage::Resampling);
     Start_ = std::chrono::steady_clock::now();
 }
 
 void TBatchProcess::TResamplingTimer::ResamplingEnded()
 {
+    std::lock_guard lock(Batch_.Mutex_);
     Batch_.ResamplingTotalMs_ += MillisecondsSince(Start_);
     ++Batch_.Resamplings_;
 }
 
-void TBatchProcess::SetStage(TBatchStage stage)
+void TBatchProcess::SetStage(TFileWork& work, TBatchStage stage)
 {
+    std::lock_guard lock(Mutex_);
+    work.Stage = stage;
+    work.StagePercent = 0;
+    State_.CurrentIndex = static_cast<int32_t>(work.Index) + 1;
     State_.Stage = stage;
     State_.StagePercent = 0;
 }
 
-void TBatchProcess::ReportStagePercent(int32_t percent)
+void TBatchProcess::ReportStagePercent(TFileWork& work, int32_t percent)
 {
+    // The lock is held through the main thread's call, so what it reads stands still.
+    std::unique_lock lock(Mutex_);
+    work.StagePercent = percent;
+    State_.CurrentIndex = static_cast<int32_t>(work.Index) + 1;
+    State_.Stage = work.Stage;
     State_.StagePercent = percent;
-    ProgressUpdate();
-}
-
-void TBatchProcess::ProgressUpdate()
-{
     if (!ProgressWindowNotification && !OwnerNotification)
         return;  // nothing on the main thread would look at the state
-    MainThread_.CallSynchronously([this] {
+    MainThread_.CallSynchronously([&] {
+        ExposedDocument_ = work.Document;
         if (ProgressWindowNotification) {
             State_.ElapsedSeconds = ElapsedSeconds(static_cast<int64_t>(MillisecondsSince(StartTime_)));
             while (State_.LastSummedIndex < State_.CurrentIndex)
                 State_.ProcessedSize += FileSizes_[static_cast<std::size_t>(State_.LastSummedIndex++)];
             State_.EstimatedSeconds = EstimatedSeconds(State_.TotalSize, State_.ProcessedSize, State_.ElapsedSeconds);
-            State_.FileFraction = FileFraction(State_.Stage, State_.StagePercent, State_.Shares);
-            State_.OverallPercent = OverallPercent(State_.CurrentIndex, State_.Count, State_.FileFraction);
+            work.Fraction = FileFraction(work.Stage, percent, State_.Shares);
+            State_.FileFraction = work.Fraction;
+            // With one worker this is the reported file's fraction on top of the files before it.
+            float inWork = 0;
+            for (const TFileWork* other : InWork_)
+                inWork += other->Fraction;
+            State_.OverallPercent = OverallPercent(DoneFiles_ + 1, State_.Count, inWork);
             ProgressWindowNotification(*this);
         }
         if (OwnerNotification)
             OwnerNotification(*this);
+        ExposedDocument_ = nullptr;
     });
-}
-
-void TBatchProcess::AddError(const std::string& statusLine, const std::string& message)
-{
-    ErrorList_.push_back(statusLine + kLineEnd + message + kLineEnd);
 }
 
 void TBatchProcess::SetNames(const std::string& sourcePath, const std::string& resultPath, bool withResult)
 {
+    std::lock_guard lock(Mutex_);
     State_.SourceName = std::string(FileNamePart(sourcePath));
     State_.SourceFolder = std::string(FolderPart(sourcePath));
     if (withResult) {

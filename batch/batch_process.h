@@ -1,27 +1,37 @@
-// The batch worker: one thread that runs the whole per-image pipeline over a list of source
-// files with one reused document (read, name, apply the profile, check the compression mode,
-// modify, compress, save or upload), keeps going after a file fails, collects one error entry
-// per failed file and keeps the progress state a progress window shows.
+// The batch worker: the whole per-image pipeline over a list of source files (read, name,
+// apply the profile, check the compression mode, modify, compress, save or upload), going on
+// after a file fails, with one error entry per failed file and the progress state a progress
+// window shows.
+//
+// Files run on one or several worker threads, each file with a fresh document. Whatever the
+// number of workers, a user sees the same: results, names and running numbers (given in
+// listing order to the files that were read), error entries in listing order, and a stop
+// that lets the files in work finish their step while no further file is started.
 //
 // Profile loading and every progress notification run on the main thread through
-// TMainThreadCalls while the worker waits; the state below is read by the main thread only
-// inside those calls and after completion, so nothing is locked.
+// TMainThreadCalls while the worker waits. The state below is written under one lock and
+// read by the main thread only inside those calls (made while the lock is held) and after
+// completion.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "batch/batch_file_steps.h"
-#include "engine/apply_modification.h"
 #include "batch/batch_progress.h"
 #include "batch/main_thread_calls.h"
 #include "batch/output_naming.h"
 #include "batch/preferences.h"
+#include "engine/apply_modification.h"
 
 namespace lumbrisk {
 
@@ -48,7 +58,8 @@ public:
     using TNotification = std::function<void(const TBatchProcess&)>;
 
     // Copies the list and measures each file's size (0 for a file that cannot be read). The
-    // thread starts with Start.
+    // thread starts with Start. With several workers the steps are called from several
+    // threads at once.
     TBatchProcess(std::vector<std::string> fileList, TBatchFileSteps& steps, TMainThreadCalls& mainThread);
     // Waits for the thread. The creator must have waited for completion first (the worker may
     // be waiting for a call that only the main thread can serve).
@@ -59,13 +70,17 @@ public:
     // Set by the creator before Start.
     TBatchProcOptions Options;
     TPrefsRecord Preferences;
+    // Files worked on at once; 0 or less means one per processor core. An upload run works on
+    // one file at a time, as each upload takes the identifiers the one before it received.
+    int32_t WorkerCount = 1;
     TNotification ProgressWindowNotification;  // main thread, on every progress update
     TNotification OwnerNotification;           // main thread, on every progress update
     TNotification CompletionHandler;           // main thread, once the thread body has ended
 
     void Start();
     // Asks the run to stop at its next check: a file being read, compressed or saved is
-    // finished first, a compressed file is not saved after the stop was seen.
+    // finished first, a compressed file is not saved after the stop was seen, and no further
+    // file is started.
     void RequestStop() { StopRequested_.store(true); }
     bool StopRequested() const { return StopRequested_.load(); }
     // Set when the thread body has ended, normally or by stopping.
@@ -78,33 +93,55 @@ public:
     const std::vector<std::string>& FileList() const { return FileList_; }
     const std::vector<int64_t>& FileSizes() const { return FileSizes_; }
     const TBatchProgressState& State() const { return State_; }
-    // One entry per failed file: status line, CR LF, message, CR LF.
+    // One entry per failed file, in listing order: status line, CR LF, message, CR LF.
     const std::vector<std::string>& ErrorList() const { return ErrorList_; }
     int32_t ErrorCount() const { return static_cast<int32_t>(ErrorList_.size()); }
-    // The document synchronous calls may look at; none while a file is being read.
+    // The document of the file whose progress is being reported; none outside those calls.
     const TJPEGImage* ExposedDocument() const { return ExposedDocument_; }
 
 private:
     struct TStopSeen;
+    // One file in work on one worker: what its progress reports need.
+    struct TFileWork {
+        std::size_t Index = 0;
+        TBatchStage Stage = TBatchStage::Loading;
+        int32_t StagePercent = 0;
+        float Fraction = 0;
+        const TJPEGImage* Document = nullptr;
+    };
+    // What the run knows of each file of the list.
+    struct TFileRecord {
+        std::optional<bool> Read;        // the read step's outcome, once known
+        std::optional<TBatchProcOptions> Numbered;  // the numbers it is named with
+        std::string NumberError;         // why its numbers could not be given
+        bool Done = false;
+        std::optional<std::string> ErrorEntry;
+    };
     // Times each resampling of a file and stops before one when a stop was asked for.
     class TResamplingTimer final : public TReplayObserver {
     public:
-        explicit TResamplingTimer(TBatchProcess& batch) : Batch_(batch) {}
+        TResamplingTimer(TBatchProcess& batch, TFileWork& work) : Batch_(batch), Work_(work) {}
         void ResamplingStarts() override;
         void ResamplingEnded() override;
 
     private:
         TBatchProcess& Batch_;
+        TFileWork& Work_;
         std::chrono::steady_clock::time_point Start_;
     };
 
     void Run();
+    void WorkerLoop();
     // Works on one file with its own document; false when a stop ended the work on it.
-    bool ProcessFile(TJPEGImage& document, std::size_t index);
-    void SetStage(TBatchStage stage);
-    void ReportStagePercent(int32_t percent);
-    void ProgressUpdate();
-    void AddError(const std::string& statusLine, const std::string& message);
+    bool ProcessFile(TJPEGImage& document, TFileWork& work);
+    // Records the read step's outcome and waits until every earlier file's is known; returns
+    // the options the file is named with (the running numbers move on, in listing order, only
+    // for files that were read).
+    // The text of a numbering failure comes with them (empty when none).
+    std::pair<TBatchProcOptions, std::string> TakeNumbers(std::size_t index, bool read);
+    void FinishFile(std::size_t index, std::optional<std::string> errorEntry);
+    void SetStage(TFileWork& work, TBatchStage stage);
+    void ReportStagePercent(TFileWork& work, int32_t percent);
     void SetNames(const std::string& sourcePath, const std::string& resultPath, bool withResult);
 
     std::vector<std::string> FileList_;
@@ -116,6 +153,14 @@ private:
     std::atomic<bool> Finished_{false};
     bool Completed_ = false;
 
+    std::mutex Mutex_;  // guards everything below while workers run
+    std::condition_variable NumbersGiven_;
+    std::vector<TFileRecord> Records_;
+    std::size_t NextFile_ = 0;
+    std::size_t NumberedFiles_ = 0;  // files 0..n-1 have their numbers
+    std::size_t ReportedFiles_ = 0;  // files 0..n-1 have their error entries in the list
+    int32_t DoneFiles_ = 0;
+    std::vector<TFileWork*> InWork_;
     TBatchProgressState State_;
     std::vector<std::string> ErrorList_;
     const TJPEGImage* ExposedDocument_ = nullptr;

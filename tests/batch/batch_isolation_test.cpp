@@ -1,7 +1,9 @@
 // Every file of a batch run gives what it gives alone: a mixed folder of real pictures is run
 // through the program's own per-file steps in two listing orders and each result (bytes) and
-// each error entry is compared with a run of that file by itself.
+// each error entry is compared with a run of that file by itself; and several workers give
+// what one worker gives.
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -76,12 +78,16 @@ protected:
         pattern("small.png", 40, 30);
         pattern("large.png", 160, 120);
         pattern("picture.bmp", 72, 48);
+        const std::string dense = ReadWholeFile(Files_[1]);
+        Damaged_ = {folder.WriteFile("in/not-a-picture.jpg", "no picture in here").string(),
+                    folder.WriteFile("in/cut.jpg", dense.substr(0, dense.size() * 3 / 5)).string()};
     }
     static void TearDownTestSuite()
     {
         delete Sources_;
         Sources_ = nullptr;
         Files_.clear();
+        Damaged_.clear();
     }
 
     // Runs the list into `out/` with the profile and returns each source's outcome.
@@ -124,12 +130,49 @@ protected:
         return Sources_->WriteFile("profiles/mode" + std::to_string(mode) + ".vxp", FormatProfileText(profile)).string();
     }
 
+    // Everything a run leaves: each result file by name, and the error list.
+    struct TRunOutput {
+        std::map<std::string, std::string> Results;
+        std::vector<std::string> Errors;
+        int64_t NextNumber = 0;
+    };
+    static TRunOutput RunNumbered(const std::vector<std::string>& files, const std::string& profile, int32_t workers,
+                                  const std::function<void(TBatchProcess&)>& onProgress = {})
+    {
+        const std::filesystem::path out = Sources_->Path() / "out";
+        std::filesystem::remove_all(out);
+        TDocumentFileSteps steps;
+        TMainThreadQueue mainThread;
+        TBatchProcess batch(files, steps, mainThread);
+        batch.WorkerCount = workers;
+        batch.Options.SrcFolder = Sources_->Folder() + "in/";
+        batch.Options.DestFolder = out.string() + "/";
+        batch.Options.ProfileFile = profile;
+        batch.Options.FNContOrig = true;
+        batch.Options.FNPrefType = 2;
+        batch.Options.FNPrefInitN = 1;
+        if (onProgress)
+            batch.ProgressWindowNotification = [&](const TBatchProcess&) { onProgress(batch); };
+        batch.Start();
+        batch.WaitServing(mainThread);
+
+        TRunOutput output;
+        if (std::filesystem::exists(out))
+            for (const auto& entry : std::filesystem::directory_iterator(out))
+                output.Results[entry.path().filename().string()] = ReadWholeFile(entry.path());
+        output.Errors = batch.ErrorList();
+        output.NextNumber = batch.Options.FNPrefInitN;
+        return output;
+    }
+
     static TScratchFolder* Sources_;
     static std::vector<std::string> Files_;
+    static std::vector<std::string> Damaged_;  // a file that is no picture and a cut JPEG
 };
 
 TScratchFolder* BatchIsolationTest::Sources_ = nullptr;
 std::vector<std::string> BatchIsolationTest::Files_;
+std::vector<std::string> BatchIsolationTest::Damaged_;
 
 TEST_F(BatchIsolationTest, EveryFileGivesWhatItGivesAlone)
 {
@@ -165,6 +208,45 @@ TEST_F(BatchIsolationTest, PictureOfAnotherFormatInLosslessModeGetsTheModeReason
     EXPECT_EQ(outcomes.at(png).ErrorEntry,
               png + "  [ --> " + result + "]\r\n" + std::string(kModeChangeTexts[0]) + "\r\n");
     EXPECT_TRUE(outcomes.at(png).ResultBytes.empty());
+}
+
+TEST_F(BatchIsolationTest, SeveralWorkersGiveWhatOneWorkerGives)
+{
+    // Unreadable and damaged files in the middle: numbers skip no read file and follow the
+    // listing order, error entries come in listing order.
+    std::vector<std::string> files = Files_;
+    files.insert(files.begin() + 2, Damaged_[0]);
+    files.insert(files.begin() + 6, Damaged_[1]);
+    files.push_back(Damaged_[0]);
+    const std::string profile = WriteModeProfile(cmFree);
+    const TRunOutput one = RunNumbered(files, profile, 1);
+    EXPECT_EQ(one.Results.size(), 9u);
+    EXPECT_EQ(one.Errors.size(), 2u);
+    EXPECT_EQ(one.NextNumber, 10);
+    EXPECT_EQ(one.Results.count("3cut.jpg"), 0u) << "the unreadable file takes no number";
+    EXPECT_EQ(one.Results.count("6cut.jpg"), 1u);
+    for (const int32_t workers : {2, 3, 0}) {
+        SCOPED_TRACE(workers);
+        const TRunOutput several = RunNumbered(files, profile, workers);
+        EXPECT_TRUE(several.Results == one.Results);
+        EXPECT_EQ(several.Errors, one.Errors);
+        EXPECT_EQ(several.NextNumber, one.NextNumber);
+    }
+}
+
+TEST_F(BatchIsolationTest, StopWithSeveralWorkersLeavesOnlyWholeResults)
+{
+    const std::string profile = WriteModeProfile(cmFree);
+    const TRunOutput whole = RunNumbered(Files_, profile, 1);
+    const TRunOutput stopped = RunNumbered(Files_, profile, 2, [](TBatchProcess& batch) {
+        if (batch.State().CurrentIndex >= 3)
+            batch.RequestStop();
+    });
+    EXPECT_LT(stopped.Results.size(), whole.Results.size());
+    for (const auto& [name, bytes] : stopped.Results) {
+        ASSERT_EQ(whole.Results.count(name), 1u) << name << " is not a result of the run";
+        EXPECT_TRUE(bytes == whole.Results.at(name)) << name << " is not whole";
+    }
 }
 
 }  // namespace
