@@ -2,8 +2,9 @@
 // with the same tables, timed alternately inside one benchmark so both see the same machine
 // state. The counters give the ratio (ours / library; lower is better).
 //
-//   Encode:    our forward path + quantizer + the library's entropy coder, vs jpeg_write_scanlines
-//              (4:2:0, optimized Huffman, quality-75 standard tables).
+//   Encode:    our forward path + quantizer (in bands on the machine's cores) + the library's
+//              entropy coder in one pass, vs jpeg_write_scanlines (4:2:0, optimized Huffman,
+//              quality-75 standard tables).
 //   Requantize: only the second stage (new tables on kept coefficients), as the target search runs it.
 //   Decode:    DecodeJPEG into a top-down 24-bit bitmap vs the library's own scanline loop.
 #include <benchmark/benchmark.h>
@@ -159,8 +160,7 @@ void BM_EncodeRatio(benchmark::State& state)
         // One untimed run first: a document's encoder, like a batch's, is warm after its first
         // picture, and the steady state is what the ratio is about.
         TBitmapRowSource rows(ViewOf(picture));
-        encoder.Prepare(Settings(picture), rows);
-        encoder.Encode(options, ours);
+        encoder.Encode(Settings(picture), rows, options, ours);
         LibraryEncode(picture, options, library);
     }
     double ourTime = 0, libraryTime = 0;
@@ -168,8 +168,7 @@ void BM_EncodeRatio(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         ours.Used = 0;
         TBitmapRowSource rows(ViewOf(picture));
-        encoder.Prepare(Settings(picture), rows);
-        encoder.Encode(options, ours);
+        encoder.Encode(Settings(picture), rows, options, ours);
         ourTime += Seconds(start);
         start = std::chrono::steady_clock::now();
         library.Used = 0;
@@ -182,7 +181,6 @@ void BM_EncodeRatio(benchmark::State& state)
     state.counters["ratio"] = ourTime / libraryTime;
     state.counters["size_ratio"] = static_cast<double>(ours.Used) / static_cast<double>(library.Used);
     state.counters["picture_MB"] = picture.BytesPerLine() * static_cast<double>(picture.Height()) / 1e6;
-    state.counters["coefficients_MB"] = static_cast<double>(encoder.Coefficients().StorageBytes()) / 1e6;
 }
 
 void BM_Requantize(benchmark::State& state)

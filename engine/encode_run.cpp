@@ -97,9 +97,10 @@ void TJPEGImage::EncodeRun()
     std::vector<uint8_t> stream;
     try {
         TBitmapRowSource rows(ViewOf(*working));
-        Encoder().Prepare(forward, rows, &progress);
         TVectorSink sink;
-        Encoder().Encode(options, sink, &Warnings, &progress);
+        // Only a target search re-quantizes the forward pass; a single run keeps nothing of it.
+        Encoder().Encode(forward, rows, options, sink, &Warnings, &progress,
+                         TargetSearchRunning ? TForwardOutput::Keep : TForwardOutput::Discard);
         stream = std::move(sink.Bytes());
     } catch (const ECancelled&) {
         throw;  // the data stays as it was

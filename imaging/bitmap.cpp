@@ -28,7 +28,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
         return *this;
     SetSize(other.Width_, other.Height_, other.Format_, other.Order_);
     if (!Empty())
-        std::memcpy(Data_.get(), other.Data_.get(), static_cast<size_t>(BytesPerLine_) * Height_);
+        std::memcpy(Data_.Data(), other.Data_.Data(), static_cast<size_t>(BytesPerLine_) * Height_);
     Palette_ = other.Palette_;
     PaletteSize_ = other.PaletteSize_;
     return *this;
@@ -44,18 +44,14 @@ void TBitmap::SetSize(int32_t width, int32_t height, TPixelFormat format, TRowOr
     Order_ = order;
     BytesPerLine_ = BytesPerLineFor(width, format);
     const size_t needed = static_cast<size_t>(BytesPerLine_) * static_cast<size_t>(height);
-    if (needed > Capacity_) {
-        Data_.reset();  // release first so the old and new blocks never coexist
-        Data_.reset(new uint8_t[needed]);
-        Capacity_ = needed;
-    }
+    Data_.Reserve(needed);
 }
 
 uint8_t* TBitmap::ScanLine(int32_t y)
 {
     assert(y >= 0 && y < Height_);
     const int32_t stored = Order_ == TRowOrder::BottomUp ? Height_ - 1 - y : y;
-    return Data_.get() + static_cast<ptrdiff_t>(stored) * BytesPerLine_;
+    return Data_.Data() + static_cast<ptrdiff_t>(stored) * BytesPerLine_;
 }
 
 const uint8_t* TBitmap::ScanLine(int32_t y) const

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "common/geometry.h"
+#include "common/uninitialized_array.h"
 
 namespace lumbrisk {
 
@@ -31,8 +32,9 @@ public:
     TBitmap(const TBitmap& other);
     TBitmap& operator=(const TBitmap& other);
 
-    // Changes size, format or order; the pixel contents are undefined afterwards. The memory
-    // block is kept when it is large enough, so repeated runs reuse it.
+    // Changes size, format or order; the pixel contents are undefined afterwards (nothing is
+    // zero-filled: every user writes each row before reading it). The memory block is kept
+    // when it is large enough, so repeated runs reuse it.
     void SetSize(int32_t width, int32_t height, TPixelFormat format = TPixelFormat::pf24bit,
                  TRowOrder order = TRowOrder::BottomUp);
 
@@ -49,8 +51,8 @@ public:
     uint8_t* ScanLine(int32_t y);
     const uint8_t* ScanLine(int32_t y) const;
     // Lowest address of the pixel block (Height() × BytesPerLine() bytes).
-    uint8_t* Memory() { return Data_.get(); }
-    const uint8_t* Memory() const { return Data_.get(); }
+    uint8_t* Memory() { return Data_.Data(); }
+    const uint8_t* Memory() const { return Data_.Data(); }
 
     // Palette of an 8-bit bitmap, colours as 0x00BBGGRR; PaletteSize() entries are in use.
     std::array<uint32_t, 256>& Palette() { return Palette_; }
@@ -66,8 +68,7 @@ private:
     TPixelFormat Format_ = TPixelFormat::pf24bit;
     TRowOrder Order_ = TRowOrder::BottomUp;
     int32_t BytesPerLine_ = 0;
-    size_t Capacity_ = 0;
-    std::unique_ptr<uint8_t[]> Data_;
+    TUninitializedArray<uint8_t> Data_;
     std::array<uint32_t, 256> Palette_{};
     int32_t PaletteSize_ = 0;
 };

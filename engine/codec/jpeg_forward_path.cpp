@@ -173,141 +173,142 @@ void ForwardDCTBlock(const uint8_t* samples, ptrdiff_t stride, int16_t* output)
     DCTBlock(samples, stride, output);
 }
 
-void TDCTCoefficients::Reset(const TForwardSettings& settings)
+TForwardLayout TForwardLayout::For(const TForwardSettings& settings)
 {
-    Components_.clear();
-    Offsets_.clear();
     if (settings.Width <= 0 || settings.Height <= 0)
         throw EJPEG(LibraryMessage(JERR_EMPTY_IMAGE));
     if (settings.Width > JPEG_MAX_DIMENSION || settings.Height > JPEG_MAX_DIMENSION)
         throw EJPEG(LibraryMessage(JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION));
+    TForwardLayout layout;
+    layout.Settings = settings;
+    auto& sampling = layout.Settings.Sampling;
     const int count = settings.Greyscale ? 1 : 3;
-    std::array<TComponentSampling, 3> sampling = settings.Sampling;
     if (settings.Greyscale)
         sampling[0] = {1, 1};
-    int maxHorizontal = 1, maxVertical = 1, blocksPerMCU = 0;
+    int blocksPerMCU = 0;
     for (int c = 0; c < count; ++c) {
         const auto& s = sampling[c];
         if (s.Horizontal < 1 || s.Horizontal > 4 || s.Vertical < 1 || s.Vertical > 4)
             throw EJPEG(LibraryMessage(JERR_BAD_SAMPLING));
-        maxHorizontal = std::max<int>(maxHorizontal, s.Horizontal);
-        maxVertical = std::max<int>(maxVertical, s.Vertical);
+        layout.MaxHorizontal = std::max<int>(layout.MaxHorizontal, s.Horizontal);
+        layout.MaxVertical = std::max<int>(layout.MaxVertical, s.Vertical);
         blocksPerMCU += s.Horizontal * s.Vertical;
     }
     if (count > 1 && blocksPerMCU > 10)
         throw EJPEG(LibraryMessage(JERR_BAD_MCU_SIZE));
-    size_t total = 0;
+    layout.FullWidth = settings.Width;
     for (int c = 0; c < count; ++c) {
         const auto& s = sampling[c];
-        if (maxHorizontal % s.Horizontal != 0 || maxVertical % s.Vertical != 0)
+        if (layout.MaxHorizontal % s.Horizontal != 0 || layout.MaxVertical % s.Vertical != 0)
             throw EJPEG(LibraryMessage(JERR_FRACT_SAMPLE_NOTIMPL));
         TComponentGeometry geometry;
         geometry.Sampling = s;
-        geometry.WidthInBlocks = CeilDiv(int64_t{settings.Width} * s.Horizontal, 8 * maxHorizontal);
-        geometry.HeightInBlocks = CeilDiv(int64_t{settings.Height} * s.Vertical, 8 * maxVertical);
-        Components_.push_back(geometry);
-        Offsets_.push_back(total);
-        total += static_cast<size_t>(geometry.WidthInBlocks) * geometry.HeightInBlocks * 64;
+        geometry.WidthInBlocks = CeilDiv(int64_t{settings.Width} * s.Horizontal, 8 * layout.MaxHorizontal);
+        geometry.HeightInBlocks = CeilDiv(int64_t{settings.Height} * s.Vertical, 8 * layout.MaxVertical);
+        layout.Components.push_back(geometry);
+        layout.Offsets.push_back(layout.ValueCount);
+        layout.ValueCount += static_cast<size_t>(geometry.WidthInBlocks) * geometry.HeightInBlocks * 64;
+        // Full-resolution rows are widened by repeating their last pixel far enough for the
+        // component's last block after downsampling.
+        layout.FullWidth =
+            std::max(layout.FullWidth, geometry.WidthInBlocks * 8 * (layout.MaxHorizontal / s.Horizontal));
     }
-    Settings_ = settings;
-    Settings_.Sampling = sampling;
-    if (Storage_.size() < total)
-        Storage_.resize(total);
+    layout.RowsPerIMCU = 8 * layout.MaxVertical;
+    layout.IMCURows = CeilDiv(settings.Height, layout.RowsPerIMCU);
+    return layout;
 }
 
-void RunForwardPath(const TForwardSettings& settings, TRowSource& rows, TCodecProgress* progress,
-                    TDCTCoefficients& output)
+void TDCTCoefficients::Reset(const TForwardLayout& layout)
 {
-    output.Reset(settings);
-    const int count = output.ComponentCount();
-    const auto& sampling = output.Settings().Sampling;
-    int maxHorizontal = 1, maxVertical = 1;
-    for (int c = 0; c < count; ++c) {
-        maxHorizontal = std::max<int>(maxHorizontal, sampling[c].Horizontal);
-        maxVertical = std::max<int>(maxVertical, sampling[c].Vertical);
-    }
-    const int32_t width = settings.Width, height = settings.Height;
-    // Full-resolution rows are widened by repeating their last pixel far enough for every
-    // component's last block after downsampling.
-    int32_t fullWidth = width;
-    for (int c = 0; c < count; ++c)
-        fullWidth = std::max(fullWidth, output.Geometry(c).WidthInBlocks * 8 * (maxHorizontal / sampling[c].Horizontal));
-    const int rowsPerIMCU = 8 * maxVertical;
-    std::vector<uint8_t> planes(static_cast<size_t>(count) * rowsPerIMCU * fullWidth);
-    auto planeRow = [&](int c, int row) { return planes.data() + (static_cast<size_t>(c) * rowsPerIMCU + row) * fullWidth; };
-    std::array<std::vector<uint8_t>, 3> downsampled;
-    for (int c = 0; c < count; ++c)
-        downsampled[c].resize(static_cast<size_t>(8) * sampling[c].Vertical * output.Geometry(c).WidthInBlocks * 8);
+    Layout_ = layout;
+    Storage_.Reserve(layout.ValueCount);
+}
 
-    const int32_t imcuRows = CeilDiv(height, rowsPerIMCU);
-    for (int32_t imcu = 0; imcu < imcuRows; ++imcu) {
-        if (progress != nullptr)
-            progress->OnProgress(0, 1, imcu, imcuRows);
-        const int32_t firstRow = imcu * rowsPerIMCU;
-        for (int row = 0; row < rowsPerIMCU; ++row) {
-            const int32_t y = firstRow + row;
-            if (y < height) {
-                const uint8_t* pixels = rows.Row(y);
-                if (count == 3)
-                    ConvertRowColour(pixels, width, planeRow(0, row), planeRow(1, row), planeRow(2, row));
-                else
-                    ConvertRowGrey(pixels, width, planeRow(0, row));
-                for (int c = 0; c < count; ++c)
-                    std::memset(planeRow(c, row) + width, planeRow(c, row)[width - 1], fullWidth - width);
-            } else {
-                // Below the picture: the last row repeated.
-                for (int c = 0; c < count; ++c)
-                    std::memcpy(planeRow(c, row), planeRow(c, height - 1 - firstRow), fullWidth);
-            }
-        }
-        for (int c = 0; c < count; ++c) {
-            const auto& geometry = output.Geometry(c);
-            const int horizontalRatio = maxHorizontal / sampling[c].Horizontal;
-            const int verticalRatio = maxVertical / sampling[c].Vertical;
-            const int componentRows = 8 * sampling[c].Vertical;
-            const int32_t columns = geometry.WidthInBlocks * 8;
-            // Downsampled rows that exist before the bottom padding of the library.
-            const int32_t realRows = CeilDiv(height, maxVertical) * sampling[c].Vertical;
-            const uint8_t* samples;
-            ptrdiff_t stride;
-            if (horizontalRatio == 1 && verticalRatio == 1) {
-                samples = planeRow(c, 0);
-                stride = fullWidth;
-            } else {
-                uint8_t* buffer = downsampled[c].data();
-                for (int row = 0; row < componentRows; ++row) {
-                    uint8_t* out = buffer + static_cast<size_t>(row) * columns;
-                    const int32_t globalRow = imcu * componentRows + row;
-                    if (globalRow >= realRows) {
-                        std::memcpy(out, buffer + static_cast<size_t>(realRows - 1 - imcu * componentRows) * columns, columns);
-                        continue;
-                    }
-                    const int first = row * verticalRatio;
-                    if (horizontalRatio == 2 && verticalRatio == 2) {
-                        Downsample2x2(planeRow(c, first), planeRow(c, first + 1), out, columns);
-                    } else if (horizontalRatio == 2 && verticalRatio == 1) {
-                        Downsample2x1(planeRow(c, first), out, columns);
-                    } else {
-                        const uint8_t* group[4];
-                        for (int v = 0; v < verticalRatio; ++v)
-                            group[v] = planeRow(c, first + v);
-                        DownsampleGeneric(group, verticalRatio, horizontalRatio, out, columns);
-                    }
-                }
-                samples = buffer;
-                stride = columns;
-            }
-            for (int blockRow = 0; blockRow < sampling[c].Vertical; ++blockRow) {
-                const int32_t globalBlockRow = imcu * sampling[c].Vertical + blockRow;
-                if (globalBlockRow >= geometry.HeightInBlocks)
-                    break;
-                DCTBlockRow(samples + blockRow * 8 * stride, stride, geometry.WidthInBlocks,
-                            output.MutableBlock(c, globalBlockRow, 0));
-            }
+TForwardRows::TForwardRows(const TForwardLayout& layout) : Layout_(layout)
+{
+    const int count = layout.ComponentCount();
+    Planes_.Reserve(static_cast<size_t>(count) * layout.RowsPerIMCU * layout.FullWidth);
+    int32_t widest = 0;
+    for (int c = 0; c < count; ++c) {
+        const auto& geometry = layout.Components[c];
+        Downsampled_[c].Reserve(static_cast<size_t>(8) * geometry.Sampling.Vertical * geometry.WidthInBlocks * 8);
+        widest = std::max(widest, geometry.WidthInBlocks);
+    }
+    DCTRow_.Reserve(static_cast<size_t>(widest) * 64);
+}
+
+void TForwardRows::Run(int32_t imcu, const TRowFetcher& rows, TDCTCoefficients* kept,
+                       const TBlockRowConsumer& consume)
+{
+    const int count = Layout_.ComponentCount();
+    const auto& sampling = Layout_.Settings.Sampling;
+    const int32_t width = Layout_.Settings.Width, height = Layout_.Settings.Height;
+    const int32_t fullWidth = Layout_.FullWidth;
+    const int rowsPerIMCU = Layout_.RowsPerIMCU;
+    const int32_t firstRow = imcu * rowsPerIMCU;
+    for (int row = 0; row < rowsPerIMCU; ++row) {
+        const int32_t y = firstRow + row;
+        if (y < height) {
+            const uint8_t* pixels = rows(y);
+            if (count == 3)
+                ConvertRowColour(pixels, width, PlaneRow(0, row), PlaneRow(1, row), PlaneRow(2, row));
+            else
+                ConvertRowGrey(pixels, width, PlaneRow(0, row));
+            for (int c = 0; c < count; ++c)
+                std::memset(PlaneRow(c, row) + width, PlaneRow(c, row)[width - 1], fullWidth - width);
+        } else {
+            // Below the picture: the last row repeated.
+            for (int c = 0; c < count; ++c)
+                std::memcpy(PlaneRow(c, row), PlaneRow(c, height - 1 - firstRow), fullWidth);
         }
     }
-    if (progress != nullptr)
-        progress->OnProgress(0, 1, imcuRows, imcuRows);
+    for (int c = 0; c < count; ++c) {
+        const auto& geometry = Layout_.Components[c];
+        const int horizontalRatio = Layout_.MaxHorizontal / sampling[c].Horizontal;
+        const int verticalRatio = Layout_.MaxVertical / sampling[c].Vertical;
+        const int componentRows = 8 * sampling[c].Vertical;
+        const int32_t columns = geometry.WidthInBlocks * 8;
+        // Downsampled rows that exist before the bottom padding of the library.
+        const int32_t realRows = CeilDiv(height, Layout_.MaxVertical) * sampling[c].Vertical;
+        const uint8_t* samples;
+        ptrdiff_t stride;
+        if (horizontalRatio == 1 && verticalRatio == 1) {
+            samples = PlaneRow(c, 0);
+            stride = fullWidth;
+        } else {
+            uint8_t* buffer = Downsampled_[c].Data();
+            for (int row = 0; row < componentRows; ++row) {
+                uint8_t* out = buffer + static_cast<size_t>(row) * columns;
+                const int32_t globalRow = imcu * componentRows + row;
+                if (globalRow >= realRows) {
+                    std::memcpy(out, buffer + static_cast<size_t>(realRows - 1 - imcu * componentRows) * columns, columns);
+                    continue;
+                }
+                const int first = row * verticalRatio;
+                if (horizontalRatio == 2 && verticalRatio == 2) {
+                    Downsample2x2(PlaneRow(c, first), PlaneRow(c, first + 1), out, columns);
+                } else if (horizontalRatio == 2 && verticalRatio == 1) {
+                    Downsample2x1(PlaneRow(c, first), out, columns);
+                } else {
+                    const uint8_t* group[4];
+                    for (int v = 0; v < verticalRatio; ++v)
+                        group[v] = PlaneRow(c, first + v);
+                    DownsampleGeneric(group, verticalRatio, horizontalRatio, out, columns);
+                }
+            }
+            samples = buffer;
+            stride = columns;
+        }
+        for (int blockRow = 0; blockRow < sampling[c].Vertical; ++blockRow) {
+            const int32_t globalBlockRow = imcu * sampling[c].Vertical + blockRow;
+            if (globalBlockRow >= geometry.HeightInBlocks)
+                break;
+            int16_t* output = kept != nullptr ? kept->MutableBlock(c, globalBlockRow, 0) : DCTRow_.Data();
+            DCTBlockRow(samples + blockRow * 8 * stride, stride, geometry.WidthInBlocks, output);
+            if (consume)
+                consume(c, globalBlockRow, output);
+        }
+    }
 }
 
 }  // namespace lumbrisk

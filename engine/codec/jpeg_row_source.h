@@ -1,5 +1,5 @@
 // Rows of pixels handed to the encoder: 24-bit blue, green, red, requested top to bottom, each
-// row exactly once. The pointer stays valid until the next call.
+// row exactly once, one call at a time. The pointer stays valid until the next call.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,9 @@ class TRowSource {
 public:
     virtual ~TRowSource() = default;
     virtual const uint8_t* Row(int32_t y) = 0;
+    // The whole picture when its rows are stored in one bitmap: then the encoder reads bands
+    // of rows on several threads at once instead of calling Row. Null for rows made one by one.
+    virtual const TBitmapView* Picture() const { return nullptr; }
 };
 
 // Rows straight out of a 24-bit bitmap view, bottom-up or top-down alike.
@@ -19,6 +22,7 @@ class TBitmapRowSource : public TRowSource {
 public:
     explicit TBitmapRowSource(const TBitmapView& view) : View_(view) {}
     const uint8_t* Row(int32_t y) override { return View_.Row(y); }
+    const TBitmapView* Picture() const override { return &View_; }
 
 private:
     TBitmapView View_;

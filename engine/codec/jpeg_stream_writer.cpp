@@ -21,6 +21,9 @@ int32_t RoundUp(int32_t value, int32_t multiple)
 // the real ones (up to a whole iMCU) point at the last real row; the library never reads them.
 struct TBlockArray {
     std::vector<JBLOCKROW> Rows;
+    const TStreamLayout* Layout = nullptr;
+    size_t Component = 0;
+    int32_t RealRows = 0;
 };
 
 JBLOCKARRAY AccessOwnBlocks(j_common_ptr info, jvirt_barray_ptr array, JDIMENSION startRow, JDIMENSION rowCount,
@@ -29,6 +32,9 @@ JBLOCKARRAY AccessOwnBlocks(j_common_ptr info, jvirt_barray_ptr array, JDIMENSIO
     auto* blocks = reinterpret_cast<TBlockArray*>(array);
     if (writable || static_cast<size_t>(startRow) + rowCount > blocks->Rows.size())
         Fail(info, JERR_BAD_VIRTUAL_ACCESS);
+    if (blocks->Layout->AwaitBlockRows)
+        blocks->Layout->AwaitBlockRows(blocks->Component,
+                                       std::min(static_cast<int32_t>(startRow + rowCount), blocks->RealRows));
     return blocks->Rows.data() + startRow;
 }
 
@@ -99,6 +105,9 @@ void WriteStream(const TStreamLayout& layout, const TStreamOptions& options, con
         const auto& component = layout.Components[c];
         auto* blocks = reinterpret_cast<JBLOCK*>(const_cast<int16_t*>(component.Blocks));
         const int32_t realRows = counts[c].second;
+        blockArrays[c].Layout = &layout;
+        blockArrays[c].Component = c;
+        blockArrays[c].RealRows = realRows;
         blockArrays[c].Rows.resize(static_cast<size_t>(RoundUp(realRows, component.Sampling.Vertical)));
         for (size_t row = 0; row < blockArrays[c].Rows.size(); ++row)
             blockArrays[c].Rows[row] = blocks + std::min<size_t>(row, static_cast<size_t>(realRows - 1)) * counts[c].first;

@@ -31,6 +31,10 @@ struct TStreamLayout {
     J_COLOR_SPACE ColourSpace = JCS_YCbCr;
     std::vector<TStreamComponent> Components;
     std::array<std::optional<std::array<uint16_t, 64>>, NUM_QUANT_TBLS> Tables;  // natural order
+    // When set, called on the library's thread before it reads block rows [0, endRow) of a
+    // component, so blocks may still be in the making while the stream is written; it may
+    // wait for them, or throw to end the run.
+    std::function<void(size_t component, int32_t endRow)> AwaitBlockRows;
 };
 
 // Called after the file header is written and before the library reads any block, with the

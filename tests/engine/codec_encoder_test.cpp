@@ -29,7 +29,8 @@ const TLayoutCase Layouts[] = {
 struct TSizeCase {
     int32_t Width, Height;
 };
-const TSizeCase Sizes[] = {{64, 48}, {17, 9}, {33, 65}, {1, 1}};
+// The last size makes several bands of iMCU rows, worked on by several threads.
+const TSizeCase Sizes[] = {{64, 48}, {17, 9}, {33, 65}, {1, 1}, {1100, 700}};
 
 class TEncoderMatchesLibrary : public testing::TestWithParam<std::tuple<int, int, int>> {};
 
@@ -47,9 +48,8 @@ TEST_P(TEncoderMatchesLibrary, CoefficientsDifferOnlyOnTies)
     TBitmap copy = picture;
     TBitmapRowSource rows(ViewOf(copy));
     TJPEGEncoder encoder;
-    encoder.Prepare(settings, rows);
     TVectorSink sink;
-    encoder.Encode(OptionsWith(luma, chroma), sink);
+    encoder.Encode(settings, rows, OptionsWith(luma, chroma), sink, nullptr, nullptr, TForwardOutput::Keep);
 
     const auto ours = ReadCoefficients(sink.Bytes());
     const auto theirs = ReadCoefficients(LibraryEncode(picture, luma, chroma, settings));
@@ -83,7 +83,7 @@ TEST_P(TEncoderMatchesLibrary, CoefficientsDifferOnlyOnTies)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TEncoderMatchesLibrary,
-                         testing::Combine(testing::Range(0, 6), testing::Range(0, 4), testing::Values(50, 100)));
+                         testing::Combine(testing::Range(0, 6), testing::Range(0, 5), testing::Values(50, 100)));
 
 TEST(EncoderTest, ChromaTableWithDCEntry255ZeroesAllChroma)
 {
@@ -355,6 +355,116 @@ TEST(EncoderTest, ForwardPassReadsEachRowOnceAndReportsEveryIMCURow)
     encoder.Prepare(SettingsFor(picture, {2, 2}, {1, 1}), rows, &counter);
     EXPECT_EQ(rows.Next, 70);
     EXPECT_GE(counter.Calls, 5);  // 70 rows are five iMCU rows of 16
+}
+
+// Rows made one at a time: the encoder may call Row from one thread only, top to bottom.
+class TOneByOneRows : public TRowSource {
+public:
+    explicit TOneByOneRows(TBitmap& picture) : Picture_(picture) {}
+    const uint8_t* Row(int32_t y) override
+    {
+        EXPECT_EQ(y, Next++);
+        return Picture_.ScanLine(y);
+    }
+    int32_t Next = 0;
+
+private:
+    TBitmap& Picture_;
+};
+
+// A picture of several bands (worked on by several threads, pipelined with the library) gives
+// one file whichever way it is encoded: in one pass keeping nothing or keeping the DCT output,
+// from a bitmap or from rows made one by one, or prepared and then quantized.
+TEST(EncoderTest, EveryWayOfEncodingGivesTheSameFile)
+{
+    struct TCase {
+        const char* Name;
+        TComponentSampling Luma, Chroma;
+        bool Greyscale, Selective;
+    };
+    const TCase cases[] = {
+        {"420", {2, 2}, {1, 1}, false, false},
+        {"422 selective", {2, 1}, {1, 1}, false, true},
+        {"grey", {1, 1}, {1, 1}, true, false},
+    };
+    TBitmap picture = MakePhoto(1100, 700, TRowOrder::BottomUp, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto settings = SettingsFor(picture, c.Luma, c.Chroma, c.Greyscale);
+        TEncodeOptions options = OptionsWith(ScaledTable(false, 80), ScaledTable(true, 70));
+        std::array<std::vector<uint8_t>, 3> masks;
+        if (c.Selective) {
+            options.SelectiveQuantization = true;
+            options.Tables[2] = ScaledTable(false, 15);
+            options.Tables[3] = ScaledTable(true, 15);
+            options.Tables[4] = ScaledTable(false, 90);
+            options.Tables[5] = ScaledTable(true, 90);
+            const auto layout = TForwardLayout::For(settings);
+            for (int component = 0; component < layout.ComponentCount(); ++component) {
+                const auto& geometry = layout.Components[component];
+                for (int32_t i = 0; i < geometry.WidthInBlocks * geometry.HeightInBlocks; ++i)
+                    masks[component].push_back(static_cast<uint8_t>(i % 7 < 3 ? 255 : 0));
+                options.BlockMasks[component] = masks[component];
+            }
+        }
+
+        TJPEGEncoder discarding;
+        TVectorSink oneShot;
+        TBitmapRowSource rows(ViewOf(picture));
+        discarding.Encode(settings, rows, options, oneShot);
+        EXPECT_FALSE(discarding.Prepared());
+        EXPECT_EQ(discarding.Coefficients().StorageBytes(), 0u);
+
+        TJPEGEncoder keeping;
+        TVectorSink kept, requantized;
+        keeping.Encode(settings, rows, options, kept, nullptr, nullptr, TForwardOutput::Keep);
+        ASSERT_TRUE(keeping.Prepared());
+        keeping.Encode(options, requantized);
+
+        TJPEGEncoder sequential;
+        TOneByOneRows oneByOne(picture);
+        TVectorSink fromRows;
+        sequential.Encode(settings, oneByOne, options, fromRows);
+        EXPECT_EQ(oneByOne.Next, picture.Height());
+
+        TJPEGEncoder prepared;
+        prepared.Prepare(settings, rows);
+        TVectorSink afterPrepare;
+        prepared.Encode(options, afterPrepare);
+
+        ASSERT_GT(oneShot.Bytes().size(), 10000u);
+        EXPECT_EQ(oneShot.Bytes(), kept.Bytes());
+        EXPECT_EQ(oneShot.Bytes(), requantized.Bytes());
+        EXPECT_EQ(oneShot.Bytes(), fromRows.Bytes());
+        EXPECT_EQ(oneShot.Bytes(), afterPrepare.Bytes());
+    }
+}
+
+// Overlapping our pass with the library's must not show as progress going back.
+TEST(EncoderTest, ProgressOfOneRunNeverGoesBack)
+{
+    class TMonotonic : public TCodecProgress {
+    public:
+        void OnProgress(int completedPasses, int totalPasses, long passCounter, long passLimit) override
+        {
+            const double now = (completedPasses + static_cast<double>(passCounter) / std::max(passLimit, 1L)) / totalPasses;
+            EXPECT_GE(now, Last) << "pass " << completedPasses << " of " << totalPasses << ", " << passCounter
+                                 << " of " << passLimit;
+            EXPECT_EQ(totalPasses, 3);  // ours, the library's statistics pass and its writing pass
+            Last = now;
+            ++Calls;
+        }
+        double Last = 0;
+        int Calls = 0;
+    };
+    TBitmap picture = MakePhoto(1100, 700);
+    TBitmapRowSource rows(ViewOf(picture));
+    TMonotonic progress;
+    TJPEGEncoder encoder;
+    TVectorSink sink;
+    encoder.Encode(SettingsFor(picture, {2, 2}, {1, 1}), rows, OptionsWith(ScaledTable(false, 75), ScaledTable(true, 75)),
+                   sink, nullptr, &progress);
+    EXPECT_GT(progress.Calls, 44);  // 44 iMCU rows, each reported in every pass
 }
 
 }  // namespace

@@ -205,5 +205,46 @@ TEST(CancellationTest, LeavesTheEncoderInEveryStage)
     EXPECT_GT(sink.Bytes().size(), 1000u);
 }
 
+// In one pass the forward path runs on other threads beside the library: a cancellation in
+// any pass, and a failure of the row source on a helper thread, still end the run with the
+// caller's exception, and the encoder works as before afterwards.
+TEST(CancellationTest, LeavesTheOnePassEncoderInEveryStage)
+{
+    TBitmap picture = MakePhoto(1100, 700);
+    const auto settings = SettingsFor(picture, {2, 2}, {1, 1});
+    const auto options = OptionsWith(ScaledTable(false, 90), ScaledTable(true, 90));
+    TJPEGEncoder encoder;
+    TBitmapRowSource rows(ViewOf(picture));
+    for (const int pass : {0, 1, 2}) {  // ours, the library's statistics pass, its writing pass
+        TCancelAt cancel(pass);
+        TVectorSink sink;
+        EXPECT_THROW(encoder.Encode(settings, rows, options, sink, nullptr, &cancel, TForwardOutput::Keep), ECancelled)
+            << pass;
+        EXPECT_EQ(cancel.LastTotal, 3);
+        EXPECT_FALSE(encoder.Prepared());
+    }
+
+    class TFailingRows : public TRowSource {
+    public:
+        explicit TFailingRows(TBitmap& picture) : Picture_(picture) {}
+        const uint8_t* Row(int32_t y) override
+        {
+            if (y == 500)
+                throw EJPEG("row 500 is missing");
+            return Picture_.ScanLine(y);
+        }
+
+    private:
+        TBitmap& Picture_;
+    };
+    TFailingRows failing(picture);
+    TVectorSink failed;
+    EXPECT_EQ(ErrorOf([&] { encoder.Encode(settings, failing, options, failed); }), "row 500 is missing");
+
+    TVectorSink sink;
+    encoder.Encode(settings, rows, options, sink);
+    EXPECT_EQ(sink.Bytes(), OurEncode(picture, settings, options));
+}
+
 }  // namespace
 }  // namespace lumbrisk

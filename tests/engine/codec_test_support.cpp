@@ -113,9 +113,8 @@ std::vector<uint8_t> OurEncode(const TBitmap& picture, const TForwardSettings& s
     TBitmap copy = picture;
     TBitmapRowSource rows(ViewOf(copy));
     TJPEGEncoder encoder;
-    encoder.Prepare(settings, rows);
     TVectorSink sink;
-    encoder.Encode(options, sink, warnings);
+    encoder.Encode(settings, rows, options, sink, warnings);
     return std::move(sink.Bytes());
 }
 

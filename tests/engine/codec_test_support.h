@@ -24,7 +24,7 @@ TQuantTable ScaledTable(bool chroma, int quality);
 std::vector<uint8_t> LibraryEncode(const TBitmap& picture, const TQuantTable& luma, const TQuantTable& chroma,
                                    const TForwardSettings& settings, bool optimize = true);
 
-// Our encoder on a bitmap.
+// Our encoder on a bitmap, in one pass from the rows.
 std::vector<uint8_t> OurEncode(const TBitmap& picture, const TForwardSettings& settings, const TEncodeOptions& options,
                                TWarningList* warnings = nullptr);
 TEncodeOptions OptionsWith(const TQuantTable& luma, const TQuantTable& chroma);

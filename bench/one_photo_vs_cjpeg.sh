@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# One camera-sized photo re-encoded by the program's command-line batch against
+# `djpeg | cjpeg` with the same quantization tables, sampling factors and Huffman optimization,
+# measured from outside on whole processes:
+#   cold: the first (and only) file of a fresh process — what a user waits for;
+#   warm: each further file of one process, from a run over several copies of the photo.
+# Reports medians of wall time, CPU time (user + system of the process and its children) and
+# peak resident memory (of the largest process; the loop's djpeg and cjpeg each stay small),
+# and the ratios program / loop.
+#
+# Usage: bench/one_photo_vs_cjpeg.sh <program> [data folder (default build/bench-data)]
+# BENCH_PHOTO_ROUNDS sets the cold rounds (default 7); BENCH_PHOTO_SMOKE=1 makes the photo tiny
+# and the rounds few, for the smoke run of the test suite.
+set -euo pipefail
+program=$(realpath "$1")
+data=${2:-build/bench-data}
+smoke=${BENCH_PHOTO_SMOKE:-0}
+rounds=${BENCH_PHOTO_ROUNDS:-7}
+copies=5
+if [ "$smoke" = 1 ]; then rounds=1; copies=2; fi
+python=/usr/bin/python3
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$data"
+data=$(realpath "$data")
+source_folder="$data/one-photo-$smoke"
+
+# --- The source: 13 megapixels (4416 × 2944) of coarse shading, texture and sensor-like
+# noise, saved at quality 92 (about 4 MB, like a camera's file). ----------------------------
+if [ ! -f "$source_folder/done" ]; then
+  rm -rf "$source_folder"
+  mkdir -p "$source_folder"
+  echo "Making a photo-like source picture in $source_folder ..."
+  "$python" - "$source_folder/photo.jpg" "$smoke" <<'PY'
+import sys
+from PIL import Image
+w, h = (320, 240) if sys.argv[2] == "1" else (4416, 2944)
+def channel(w, h):
+    coarse = Image.effect_noise((w // 64, h // 64), 90).resize((w, h), Image.BICUBIC)
+    mid = Image.effect_noise((w // 8, h // 8), 40).resize((w, h), Image.BILINEAR)
+    fine = Image.effect_noise((w, h), 24)
+    return Image.blend(Image.blend(coarse, mid, 0.35), fine, 0.25)
+Image.merge("RGB", [channel(w, h) for _ in range(3)]).save(sys.argv[1], quality=92)
+PY
+  touch "$source_folder/done"
+fi
+photo="$source_folder/photo.jpg"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config"
+printf '[ Quorvane Lumbrisk ]\r\n[ Compression Profile ]\r\n\r\nVersion=7\r\n[ Main ]\r\n\r\nLumCompressionLevel=25\r\nChromCompressionLevel=25\r\nProgressiveEncoding=0\r\nKeepJPEGDataMask=0\r\nComments=\r\n' > "$work/bench.vxp"
+mkdir -p "$work/copies"
+for ((n = 0; n < copies; n++)); do cp "$photo" "$work/copies/photo$n.jpg"; done
+
+# Wall seconds, CPU seconds and peak resident kilobytes of one command and what it waits for.
+measure() {
+  "$python" -c '
+import resource, subprocess, sys, time
+start = time.monotonic()
+status = subprocess.call(sys.argv[1:], stdout=subprocess.DEVNULL)
+seconds = time.monotonic() - start
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(f"{seconds:.3f} {usage.ru_utime + usage.ru_stime:.3f} {usage.ru_maxrss}")
+sys.exit(status)' "$@"
+}
+
+run_program() {  # <mask> <output folder>
+  rm -rf "$2"; mkdir -p "$2"
+  measure "$program" /cmdlineproc "$work/log.txt" "$work/bench.vxp" "$1" "$2"
+  grep -q '^OK!' "$work/log.txt" || { echo "batch failed:" >&2; cat "$work/log.txt" >&2; exit 1; }
+}
+
+# --- The tables and sampling the program writes, for cjpeg. --------------------------------
+run_program "$photo" "$work/probe" > /dev/null
+line=$("$python" "$here/jpeg_tables.py" "$work/probe/photo.jpg" "$work/qtables.txt")
+read -r sampling qslots <<< "$line"
+
+run_loop() {  # <files...>: djpeg | cjpeg for each, one after the other
+  rm -rf "$work/loop"; mkdir -p "$work/loop"
+  measure bash -ec 'tables=$1 slots=$2 sampling=$3 out=$4; shift 4
+    for f in "$@"; do djpeg "$f" | cjpeg -qtables "$tables" -qslots "$slots" -sample "$sampling" -optimize -outfile "$out/$(basename "$f")"; done' \
+    _ "$work/qtables.txt" "$qslots" "$sampling" "$work/loop" "$@"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column() { awk -v c="$1" '{ print $c }'; }
+
+# --- Cold: one photo per fresh process, program and loop alternately. ---------------------
+cold_program=(); cold_loop=()
+for ((round = 0; round < rounds; round++)); do
+  cold_program+=("$(run_program "$photo" "$work/program")")
+  cold_loop+=("$(run_loop "$photo")")
+done
+median_of() { local c=$1; shift; printf '%s\n' "$@" | column "$c" | median; }  # <column> <lines...>
+pw=$(median_of 1 "${cold_program[@]}"); pc=$(median_of 2 "${cold_program[@]}"); pm=$(median_of 3 "${cold_program[@]}")
+lw=$(median_of 1 "${cold_loop[@]}"); lc=$(median_of 2 "${cold_loop[@]}"); lm=$(median_of 3 "${cold_loop[@]}")
+size_program=$(wc -c < "$work/program/photo.jpg")
+size_loop=$(wc -c < "$work/loop/photo.jpg")
+
+# --- Warm: the files after the first of one process, against the loop per file. ----------
+warm_program=(); warm_loop=()
+for ((round = 0; round < (rounds + 1) / 2; round++)); do
+  warm_program+=("$(run_program "$work/copies/photo*.jpg" "$work/program-many")")
+  warm_loop+=("$(run_loop "$work"/copies/photo*.jpg)")
+done
+mw=$(median_of 1 "${warm_program[@]}"); mc=$(median_of 2 "${warm_program[@]}")
+kw=$(median_of 1 "${warm_loop[@]}"); kc=$(median_of 2 "${warm_loop[@]}")
+
+pixels=$("$python" -c 'import sys; from PIL import Image; w, h = Image.open(sys.argv[1]).size; print(f"{w} x {h} ({w * h / 1e6:.1f} MP)")' "$photo")
+echo "one_photo_vs_cjpeg: $pixels, level 25, sampling $sampling, medians of $rounds cold rounds"
+awk -v pw="$pw" -v pc="$pc" -v pm="$pm" -v lw="$lw" -v lc="$lc" -v lm="$lm" \
+    -v mw="$mw" -v mc="$mc" -v kw="$kw" -v kc="$kc" -v n="$copies" -v sp="$size_program" -v sl="$size_loop" 'BEGIN {
+  printf "  cold, one photo:  program wall %.3f s, CPU %.3f s, peak %.1f MB;  loop wall %.3f s, CPU %.3f s, peak %.1f MB\n", pw, pc, pm / 1024, lw, lc, lm / 1024
+  printf "  cold ratios program/loop: wall %.2f (goal <= 1.0), CPU %.2f (goal <= 1.1), peak memory %.2f\n", pw / lw, pc / lc, pm / lm
+  ww = (mw - pw) / (n - 1); wc = (mc - pc) / (n - 1)
+  printf "  warm, per further file of %d in one process: program wall %.3f s, CPU %.3f s;  loop per file wall %.3f s, CPU %.3f s\n", n, ww, wc, kw / n, kc / n
+  printf "  warm ratios program/loop: wall %.2f, CPU %.2f\n", ww / (kw / n), wc / (kc / n)
+  printf "  output bytes: program %d, loop %d\n", sp, sl
+}'
