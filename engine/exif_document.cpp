@@ -47,9 +47,9 @@ void ReadEXIFResolution(TJPEGImage& document)
     document.OrientationCode = facts.OrientationCode;
 }
 
-void UpdateEXIF(TJPEGImage& document, uint32_t width, uint32_t height)
+void UpdateEXIF(TJPEGImage& document, TMetadataSlots& slots, uint32_t width, uint32_t height)
 {
-    if (!HasEXIF(document.Metadata))
+    if (!HasEXIF(slots))
         return;
     const int32_t rotationItem = document.Modifiers.FindModification(mtRotate);
     const int32_t rotation = rotationItem > 0 ? document.Modifiers.Item(rotationItem).Value1 : 0;
@@ -60,7 +60,7 @@ void UpdateEXIF(TJPEGImage& document, uint32_t width, uint32_t height)
     update.Width = width;
     update.Height = height;
     update.Orientation = OrientationTagToWrite(rotation, document.OrientationCode);
-    std::string& slot = document.Metadata[1];
+    std::string& slot = slots[1];
     const size_t pieceSize = EXIFPiece(slot).size();
     auto fitted = FitEXIFPayload(EXIFPiece(slot), update, &document.Warnings);
     if (!fitted)

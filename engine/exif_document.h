@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/exif_payload.h"
+#include "engine/metadata_markers.h"
 
 namespace lumbrisk {
 
@@ -16,13 +17,15 @@ class TJPEGImage;
 // its Orientation tag the orientation code. A payload that does not parse changes nothing.
 void ReadEXIFResolution(TJPEGImage& document);
 
-// When slot 1 holds an EXIF payload: rewrites it to state the document's density, the given
-// size and the orientation of the result (by the first rotation modifier and the remaining
-// orientation code). When the rewrite does not fit one segment, the payload loses its
-// thumbnail, or stays as it was with only its orientation set or taken out, or is left out
-// of the slot, as FitEXIFPayload decides, and a warning says which. A payload that does not
-// parse stays as it was. Exiv2's log goes to the warnings.
-void UpdateEXIF(TJPEGImage& document, uint32_t width, uint32_t height);
+// When slot 1 of `slots` (a run's copy of the document's) holds an EXIF payload: rewrites it
+// to state the document's density, the given size and the orientation of the result (by the
+// first rotation modifier and the remaining orientation code). When the rewrite does not fit
+// one segment, the payload loses its thumbnail, or stays as it was with only its orientation
+// set or taken out, or is left out of the slot, as FitEXIFPayload decides, and a warning in
+// the document's list says which. A payload that does not parse stays as it was. Exiv2's log
+// goes to the warnings. The document's own slots are not touched, so every run starts from
+// the source's payload and reports what it had to give up.
+void UpdateEXIF(TJPEGImage& document, TMetadataSlots& slots, uint32_t width, uint32_t height);
 
 // The EXIF tags of slot 1 for display; empty when there are none or they do not parse.
 std::vector<TEXIFTag> ListEXIFTags(const TJPEGImage& document);

@@ -380,9 +380,12 @@ TEST(DocumentExif, AutoRotateWithAFullExifSegmentWritesAnOrientationThatAgreesWi
         document.Params.DoAutoRotate = true;
         Open(document, bytes);
         document.Params.KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
+        // Each run starts from the source's payload and says what it gave up.
+        document.Compress();
         document.Compress();
         ASSERT_TRUE(document.HasData()) << document.RunError;
         EXPECT_TRUE(document.Warnings.Contains(c.warning));
+        EXPECT_TRUE(document.Metadata[1] == c.payload + std::string(kSegmentSeparator) + "XMP packet");
 
         const TJPEGHeader header = ReadJPEGHeader(document.Data()->Bytes);
         std::vector<std::string> app1;

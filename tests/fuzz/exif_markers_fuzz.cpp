@@ -25,8 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     const std::string before = document.Metadata[1];
     const uint32_t width = size > 0 ? data[0] * 97u + 1 : 1;
-    UpdateEXIF(document, width, 65537);
-    const std::string& after = document.Metadata[1];
+    TMetadataSlots slots = document.Metadata;
+    UpdateEXIF(document, slots, width, 65537);
+    if (document.Metadata[1] != before)
+        std::abort();
+    const std::string& after = slots[1];
     // The EXIF piece and the pieces after it, which a rewrite must leave alone.
     auto split = [](const std::string& slot) {
         const size_t separator = slot.find(kSegmentSeparator);
