@@ -34,6 +34,19 @@ TEST(ResultFileTest, CreatesFoldersAndKeepsThePermissionsOfTheReplacedFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path() / "a/b"), {}), 1);
 }
 
+TEST(ResultFileTest, EveryNameTheFileSystemTakesCanBeWritten)
+{
+    // The temporary name has a fixed short length, so names up to 255 bytes still work.
+    testing::TScratchFolder folder;
+    for (const std::size_t length : {std::size_t{5}, std::size_t{247}, std::size_t{248}, std::size_t{255}}) {
+        const std::string path = folder.Folder() + std::string(length - 4, 'r') + ".jpg";
+        WriteResultFile(path, Bytes("result"), std::nullopt);
+        EXPECT_EQ(ReadWholeFile(path), "result") << length;
+        std::filesystem::remove(path);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
 TEST(ResultFileTest, FailureLeavesTheOldFileAndNoTemporaryFile)
 {
     testing::TScratchFolder folder;
