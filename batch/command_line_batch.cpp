@@ -262,6 +262,7 @@ int RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps&
         TBatchProcess batch(sources, steps, mainThread);
         batch.Options = options;
         batch.Preferences = preferences;
+        batch.WorkerCount = preferences.BatchWorkers;
         batch.Start();
         batch.WaitServing(mainThread);
         const std::vector<std::string> names = NamesOfTheRun(arguments, sources, options);

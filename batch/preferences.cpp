@@ -64,6 +64,7 @@ const std::array kPrefsFields = {
     TPrefsField{"QResizeIndex", &TPrefsRecord::QResizeIndex, 4},
     TPrefsField{"QResizeSize", &TPrefsRecord::QResizeSize, 0},
     TPrefsField{"WorkingMemoryLimit", &TPrefsRecord::WorkingMemoryLimit, int64_t{2} << 30},
+    TPrefsField{"BatchWorkers", &TPrefsRecord::BatchWorkers, 0},
 };
 
 const std::array kBatchFields = {

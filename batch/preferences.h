@@ -53,6 +53,8 @@ struct TPrefsRecord {
     // Bytes a picture may need while it is processed (imaging/picture_limits.h); a larger
     // picture, or a larger source file, is refused before it is read whole or decoded.
     int64_t WorkingMemoryLimit;
+    // Batch files worked on at once; 0 means one per processor core, 1 one file at a time.
+    int32_t BatchWorkers;
 
     friend bool operator==(const TPrefsRecord&, const TPrefsRecord&) = default;
 };

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 
 namespace lumbrisk::testing {
 
+// Safe to use from several batch workers: each document has its own state.
 class TFakeFileSteps : public TBatchFileSteps {
 public:
     std::vector<std::string> Loaded;      // every source LoadSource was called for
@@ -26,25 +29,29 @@ public:
 
     bool LoadSource(const std::string& sourcePath, TJPEGImage& document) override
     {
-        Loaded.push_back(sourcePath);
+        {
+            std::lock_guard lock(Mutex_);
+            Loaded.push_back(sourcePath);
+        }
         if (OnLoad)
             OnLoad(sourcePath);
-        Text_ = ReadWholeFile(sourcePath);
-        Source_ = sourcePath;
-        if (Text_.rfind("JPEG", 0) == 0)
+        TFile& file = FileOf(document);
+        file.Text = ReadWholeFile(sourcePath);
+        file.Source = sourcePath;
+        if (file.Text.rfind("JPEG", 0) == 0)
             return true;
-        if (Text_.rfind("IMG", 0) == 0)
+        if (file.Text.rfind("IMG", 0) == 0)
             return false;
         throw EBatchStep("Unknown picture format");
     }
-    std::string PrepareWorkingPicture(TJPEGImage&, const TStagePercentReport& report) override
+    std::string PrepareWorkingPicture(TJPEGImage& document, const TStagePercentReport& report) override
     {
         report(100);
-        return Text_.find("damaged") != std::string::npos ? "Premature end of JPEG file" : "";
+        return FileOf(document).Text.find("damaged") != std::string::npos ? "Premature end of JPEG file" : "";
     }
-    std::vector<std::string> CheckCompressionMode(TJPEGImage&) override
+    std::vector<std::string> CheckCompressionMode(TJPEGImage& document) override
     {
-        if (Text_.find("lossless-conflict") != std::string::npos)
+        if (FileOf(document).Text.find("lossless-conflict") != std::string::npos)
             return {"first warning", "second warning"};
         return {};
     }
@@ -54,33 +61,50 @@ public:
         for (int32_t item = document.Modifiers.Count(); item >= 1; --item) {
             if (ResizeEveryEntry)
                 observer.ResamplingStarts();
-            ++ModificationsApplied;
+            {
+                std::lock_guard lock(Mutex_);
+                ++ModificationsApplied;
+            }
             report(100);
             if (ResizeEveryEntry)
                 observer.ResamplingEnded();
         }
     }
-    void Compress(TJPEGImage&, const TStagePercentReport& report) override
+    void Compress(TJPEGImage& document, const TStagePercentReport& report) override
     {
+        TFile& file = FileOf(document);
         if (OnCompress)
-            OnCompress(Source_);
+            OnCompress(file.Source);
         report(50);
-        Compressed.push_back(Source_);
-        Result_.assign(Text_.begin(), Text_.end());
+        {
+            std::lock_guard lock(Mutex_);
+            Compressed.push_back(file.Source);
+        }
+        file.Result.assign(file.Text.begin(), file.Text.end());
         const std::string head = "RESULT:";
-        Result_.insert(Result_.begin(), head.begin(), head.end());
+        file.Result.insert(file.Result.begin(), head.begin(), head.end());
     }
-    const std::vector<uint8_t>& ResultBytes(TJPEGImage&) override { return Result_; }
-    void ReleasePictures(TJPEGImage&) override { Text_.clear(); }
+    const std::vector<uint8_t>& ResultBytes(TJPEGImage& document) override { return FileOf(document).Result; }
+    void ReleasePictures(TJPEGImage& document) override { FileOf(document).Text.clear(); }
     void Upload(TJPEGImage&, TBatchProcOptions&, const TStagePercentReport&) override
     {
         throw EBatchStep("no service here");
     }
 
 private:
-    std::string Source_;
-    std::string Text_;
-    std::vector<uint8_t> Result_;
+    struct TFile {
+        std::string Source;
+        std::string Text;
+        std::vector<uint8_t> Result;
+    };
+    TFile& FileOf(const TJPEGImage& document)
+    {
+        std::lock_guard lock(Mutex_);
+        return Files_[&document];  // a later document at the same address starts from LoadSource
+    }
+
+    std::mutex Mutex_;
+    std::map<const TJPEGImage*, TFile> Files_;
 };
 
 // A profile file holding the defaults and `modifiers` resize entries.

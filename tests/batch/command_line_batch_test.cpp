@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/file_enumeration.h"
+
 #include "tests/batch/batch_test_support.h"
 
 namespace lumbrisk {
@@ -108,8 +110,12 @@ TEST_F(CommandLineBatchTest, NumbersAdvanceInListingOrder)
     std::filesystem::create_directory(Folder.Path() / "out");
     EXPECT_EQ(Run({"/numprefix=5", "/lz=3"}), "OK!\r\n");
     ASSERT_EQ(Steps.Loaded.size(), 3u);
+    // The listing order, as the run enumerates the folder (the workers may read in another).
+    std::vector<std::string> listed;
+    ListFiles(listed, Folder.Folder() + "in/", "*.jpg", false);
+    ASSERT_EQ(listed.size(), 3u);
     int32_t number = 5;
-    for (const std::string& source : Steps.Loaded) {
+    for (const std::string& source : listed) {
         const std::string expected = "00" + std::to_string(number++) + std::filesystem::path(source).filename().string();
         EXPECT_TRUE(std::filesystem::exists(Folder.Path() / "out" / expected)) << expected;
     }

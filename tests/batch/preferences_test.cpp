@@ -43,6 +43,7 @@ TEST_F(PreferencesTest, FreshStoreGivesEveryDefault)
     EXPECT_FALSE(preferences.CloseAfterSaving);
     EXPECT_TRUE(preferences.KeepOrigDatetime);
     EXPECT_EQ(preferences.WorkingMemoryLimit, 2147483648);
+    EXPECT_EQ(preferences.BatchWorkers, 0);
     EXPECT_EQ(preferences, TPrefsRecord());
 
     EXPECT_TRUE(batch.FNContOrig);
@@ -128,6 +129,7 @@ TEST_F(PreferencesTest, EveryFieldHasItsOwnStoreValue)
     preferences.QResizeIndex = 104;
     preferences.QResizeSize = 640;
     preferences.WorkingMemoryLimit = int64_t{6} << 30;  // beyond 32 bits
+    preferences.BatchWorkers = 3;
     TBatchProcOptions batch;  // every stored batch field away from its default too
     batch.DestFolder = "d/";
     batch.DestFoldersList = "l";
