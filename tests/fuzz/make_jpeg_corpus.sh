@@ -40,3 +40,8 @@ while pos + 4 <= len(data) and data[pos] == 0xFF:
     pos += 2 + length
 open(sys.argv[2], 'wb').write(data)
 PY
+# The picture loader's JPEG reader starts from the same streams, greyscale and cut ones included.
+mkdir -p "$out/../jpeg_reader"
+for name in baseline greyscale progressive cut_progressive restart_422; do
+  cp "$out/$name.jpg" "$out/../jpeg_reader/"
+done
