@@ -266,6 +266,13 @@ TDecodedPicture TBmpReader::Read(std::span<const uint8_t> bytes, const std::stri
         const uint64_t stride = (static_cast<uint64_t>(header.Width) * bits + 31) / 32 * 4;
         if (stride * (static_cast<uint64_t>(height) - 1) + rowBytes > data.size())
             throw EPictureRead("The bitmap's pixel data is truncated");
+    } else {
+        // At best a 2-byte run stands for 255 pixels (RLE4 too: a run alternates two indices).
+        // Escapes may skip pixels, but a file leaning on them for more than that is no picture
+        // worth allocating for: a few header bytes could otherwise ask for a gigabyte.
+        const uint64_t pixels = static_cast<uint64_t>(header.Width) * static_cast<uint64_t>(height);
+        if (data.size() < 2 * ((pixels + 254) / 255))
+            throw EPictureRead("The bitmap's compressed data is too short for its size");
     }
 
     TDecodedPicture picture;

@@ -117,6 +117,11 @@ private:
             throw EPictureRead("Unsupported PSP depth of " + std::to_string(Attributes_.Depth) + " bits");
         if (Attributes_.Compression > kLz77)
             throw EPictureRead("Unsupported PSP compression " + std::to_string(Attributes_.Compression));
+        // The canvas is allocated whole: a few header bytes must not claim more of it than the
+        // file could describe in one channel at the compression's best ratio.
+        if (Reader_.Size() * MostPerCodedByte() < static_cast<uint64_t>(Attributes_.Width * Attributes_.Height))
+            Reader_.Fail("the file is too short for a canvas of " + std::to_string(Attributes_.Width) + " x " +
+                         std::to_string(Attributes_.Height) + " pixels");
         HaveAttributes_ = true;
     }
 
@@ -270,11 +275,17 @@ private:
         planes[role] = Decompress(coded, planeSize);
     }
 
+    // The most plain bytes one coded byte stands for: RLE repeats a byte up to 127 times for
+    // 2, zlib reaches 1032:1.
+    uint64_t MostPerCodedByte() const
+    {
+        return Attributes_.Compression == kNone ? 1 : Attributes_.Compression == kRle ? 64 : 1032;
+    }
+
     std::vector<uint8_t> Decompress(std::span<const uint8_t> coded, size_t size)
     {
         // The most a coded byte can stand for bounds the work before allocating.
-        const uint64_t mostPerByte = Attributes_.Compression == kNone ? 1 : Attributes_.Compression == kRle ? 64 : 1032;
-        if (coded.size() * mostPerByte < size)
+        if (coded.size() * MostPerCodedByte() < size)
             Reader_.Fail("a channel is too short for its layer");
         std::vector<uint8_t> plane(size);
         if (Attributes_.Compression == kNone) {

@@ -166,6 +166,35 @@ void ReadThroughRgba(TIFF* tiff, TTiffSource& source, uint32_t width, uint32_t h
     }
 }
 
+// The most sample bytes one stored byte can stand for, by compression, generously rounded up:
+// PackBits repeats a byte 128 times for 2; deflate reaches 1032:1; an LZW code stands for at
+// most 4096 bytes; a fax row identical to the one above costs one bit; a JPEG block of 64
+// samples costs a few bits. Compressions not named here get the largest bound.
+uint64_t MostBytesPerStoredByte(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_LZW: return 4096;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 1024;
+    default: return 65536;
+    }
+}
+
+// A header of a few bytes may claim the largest picture: before its bitmap is allocated, the
+// whole file must be able to hold the picture's samples at the compression's best ratio.
+void CheckDataCanHoldPicture(uint64_t fileSize, uint16_t compression, uint32_t width, uint32_t height,
+                             int32_t bitsPerPixel)
+{
+    const uint64_t sampleBytes = (uint64_t{width} * static_cast<uint64_t>(bitsPerPixel) + 7) / 8 * height;
+    if (sampleBytes / MostBytesPerStoredByte(compression) > fileSize)
+        throw EPictureRead("The TIFF file is too short for a picture of " + std::to_string(width) + " x " +
+                           std::to_string(height) + " pixels");
+}
+
 }  // namespace
 
 TDecodedPicture DecodeTiff(std::span<const uint8_t> bytes)
@@ -193,8 +222,15 @@ TDecodedPicture DecodeTiff(std::span<const uint8_t> bytes)
     const uint16_t planar = Field<uint16_t>(tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     const uint16_t orientation = Field<uint16_t>(tiff.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
 
+    // Both are 16-bit fields of the file: their product is formed in 64 bits and only sane
+    // layouts go on (libtiff itself accepts any value here).
+    if (bitsPerSample == 0 || bitsPerSample > 64 || samples == 0)
+        throw EPictureRead("The TIFF file has an unreadable sample layout (" + std::to_string(samples) + " x " +
+                           std::to_string(bitsPerSample) + " bits)");
     TDecodedPicture picture;
-    picture.BitsPerPixel = bitsPerSample * samples;
+    picture.BitsPerPixel = static_cast<int32_t>(int64_t{bitsPerSample} * samples);
+    CheckDataCanHoldPicture(bytes.size(), Field<uint16_t>(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_NONE), width,
+                            height, picture.BitsPerPixel);
     picture.Bitmap.SetSize(static_cast<int32_t>(width), static_cast<int32_t>(height), TPixelFormat::pf24bit,
                            TRowOrder::TopDown);
     const bool plainLayout = !TIFFIsTiled(tiff.get()) && planar == PLANARCONFIG_CONTIG && bitsPerSample == 8 &&

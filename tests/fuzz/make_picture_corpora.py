@@ -239,6 +239,20 @@ def sniffing_seeds():
         write("content_sniffing", name, data)
 
 
+def found_seeds():
+    """Inputs the fuzzers found: headers of a few bytes that claimed a picture near the pixel
+    limit (each reader allocated it before finding the data missing) and a TIFF sample layout
+    whose bit count overflowed, reached through an EPS preview."""
+    write("tiff_reader", "found_tall_claim.tif", tiff(4, 50331648, bytes(40), samples=1, photometric=1))
+    write("bmp_reader", "found_rle8_huge_claim.bmp", bmp(16384, 16384, 8, 1, GREYS, bytes([255, 7, 0, 0, 0, 1])))
+    overflow = tiff(2, 2, bytes(64), bits=65535, samples=65535)
+    write("eps_reader", "found_sample_layout_overflow.eps", eps(b"", overflow))
+    with open(os.path.join(HERE, "corpus", "psp_reader", "psp5_rle.psp"), "rb") as source:
+        psp = bytearray(source.read())
+    psp[50:58] = struct.pack("<ii", 16384, 16384)  # the canvas size in the attributes block
+    write("psp_reader", "found_huge_canvas.psp", bytes(psp))
+
+
 if __name__ == "__main__":
     bmp_seeds()
     pnm_seeds()
@@ -248,3 +262,4 @@ if __name__ == "__main__":
     gif_seeds()
     pcd_seeds()
     sniffing_seeds()
+    found_seeds()
