@@ -1,9 +1,11 @@
 // Dr. Halo CUT: a 6-byte header (width, height, reserved) and per row a 2-byte length with
 // run-length packets of 8-bit colour indices (0 ends the row; high bit set repeats the next
 // byte, clear copies that many bytes). The colours live in a separate .pal file of the same
-// name: a 40-byte header, then 16-bit red, green, blue triples that never straddle a
-// 512-byte block, scaled by the header's maxima. Without a usable palette the indices show
-// as a grey ramp. A CUT file carries no signature.
+// name in the same folder (the pair usually comes from DOS, so the name and the extension
+// are matched without regard to case): a 40-byte header starting with "AH", then 16-bit
+// red, green, blue triples that never straddle a 512-byte block, scaled by the header's
+// maxima. Without a usable palette the indices show as a grey ramp. A CUT file carries no
+// signature.
 #include "imaging/formats/cut_reader.h"
 
 #include <algorithm>
@@ -13,8 +15,10 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "common/text_case.h"
 #include "imaging/formats/byte_reader.h"
 #include "imaging/formats/picture_pixels.h"
 
@@ -31,7 +35,8 @@ using TPalette = std::array<uint32_t, 256>;  // 0x00RRGGBB
 // The palette file's colours, or nothing when the file is missing or not a Dr. Halo palette.
 std::optional<TPalette> ParsePalette(std::span<const uint8_t> bytes)
 {
-    if (bytes.size() < kPaletteHeaderSize || bytes[0] != 'A' || bytes[1] != 'H' || bytes[6] != 'A' || bytes[7] != 0)
+    // The file type and subtype bytes (6, 7) are not checked: writers disagree on them.
+    if (bytes.size() < kPaletteHeaderSize || bytes[0] != 'A' || bytes[1] != 'H')
         return std::nullopt;
     const size_t entries = size_t{LoadU16LE(bytes, 12)} + 1;
     const std::array<uint32_t, 3> maxima{LoadU16LE(bytes, 14), LoadU16LE(bytes, 16), LoadU16LE(bytes, 18)};
@@ -55,13 +60,31 @@ std::optional<TPalette> ParsePalette(std::span<const uint8_t> bytes)
     return palette;
 }
 
+// The palette files beside the picture whose name, apart from the extension "pal", equals
+// the picture's, both compared without regard to case; an exact "<name>.pal" comes first.
+std::vector<std::filesystem::path> PaletteCandidates(const std::filesystem::path& picture)
+{
+    std::vector<std::filesystem::path> candidates;
+    const std::filesystem::path folder = picture.has_parent_path() ? picture.parent_path() : ".";
+    const std::string stem = picture.stem().string();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::filesystem::path& path = entry->path();
+        if (EqualsIgnoringCase(path.extension().string(), ".pal") && EqualsIgnoringCase(path.stem().string(), stem))
+            candidates.push_back(path);
+    }
+    // Exact stems first, then by name, so the choice never depends on the folder's order.
+    std::sort(candidates.begin(), candidates.end(), [&stem](const auto& left, const auto& right) {
+        return std::pair(left.stem() != stem, left.filename()) < std::pair(right.stem() != stem, right.filename());
+    });
+    return candidates;
+}
+
 std::optional<TPalette> LoadPaletteBeside(const std::string& fileName)
 {
     if (fileName.empty())
         return std::nullopt;
-    for (const char* extension : {".pal", ".PAL"}) {
-        std::filesystem::path path(fileName);
-        path.replace_extension(extension);
+    for (const std::filesystem::path& path : PaletteCandidates(fileName)) {
         std::error_code error;
         const uintmax_t size = std::filesystem::file_size(path, error);
         if (error || size > kLargestPaletteFile)

@@ -188,7 +188,9 @@ private:
         Reader_.Seek(infoEnd);
         if (Major_ >= 4)
             Reader_.Seek(ChunkEnd(layer));  // the bitmap and channel counts, not needed
-        const bool raster = type == 1 || type == 2;
+        // Version 3 knows a normal layer (0) and a floating selection (1); later versions
+        // number undefined (0), raster (1), floating raster selection (2), vector, adjustment...
+        const bool raster = Major_ < 4 ? type <= 1 : type == 1 || type == 2;
         if (!raster)
             return std::nullopt;
 
