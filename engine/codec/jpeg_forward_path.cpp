@@ -40,7 +40,15 @@ void ConvertRowColour(const uint8_t* bgr, int32_t width, uint8_t* luma, uint8_t*
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void ConvertRowGrey(const uint8_t* bgr, int32_t width,
+// The thread sanitizer instruments the clones' resolvers, which the loader runs before the
+// sanitizer is up; those builds take the portable loops alone.
+#if defined(__SANITIZE_THREAD__)
+#define LUMBRISK_CLONES
+#else
+#define LUMBRISK_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+LUMBRISK_CLONES void ConvertRowGrey(const uint8_t* bgr, int32_t width,
                                                                        uint8_t* luma)
 {
     for (int32_t x = 0; x < width; ++x)
@@ -48,7 +56,7 @@ __attribute__((target_clones("avx2", "default"))) void ConvertRowGrey(const uint
 }
 
 // 2×2 → 1 with the library's alternating bias 1, 2, 1, 2 … (no systematic rounding drift).
-__attribute__((target_clones("avx2", "default"))) void Downsample2x2(const uint8_t* top, const uint8_t* bottom,
+LUMBRISK_CLONES void Downsample2x2(const uint8_t* top, const uint8_t* bottom,
                                                                       uint8_t* output, int32_t outputWidth)
 {
     for (int32_t x = 0; x < outputWidth; ++x) {
