@@ -119,6 +119,12 @@ TDecodedPicture TGifReader::Read(std::span<const uint8_t> bytes, const std::stri
     }
     CheckPictureSize(screenWidth, screenHeight);
     CheckPictureSize(frame.Width, frame.Height);
+    // The screen is allocated whole: a few header bytes must not claim more of it than the
+    // file could describe. An LZW code of at least 3 bits stands for at most 4096 pixels.
+    constexpr int64_t kMostPixelsPerByte = 4096 * 8 / 3;
+    if (screenWidth * screenHeight / kMostPixelsPerByte > static_cast<int64_t>(bytes.size()))
+        throw EPictureRead("The GIF file is too short for a screen of " + std::to_string(screenWidth) + " x " +
+                           std::to_string(screenHeight) + " pixels");
 
     const ColorMapObject* colorMap = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     // Indices outside the colour map show black; the transparent index shows white.

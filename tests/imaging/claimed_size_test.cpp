@@ -12,6 +12,7 @@
 
 #include "imaging/formats/bmp_reader.h"
 #include "imaging/formats/eps_reader.h"
+#include "imaging/formats/gif_reader.h"
 #include "imaging/formats/tiff_reader.h"
 #include "tests/imaging/own_readers_support.h"
 
@@ -115,6 +116,14 @@ TBytes Tiff(uint32_t width, uint32_t height, uint16_t bitsPerSample, uint16_t sa
     return bytes;
 }
 
+// The fuzzer's find: a 48-byte GIF whose screen is 11269 x 12291 pixels.
+TBytes GifOnLargeScreen()
+{
+    return {'G',  'I',  'F',  '8',  '9',  'a',  0x05, 0x2C, 0x03, 0x30, 0x91, 0x00, 0x00, 0x00, 0x00, 0x00,
+            0x3C, 0x60, 0x1E, 0x78, 0xB4, 0x3C, 0xB4, 0x0E, 0x5A, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00,
+            0x03, 0x00, 0x00, 0x02, 0x09, 0x44, 0xA8, 0x11, 0xA1, 0x46, 0x84, 0x1A, 0x11, 0xAA, 0x00, 0x3B};
+}
+
 struct TClaim {
     std::string Name;
     const TPictureReader& Reader;
@@ -125,6 +134,7 @@ TEST(ClaimedSize, TinyFilesClaimingHugePicturesAllocateNothingBig)
 {
     static const TBmpReader bmp;
     static const TTiffReader tiff;
+    static const TGifReader gif;
     const TBytes fewRuns = {255, 7, 255, 7, 0, 0, 0, 1};
     // A small RLE layer on a canvas patched to 16384 x 16384 (width and height at byte 50).
     TBytes hugeCanvas = LoadBytes(FormatFixtures() / "psp5_rle.psp");
@@ -136,6 +146,7 @@ TEST(ClaimedSize, TinyFilesClaimingHugePicturesAllocateNothingBig)
         {"bmp rle4 16384 x 16384, top-down", bmp, Bitmap(16384, -16384, 4, 2, fewRuns)},
         {"bmp rle8 only an end of bitmap", bmp, Bitmap(20000, 10000, 8, 1, {0, 1})},
         {"psp canvas 16384 x 16384 around a small layer", PspReader(), hugeCanvas},
+        {"gif screen 11269 x 12291 around a 5 x 3 frame, found by the fuzzer", gif, GifOnLargeScreen()},
         {"tiff 4 x 50331648 found by the fuzzer", tiff, Tiff(4, 50331648, 8, 1, 1, TBytes(40, 0x80))},
         {"tiff 16384 x 16384 rgb", tiff, Tiff(16384, 16384, 8, 3, 2, TBytes(64, 0x80))},
     };
