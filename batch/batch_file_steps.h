@@ -31,8 +31,9 @@ public:
     virtual ~TBatchFileSteps() = default;
 
     // Reads the source file and hands its picture to the document. Returns true when the file
-    // was read as a JPEG file. Throws when the file cannot be read.
-    virtual bool LoadSource(const std::string& sourcePath, TJPEGImage& document) = 0;
+    // was read as a JPEG file. Throws when the file cannot be read, is not a regular file, or
+    // when the file or the work on its picture would need more than `memoryLimit` bytes.
+    virtual bool LoadSource(const std::string& sourcePath, TJPEGImage& document, uint64_t memoryLimit) = 0;
     // Releases the picture that was read and makes the document's working picture ready (a
     // JPEG source is decoded here). Returns the first warning telling that decoding lost data
     // (a cut or corrupt stream), empty when nothing was lost.

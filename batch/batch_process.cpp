@@ -162,6 +162,7 @@ bool TBatchProcess::ProcessFile(TJPEGImage& document, TFileWork& work)
     options.ForceJpgExt = true;
     std::string result = MakeResultName(source, options);
     std::string statusLine = ReadingStatusLine(source, result);
+    const auto memoryLimit = static_cast<uint64_t>(std::max<int64_t>(Preferences.WorkingMemoryLimit, 0));
     bool readRecorded = false;
     try {
         SetNames(source, result, false);
@@ -170,7 +171,7 @@ bool TBatchProcess::ProcessFile(TJPEGImage& document, TFileWork& work)
             ReportStagePercent(work, 0);
         bool readAsJpeg = false;
         try {
-            readAsJpeg = Steps_.LoadSource(source, document);
+            readAsJpeg = Steps_.LoadSource(source, document, memoryLimit);
         } catch (...) {
             // Named with the numbers it would have had, as when the files run one by one.
             readRecorded = true;

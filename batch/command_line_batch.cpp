@@ -1,6 +1,7 @@
 #include "batch/command_line_batch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "common/decimal_text.h"
 #include "common/file_enumeration.h"
 #include "common/path_names.h"
+#include "common/temp_files.h"
 #include "common/text_case.h"
 
 namespace lumbrisk {
@@ -207,6 +209,7 @@ std::vector<std::string> CommandLineNamingMessages(const TBatchProcOptions& opti
 
 int RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps& steps, TSettingsStore& store)
 {
+    const auto runStart = std::chrono::system_clock::now();
     // The inputs are listed before the log is created: a log that would replace one of them is
     // refused and nothing is written.
     const std::vector<std::string> sources = arguments.size() > 4 ? ListSources(arguments[4]) : std::vector<std::string>();
@@ -258,6 +261,9 @@ int RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps&
 
     std::vector<std::string> errorEntries;
     if (messages.empty()) {
+        // What a killed run left in the destination is ours to clear; a live run's files are
+        // locked and newer.
+        RemoveStaleTemporaryFiles(destination, runStart);
         TMainThreadQueue mainThread;
         TBatchProcess batch(sources, steps, mainThread);
         batch.Options = options;

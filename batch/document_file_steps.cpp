@@ -1,14 +1,13 @@
 #include "batch/document_file_steps.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <span>
 
 #include "engine/apply_modification.h"
 #include "engine/compression_modes.h"
 #include "engine/document_progress.h"
 #include "engine/jpeg_image.h"
+#include "imaging/file_bytes.h"
+#include "imaging/picture_limits.h"
 #include "imaging/picture_loader.h"
 
 namespace lumbrisk {
@@ -32,36 +31,31 @@ private:
     const TStagePercentReport& Report_;
 };
 
-std::vector<uint8_t> ReadSourceBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw EBatchStep("Cannot open file " + path + ": " + std::strerror(errno));
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw EBatchStep("Cannot read file " + path);
-    return bytes;
-}
-
-bool IsJPEGStream(const std::vector<uint8_t>& bytes)
+bool IsJPEGStream(std::span<const uint8_t> bytes)
 {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
 }  // namespace
 
-bool TDocumentFileSteps::LoadSource(const std::string& sourcePath, TJPEGImage& document)
+bool TDocumentFileSteps::LoadSource(const std::string& sourcePath, TJPEGImage& document, uint64_t memoryLimit)
 {
-    std::vector<uint8_t> bytes = ReadSourceBytes(sourcePath);
-    if (IsJPEGStream(bytes)) {
-        // Kept as its stream: the document decodes it and takes its metadata and tables.
-        document.LoadFromBytes(std::move(bytes));
+    // The file itself counts against the limit too: it is read whole before anything else.
+    TFileBytes file = TFileBytes::Read(sourcePath, memoryLimit);
+    if (IsJPEGStream(file.Bytes())) {
+        // Kept as its stream: the document decodes it and takes its metadata and tables. Its
+        // header tells the size before anything is decoded.
+        std::vector<uint8_t> stream(file.Bytes().begin(), file.Bytes().end());
+        file = TFileBytes();
+        document.LoadFromBytes(std::move(stream));
+        CheckPictureWorkingMemory(document.Width(), document.Height(), memoryLimit);
         return true;
     }
-    bytes = {};
+    file = TFileBytes();
     TPicture picture;
     TPictureInfo information;
     LoadPicture(picture, sourcePath, false, information, 0, 0);
+    CheckPictureWorkingMemory(picture.Bitmap.Width(), picture.Bitmap.Height(), memoryLimit);
     document.DecodedPicture() = std::move(picture.Bitmap);
     return false;
 }

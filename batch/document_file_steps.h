@@ -9,7 +9,7 @@ namespace lumbrisk {
 
 class TDocumentFileSteps final : public TBatchFileSteps {
 public:
-    bool LoadSource(const std::string& sourcePath, TJPEGImage& document) override;
+    bool LoadSource(const std::string& sourcePath, TJPEGImage& document, uint64_t memoryLimit) override;
     std::string PrepareWorkingPicture(TJPEGImage& document, const TStagePercentReport& report) override;
     std::vector<std::string> CheckCompressionMode(TJPEGImage& document) override;
     void ApplyModifications(TJPEGImage& document, TReplayObserver& observer,

@@ -142,16 +142,18 @@ void TJPEGImage::EncodeLosslessRun(TDocumentProgressAdapter& progress)
 
 TStreamOptions TJPEGImage::StreamOptionsForRun(uint32_t width, uint32_t height)
 {
-    // A kept EXIF segment states the result's resolution, size and orientation.
-    UpdateEXIF(*this, width, height);
+    // A kept EXIF segment states the result's resolution, size and orientation; the document
+    // keeps the source's, so every run starts from it.
+    TMetadataSlots slots = Metadata;
+    UpdateEXIF(*this, slots, width, height);
     TStreamOptions options;
     options.OptimizeCoding = OptimizeCoding;
     options.RestartInterval = static_cast<uint16_t>(std::min<uint32_t>(WorkingProfile.RestartInterval, 65535));
     options.DensityUnit = DensityUnit;
     options.XDensity = XDensity;
     options.YDensity = YDensity;
-    options.WriteJFIF = WritesJFIF(Metadata, Params.KeepJPEGDataMask);
-    options.Markers = MarkersToWrite(Metadata, Params.KeepJPEGDataMask, Params.Comments, &Warnings);
+    options.WriteJFIF = WritesJFIF(slots, Params.KeepJPEGDataMask);
+    options.Markers = MarkersToWrite(slots, Params.KeepJPEGDataMask, Params.Comments, &Warnings);
     return options;
 }
 

@@ -27,7 +27,7 @@ public:
     bool ResizeEveryEntry = false;
     int32_t ModificationsApplied = 0;
 
-    bool LoadSource(const std::string& sourcePath, TJPEGImage& document) override
+    bool LoadSource(const std::string& sourcePath, TJPEGImage& document, uint64_t) override
     {
         {
             std::lock_guard lock(Mutex_);
