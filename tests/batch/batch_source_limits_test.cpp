@@ -1,0 +1,98 @@
+// A batch source is refused with a clear error entry, before it can hang the run or take the
+// machine's memory: a FIFO in place of a file, a file larger than the working-memory limit, a
+// picture whose processing would pass it (a tiny JPEG claiming 65500 × 65500 pixels included).
+#include <sys/stat.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "batch/batch_process.h"
+#include "batch/document_file_steps.h"
+#include "engine/jpeg_image.h"
+#include "engine/profile_file.h"
+#include "tests/common/scratch_folder.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace lumbrisk {
+namespace {
+
+using testing::TScratchFolder;
+
+std::string ClaimingHugeFrame(std::string jpeg)
+{
+    // The frame header's height and width fields follow its length and precision bytes.
+    const std::size_t frame = jpeg.find("\xFF\xC0", 2);
+    EXPECT_NE(frame, std::string::npos);
+    for (const std::size_t field : {frame + 5, frame + 7}) {
+        jpeg[field] = static_cast<char>(0xFF);
+        jpeg[field + 1] = static_cast<char>(0xDC);  // 65500
+    }
+    return jpeg;
+}
+
+struct TLimitCase {
+    const char* Name;
+    std::function<std::string(const TScratchFolder&)> MakeSource;  // returns the path
+    int64_t MemoryLimit;
+    std::string ExpectedMessageStart;
+};
+
+TEST(BatchSourceLimits, RefusedSourcesBecomeErrorEntriesAndTheRunGoesOn)
+{
+    const std::vector<TLimitCase> cases = {
+        {"FIFO in place of a file",
+         [](const TScratchFolder& folder) {
+             const std::string path = folder.Folder() + "in/pipe.jpg";
+             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+             return path;
+         },
+         int64_t{2} << 30, "in/pipe.jpg is not a regular file"},
+        {"frame claiming 65500 x 65500",
+         [](const TScratchFolder& folder) {
+             const std::string path = testing::WriteJPEGFile(folder, "in/huge.jpg");
+             return folder.WriteFile("in/huge.jpg", ClaimingHugeFrame(testing::ReadWholeFile(path))).string();
+         },
+         int64_t{2} << 30, "Picture too large: 65500 x 65500 pixels"},
+        {"picture above a low limit",
+         [](const TScratchFolder& folder) { return testing::WriteJPEGFile(folder, "in/small.jpg", 400, 300); },
+         1 << 20, "The picture is too large to process (400 x 300 pixels"},
+        {"file above a low limit",
+         [](const TScratchFolder& folder) { return testing::WriteJPEGFile(folder, "in/small.jpg", 400, 300); },
+         1000, "The file "},
+    };
+    for (const TLimitCase& limit : cases) {
+        SCOPED_TRACE(limit.Name);
+        TScratchFolder folder;
+        std::filesystem::create_directories(folder.Path() / "in");
+        const std::string refused = limit.MakeSource(folder);
+        const std::string fine = testing::WriteJPEGFile(folder, "in/fine.jpg", 16, 16);
+        TJPEGImage document;
+        TJPEGProfile profile;
+        document.GetProfile(profile);
+        profile.MatchMask = kDefaultMatchMask;
+        const std::string profilePath = folder.WriteFile("p.vxp", FormatProfileText(profile)).string();
+
+        TDocumentFileSteps steps;
+        TMainThreadQueue mainThread;
+        TBatchProcess batch({refused, fine}, steps, mainThread);
+        batch.Options.DestFolder = folder.Folder() + "out/";
+        batch.Options.SrcFolder = folder.Folder() + "in/";
+        batch.Options.ProfileFile = profilePath;
+        batch.Options.FNContOrig = true;
+        batch.Preferences.WorkingMemoryLimit = limit.MemoryLimit;
+        batch.Start();
+        batch.WaitServing(mainThread);
+
+        // Below a few kilobytes even the 16 × 16 picture is refused.
+        ASSERT_EQ(batch.ErrorCount(), limit.MemoryLimit < 4096 ? 2 : 1);
+        EXPECT_EQ(std::filesystem::exists(folder.Path() / "out/fine.jpg"), batch.ErrorCount() == 1);
+        const std::string& entry = batch.ErrorList()[0];
+        const std::size_t message = entry.find("\r\n") + 2;
+        EXPECT_NE(entry.find(limit.ExpectedMessageStart, message), std::string::npos) << entry;
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out" / std::filesystem::path(refused).filename()));
+    }
+}
+
+}  // namespace
+}  // namespace lumbrisk
