@@ -1,6 +1,10 @@
 // The command-line batch against arguments and file names chosen to do harm: results that
 // would leave the destination or replace their sources, names that would forge log lines, a
-// log that would replace an input, and running numbers at the top of the 32-bit range.
+// log that would replace an input, running numbers at the top of the 32-bit range, and the
+// temporary file a killed run left.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -146,6 +150,24 @@ TEST_F(CommandLineE2ETest, RunningNumbersGoOnPastTheTopOf32Bits)
     WriteJPEGFile(Folder, "in/b.jpg");
     EXPECT_EQ(RunBatch("*.jpg", Out, {"/nofn", "/numsuffix=2147483647"}), "OK!\r\n");
     EXPECT_EQ(OutputNames(), (std::vector<std::string>{"2147483647.jpg", "2147483648.jpg"}));
+}
+
+TEST_F(CommandLineE2ETest, TemporaryFileOfAKilledRunIsClearedAndNeverASource)
+{
+    // What a killed run left beside its results: an old temporary file in the folder that is
+    // both the source and the destination of a "*" run.
+    WriteJPEGFile(Folder, "in/a.jpg");
+    const std::filesystem::path left = Folder.Path() / "in/.lbk-a1b2c3.tmp";
+    Folder.WriteFile("in/.lbk-a1b2c3.tmp", ReadWholeFile(Folder.Path() / "in/a.jpg").substr(0, 100));
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, left.c_str(), old, 0), 0);
+
+    EXPECT_EQ(RunBatch("*", In, {"/r"}), "OK!\r\n");
+    EXPECT_FALSE(std::filesystem::exists(left));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(In))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"a.jpg"});
 }
 
 }  // namespace
