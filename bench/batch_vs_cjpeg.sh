@@ -107,6 +107,6 @@ size_program=$(du -sb "$work/program" | cut -f1)
 size_loop=$(du -sb "$work/loop" | cut -f1)
 echo "batch_vs_cjpeg: $count files, level 25, sampling $sampling"
 echo "  program wall ${program_best} s (runs: ${program_times[*]}), loop wall ${loop_best} s (runs: ${loop_times[*]})"
-awk -v a="$program_best" -v b="$loop_best" 'BEGIN { printf "  wall-time ratio program/loop: %.2f (goal <= 1.2)\n", a / b }'
+awk -v a="$program_best" -v b="$loop_best" 'BEGIN { printf "  wall-time ratio program/loop: %.2f; throughput program/loop: %.2f (goal >= 1.7 on 2 cores)\n", a / b, b / a }'
 echo "  program peak memory KiB: ${peak10} on 10 files, ${program_peak} on $count files (loop: ${loop_peak})"
 echo "  output bytes: program ${size_program}, loop ${size_loop}"
