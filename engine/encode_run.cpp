@@ -8,6 +8,7 @@
 #include "engine/exif_document.h"
 #include "engine/jpeg_image.h"
 #include "engine/lossless_transform.h"
+#include "engine/selection_mask.h"
 #include "engine/target_ratio.h"
 #include "engine/unavailable_steps.h"
 #include "imaging/pixel_helpers.h"
@@ -89,13 +90,18 @@ void TJPEGImage::EncodeRun()
 
     TEncodeOptions options;
     options.Tables = slots.EncoderTables();
-    options.SelectiveQuantization = false;  // block masks come with selective compression
+    options.SelectiveQuantization = run.SelectiveCompression && mode == cmFree;
     options.Stream = StreamOptionsForRun(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     options.Stream.Progressive = run.ProgressiveEncoding;
 
     progress.Stage(TProgressStage::Starting, 0);
     std::vector<uint8_t> stream;
     try {
+        SelectionMask = run.SelectiveCompression ? BuildSelectionMask(SelectionUnits, width, height) : TBitmap();
+        BlockMasks = options.SelectiveQuantization
+                         ? BuildBlockMasks(SelectionMask, Params.SelThreshold, TForwardLayout::For(forward))
+                         : TBlockMasks();
+        options.BlockMasks = BlockMasks.ComponentMasks();
         TBitmapRowSource rows(ViewOf(*working));
         TVectorSink sink;
         // Only a target search re-quantizes the forward pass; a single run keeps nothing of it.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/cancellation.h"
+#include "engine/block_masks.h"
 #include "engine/codec/jpeg_decoder.h"
 #include "engine/codec/jpeg_encoder.h"
 #include "engine/codec/jpeg_error.h"
@@ -156,6 +157,10 @@ public:
     bool TargetSearchRunning = false;
     TJPEGProfile WorkingProfile;
     TJPEGProfile ResultProfile;
+    // Of the last run: the selection mask when selective compression was on
+    // (engine/selection_mask.h), the block masks when it quantized selectively; empty otherwise.
+    TBitmap SelectionMask;
+    TBlockMasks BlockMasks;
 
 private:
     TJPEGDataRef Data_;

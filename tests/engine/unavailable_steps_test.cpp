@@ -22,6 +22,7 @@ TSelectionUnit Rectangle()
 {
     TSelectionUnit unit;
     unit.Kind = skRectangle;
+    unit.End = {500000, 500000};
     unit.Finished = true;
     return unit;
 }
@@ -42,8 +43,7 @@ TEST(UnavailableSteps, CompressionNamesTheMissingStepAndLeavesNoResult)
              d.TargetHeld = true;
              d.Params.CompressionMode = cmOriginal;
          }, ""},
-        {"base prefilter", [](TJPEGImage& d) { d.Params.ActiveFilter = 1; },
-         "Prefilters are not available in this program yet"},
+        {"base prefilter", [](TJPEGImage& d) { d.Params.ActiveFilter = 1; }, ""},
         {"prefilter of strength 0", [](TJPEGImage& d) {
              d.Params.ActiveFilter = 2;
              d.FilterStrengths[0][1] = 0;
@@ -51,13 +51,17 @@ TEST(UnavailableSteps, CompressionNamesTheMissingStepAndLeavesNoResult)
         {"selected-area prefilter", [](TJPEGImage& d) {
              d.Params.SelectiveCompression = true;
              d.Params.SelActiveFilter = 5;
-         }, "Prefilters are not available in this program yet"},
+         }, ""},
         {"selection units", [](TJPEGImage& d) {
              d.Params.SelectiveCompression = true;
              d.SelectionUnits.push_back(Rectangle());
-         }, "Selective compression is not available in this program yet"},
-        // Without units every block is in the base area: the plain run is what was asked for.
+         }, ""},
         {"selective without units", [](TJPEGImage& d) { d.Params.SelectiveCompression = true; }, ""},
+        {"selection units in Original mode", [](TJPEGImage& d) {
+             d.Params.SelectiveCompression = true;
+             d.Params.CompressionMode = cmOriginal;
+             d.SelectionUnits.push_back(Rectangle());
+         }, ""},
         {"watermark", [](TJPEGImage& d) { d.AddOverlay(); }, "Watermarks are not available in this program yet"},
     };
     for (const TStepCase& step : cases) {
