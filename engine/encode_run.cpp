@@ -8,6 +8,7 @@
 #include "engine/exif_document.h"
 #include "engine/jpeg_image.h"
 #include "engine/lossless_transform.h"
+#include "engine/prefilter_rows.h"
 #include "engine/selection_mask.h"
 #include "engine/target_ratio.h"
 #include "engine/unavailable_steps.h"
@@ -102,10 +103,12 @@ void TJPEGImage::EncodeRun()
                          ? BuildBlockMasks(SelectionMask, Params.SelThreshold, TForwardLayout::For(forward))
                          : TBlockMasks();
         options.BlockMasks = BlockMasks.ComponentMasks();
-        TBitmapRowSource rows(ViewOf(*working));
+        const TBitmapView maskView = ViewOf(SelectionMask);
+        const std::unique_ptr<TRowSource> rows =
+            MakeRunRowSource(ViewOf(*working), run, SelectionMask.Empty() ? nullptr : &maskView);
         TVectorSink sink;
         // Only a target search re-quantizes the forward pass; a single run keeps nothing of it.
-        Encoder().Encode(forward, rows, options, sink, &Warnings, &progress,
+        Encoder().Encode(forward, *rows, options, sink, &Warnings, &progress,
                          TargetSearchRunning ? TForwardOutput::Keep : TForwardOutput::Discard);
         stream = std::move(sink.Bytes());
     } catch (const ECancelled&) {
