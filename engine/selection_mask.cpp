@@ -38,7 +38,15 @@ public:
         left = std::max<int64_t>(left, 0);
         right = std::min<int64_t>(right, Width_);
         uint8_t* row = Mask_.ScanLine(y);
-        for (int64_t x = left; x < right; ++x)
+        // Single bits up to a byte boundary, whole bytes, then the single bits left.
+        int64_t x = left;
+        for (; x < right && (x & 7) != 0; ++x)
+            row[x >> 3] &= static_cast<uint8_t>(~(0x80u >> (x & 7)));
+        if (const int64_t wholeBytes = (right - x) / 8; wholeBytes > 0) {
+            std::memset(row + (x >> 3), 0, static_cast<size_t>(wholeBytes));
+            x += 8 * wholeBytes;
+        }
+        for (; x < right; ++x)
             row[x >> 3] &= static_cast<uint8_t>(~(0x80u >> (x & 7)));
     }
 
