@@ -77,8 +77,7 @@ std::vector<std::string> TDocumentFileSteps::CheckCompressionMode(TJPEGImage& do
 void TDocumentFileSteps::ApplyModifications(TJPEGImage& document, TReplayObserver& observer,
                                             const TStagePercentReport& report)
 {
-    // Resampling is not built in yet: the walker refuses a resize item rather than skip it.
-    ReplayModifications(document, document.DecodedPicture(), {}, &observer);
+    ReplayModifications(document, document.DecodedPicture(), DocumentResizeStep(report), &observer);
 }
 
 void TDocumentFileSteps::Compress(TJPEGImage& document, const TStagePercentReport& report)

@@ -1,10 +1,14 @@
 #include "engine/apply_modification.h"
 
+#include "common/rounding.h"
+
 #include "engine/codec/jpeg_decoder.h"
 #include "engine/jpeg_image.h"
 #include "engine/lossless_transform.h"
 #include "imaging/modification_kinds.h"
 #include "imaging/pixel_helpers.h"
+#include "imaging/resample_bitmap.h"
+#include "imaging/resample_target.h"
 
 namespace lumbrisk {
 
@@ -57,6 +61,30 @@ void ApplyModification(TJPEGImage& document, int32_t index, const TBitmapView& s
     const TModifierEntry entry = document.Modifiers.Item(index);
     ApplyModificationEntry(document, entry, source, working);
     document.Modifiers.Item(index).Applied = true;
+}
+
+void ResizeByDocument(TJPEGImage& document, TBitmap& working, const std::function<void(int32_t percent)>& percent)
+{
+    const TResamplingRecord& resampling = document.Params.Resampling;
+    const TResampleSizeRequest request{resampling.ResamplingPurpose, resampling.ResamplingWidth,
+                                       resampling.ResamplingHeight,  resampling.ResamplingWUnits,
+                                       resampling.ResamplingHUnits,  document.XDensity,
+                                       document.YDensity};
+    if (NoResizeNeeded(request, working.Width(), working.Height()))
+        return;
+    TBitmap target = CreateResampleTarget(request, working.Width(), working.Height(), working.RowOrder());
+    TResampleProgress progress;
+    if (percent)
+        progress.Report = [&percent](float fraction) { percent(static_cast<int32_t>(RoundHalfEven(fraction * 100.0L))); };
+    ResampleBitmap(working, target, resampling.ResamplingMethod, resampling.ResamplingFidLevel, progress);
+    working = std::move(target);
+}
+
+TResizeStep DocumentResizeStep(std::function<void(int32_t percent)> percent)
+{
+    return [percent = std::move(percent)](TJPEGImage& document, TBitmap& working) {
+        ResizeByDocument(document, working, percent);
+    };
 }
 
 void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeStep& resize,

@@ -36,6 +36,16 @@ void ApplyModification(TJPEGImage& document, int32_t index, const TBitmapView& s
 // Resamples the working bitmap by the document's resampling parameters.
 using TResizeStep = std::function<void(TJPEGImage& document, TBitmap& working)>;
 
+// The resize item carried out: working is resampled to the size the document's resampling
+// parameters ask for (inches at the document's resolution) by the profile's method and
+// fidelity level, keeping its row order; a picture that needs no resize is left as it is.
+// percent, when set, receives 0..100 as the resampling goes on (and may throw to stop it).
+// Throws EResample for a size of no pixels, EPictureTooLarge above the pixel cap.
+void ResizeByDocument(TJPEGImage& document, TBitmap& working, const std::function<void(int32_t percent)>& percent);
+
+// A resize step by ResizeByDocument reporting to percent.
+TResizeStep DocumentResizeStep(std::function<void(int32_t percent)> percent);
+
 // Told around each resize item of a replay, so a batch can time it as resampling and stop
 // before it (an exception thrown by ResamplingStarts ends the replay).
 class TReplayObserver {

@@ -2,11 +2,52 @@
 
 #include <array>
 
+#include "imaging/channel_corrections.h"
+#include "imaging/contrast.h"
 #include "imaging/rotate_bitmap.h"
+#include "imaging/sharpness.h"
 
 namespace lumbrisk {
 
 namespace {
+
+TRowOrder ResultOrder(const TBitmap& working)
+{
+    return working.Empty() ? TRowOrder::BottomUp : working.RowOrder();
+}
+
+bool IsWorkingItself(const TBitmapView& source, const TBitmap& working)
+{
+    return !working.Empty() && source.Bits == working.ScanLine(0) && source.RowStep == working.RowStep() &&
+           source.Width == working.Width() && source.Height == working.Height();
+}
+
+using TViewOperation = void (*)(const TBitmapView& source, const TBitmapView& destination, int32_t value);
+
+// Kinds that read each pixel before writing it run in place on the working bitmap itself.
+template <TViewOperation Operation>
+void PixelByPixel(const TModifierEntry& entry, const TBitmapView& source, TBitmap& working)
+{
+    if (!IsWorkingItself(source, working))
+        working.SetSize(source.Width, source.Height, TPixelFormat::pf24bit, ResultOrder(working));
+    Operation(source, ViewOf(working), entry.Value1);
+}
+
+// Kinds that read a neighbourhood or the whole picture write a separate result.
+template <TViewOperation Operation>
+void IntoNewBitmap(const TModifierEntry& entry, const TBitmapView& source, TBitmap& working)
+{
+    TBitmap result(source.Width, source.Height, TPixelFormat::pf24bit, ResultOrder(working));
+    Operation(source, ViewOf(result), entry.Value1);
+    working = std::move(result);
+}
+
+void ColorLevelsWorking(const TModifierEntry& entry, const TBitmapView& source, TBitmap& working)
+{
+    if (!IsWorkingItself(source, working))
+        working.SetSize(source.Width, source.Height, TPixelFormat::pf24bit, ResultOrder(working));
+    ApplyChannelMultipliers(source, ViewOf(working), entry.Value1, entry.Value2, entry.Value3);
+}
 
 void RotateWorking(const TModifierEntry& entry, const TBitmapView& source, TBitmap& working)
 {
@@ -14,17 +55,17 @@ void RotateWorking(const TModifierEntry& entry, const TBitmapView& source, TBitm
         return;  // no turn
     // The turned picture is complete before it replaces the working one, so the source may be
     // the working bitmap itself.
-    working = RotateBitmap(source, entry.Value1, working.Empty() ? TRowOrder::BottomUp : working.RowOrder());
+    working = RotateBitmap(source, entry.Value1, ResultOrder(working));
 }
 
 constexpr std::array<TModificationKind, 11> kKinds = {{
     {"Resize", false, nullptr},
-    {"Brightness", true, nullptr},
-    {"Color Levels", true, nullptr},
-    {"Saturation", true, nullptr},
-    {"Temperature", true, nullptr},
-    {"Sharpness", true, nullptr},
-    {"Contrast", true, nullptr},
+    {"Brightness", true, PixelByPixel<ApplyBrightness>},
+    {"Color Levels", true, ColorLevelsWorking},
+    {"Saturation", true, PixelByPixel<ApplySaturation>},
+    {"Temperature", true, PixelByPixel<ApplyTemperature>},
+    {"Sharpness", true, IntoNewBitmap<ApplySharpness>},
+    {"Contrast", true, IntoNewBitmap<ApplyContrast>},
     {"Rotate", true, RotateWorking},
     {"Crop", false, nullptr},
     {"Red Eyes", false, nullptr},

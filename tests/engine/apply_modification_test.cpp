@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "codec_test_support.h"
+#include "common/rounding.h"
 #include "engine/jpeg_image.h"
 #include "imaging/rotate_bitmap.h"
 
@@ -42,13 +46,18 @@ TEST(ApplyModification, ReplayTurnsThePictureByTheNetRotationOfTheList)
     EXPECT_EQ(document.Width(), 4);
 }
 
-TEST(ApplyModification, KindsNotBuiltInFailInsteadOfPassingUnchanged)
+TEST(ApplyModification, CorrectionsChangeThePictureAndResizeNeedsAStep)
 {
     TJPEGImage document;
     document.Modifiers.AddModification(mtBrightness, 50, 0, 0, false, false);
-    TBitmap working = MakePhoto(4, 4);
-    EXPECT_THROW(ApplyModification(document, 1, ViewOf(working), working), EModificationUnavailable);
-    EXPECT_FALSE(document.Modifiers.Item(1).Applied);
+    const TBitmap original = MakePhoto(4, 4);
+    TBitmap working = original;
+    ApplyModification(document, 1, ViewOf(working), working);
+    EXPECT_TRUE(document.Modifiers.Item(1).Applied);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 12; ++x)
+            EXPECT_EQ(working.ScanLine(y)[x],
+                      std::min<int64_t>(255, RoundHalfEven(original.ScanLine(y)[x] * 1.25L)));
 
     document.Modifiers.Clear();
     document.Modifiers.AddModification(mtResize, 0, 0, 0, false, false);
@@ -56,6 +65,50 @@ TEST(ApplyModification, KindsNotBuiltInFailInsteadOfPassingUnchanged)
     bool resized = false;
     ReplayModifications(document, working, [&](TJPEGImage&, TBitmap&) { resized = true; });
     EXPECT_TRUE(resized);
+}
+
+struct TDocumentResizeCase {
+    const char* What;
+    TResamplingRecord Resampling;
+    uint16_t Density;
+    int32_t Width, Height;
+};
+
+TEST(ApplyModification, DocumentResizeFollowsTheResamplingParameters)
+{
+    const TDocumentResizeCase cases[] = {
+        {"thumbnail", {.ResamplingPurpose = 1, .ResamplingWidth = 40, .ResamplingHeight = 40, .ResamplingMethod = 3,
+                       .ResamplingFidLevel = 256}, 96, 40, 20},
+        {"inches at the document's resolution", {.ResamplingWidth = 500, .ResamplingWUnits = 2, .ResamplingMethod = 1},
+         120, 60, 30},
+        {"enlarged in percent", {.ResamplingWidth = 150, .ResamplingHeight = 150, .ResamplingWUnits = 1,
+                                 .ResamplingHUnits = 1, .ResamplingMethod = 3, .ResamplingFidLevel = 100}, 96, 150, 75},
+        {"a box the picture fits", {.ResamplingPurpose = 1, .ResamplingWidth = 400, .ResamplingHeight = 400}, 96, 100, 50},
+    };
+    for (const TDocumentResizeCase& item : cases) {
+        SCOPED_TRACE(item.What);
+        TJPEGImage document;
+        document.Params.Resampling = item.Resampling;
+        document.XDensity = document.YDensity = item.Density;
+        document.Modifiers.AddModification(mtResize, 0, 0, 0, false, false);
+        for (const TRowOrder order : {TRowOrder::BottomUp, TRowOrder::TopDown}) {
+            const TBitmap photo = MakePhoto(100, 50);
+            TBitmap working = MakePhoto(100, 50, order);
+            std::vector<int32_t> percents;
+            document.Modifiers.Item(1).Applied = false;
+            ReplayModifications(document, working, DocumentResizeStep([&](int32_t percent) { percents.push_back(percent); }));
+            EXPECT_EQ(working.Width(), item.Width);
+            EXPECT_EQ(working.Height(), item.Height);
+            EXPECT_EQ(working.RowOrder(), order);
+            EXPECT_TRUE(document.Modifiers.Item(1).Applied);
+            if (item.Width != 100) {
+                ASSERT_FALSE(percents.empty());
+                EXPECT_EQ(percents.back(), 100);
+            } else {
+                EXPECT_TRUE(SamePixels(working, photo));  // left alone
+            }
+        }
+    }
 }
 
 TEST(ApplyModification, LosslessModeOnlyMarksOtherKinds)

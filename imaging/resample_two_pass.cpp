@@ -1,0 +1,119 @@
+#include "imaging/resample_two_pass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/rounding.h"
+
+namespace lumbrisk {
+
+namespace {
+
+int32_t ReflectedIndex(int32_t index, int32_t size)
+{
+    if (index < 0)
+        index = -index;
+    else if (index >= size)
+        index = 2 * size - 1 - index;
+    return ClampValue(index, 0, size - 1);
+}
+
+uint8_t ClampedChannel(float sum)
+{
+    if (sum > 255.0f)
+        return 255;
+    if (sum < 0.0f)
+        return 0;
+    return static_cast<uint8_t>(RoundHalfEvenFloat(sum));
+}
+
+}  // namespace
+
+std::vector<std::vector<TContributor>> ResampleContributors(int32_t sourceSize, int32_t destinationSize,
+                                                             const TResampleFilter& filter,
+                                                             const std::function<void()>& step)
+{
+    float scale = sourceSize > 1 ? static_cast<float>(destinationSize - 1) / static_cast<float>(sourceSize - 1)
+                                 : static_cast<float>(destinationSize);
+    float centerOffset = 0.0f;
+    if (scale == 0.0f) {
+        // One destination pixel from a larger source: no end-to-end mapping exists.
+        scale = 1.0f / static_cast<float>(sourceSize);
+        centerOffset = static_cast<float>(sourceSize - 1) / 2.0f;
+    }
+    const float width = scale >= 1.0f ? filter.Support : filter.Support / scale;
+    const float filterScale = 1.0f / scale;
+    std::vector<std::vector<TContributor>> lists(static_cast<size_t>(destinationSize));
+    for (int32_t index = 0; index < destinationSize; ++index) {
+        std::vector<TContributor>& list = lists[static_cast<size_t>(index)];
+        list.reserve(static_cast<size_t>(2.0f * width + 1.0f));
+        const float center = static_cast<float>(index) / scale + centerOffset;
+        const auto first = static_cast<int32_t>(std::floor(center - width));
+        const auto last = static_cast<int32_t>(std::ceil(center + width));
+        for (int32_t source = first; source <= last; ++source) {
+            const float distance = center - static_cast<float>(source);
+            const float weight = scale >= 1.0f ? filter.Kernel(distance)
+                                               : filter.Kernel(distance / filterScale) / filterScale;
+            if (weight != 0.0f)
+                list.push_back({ReflectedIndex(source, sourceSize), weight});
+        }
+        if (step)
+            step();
+    }
+    return lists;
+}
+
+void ResampleFiltered(const TBitmapView& source, const TBitmapView& destination, const TResampleFilter& filter,
+                      const TResampleProgress& progress)
+{
+    using namespace std::chrono_literals;
+    TThrottledProgress ticker(progress, 120ms, 0.99f);
+    const float totalSteps = 2.0f * static_cast<float>(destination.Width) + static_cast<float>(source.Height) +
+                             static_cast<float>(destination.Height);
+    int64_t steps = 0;
+    const auto step = [&] { ticker.Step(static_cast<float>(++steps) / totalSteps); };
+
+    const auto columns = ResampleContributors(source.Width, destination.Width, filter, step);
+    TBitmap work(destination.Width, source.Height, TPixelFormat::pf24bit, TRowOrder::TopDown);
+    for (int32_t y = 0; y < source.Height; ++y) {
+        const uint8_t* sourceRow = source.Row(y);
+        uint8_t* workRow = work.ScanLine(y);
+        for (const auto& list : columns) {
+            float blue = 0.0f, green = 0.0f, red = 0.0f;
+            for (const TContributor& contributor : list) {
+                const uint8_t* pixel = sourceRow + 3 * contributor.Source;
+                blue += static_cast<float>(pixel[0]) * contributor.Weight;
+                green += static_cast<float>(pixel[1]) * contributor.Weight;
+                red += static_cast<float>(pixel[2]) * contributor.Weight;
+            }
+            workRow[0] = ClampedChannel(blue);
+            workRow[1] = ClampedChannel(green);
+            workRow[2] = ClampedChannel(red);
+            workRow += 3;
+        }
+        step();
+    }
+
+    const auto rows = ResampleContributors(source.Height, destination.Height, filter, step);
+    // Row by row with one running sum per channel: each pixel adds its contributors in the
+    // same order as a column-by-column walk would, so the sums are the same.
+    const size_t rowChannels = 3 * static_cast<size_t>(destination.Width);
+    std::vector<float> sums(rowChannels);
+    const int64_t stepsBefore = steps;
+    for (int32_t y = 0; y < destination.Height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        for (const TContributor& contributor : rows[static_cast<size_t>(y)]) {
+            const uint8_t* workRow = work.ScanLine(contributor.Source);
+            for (size_t channel = 0; channel < rowChannels; ++channel)
+                sums[channel] += static_cast<float>(workRow[channel]) * contributor.Weight;
+        }
+        uint8_t* destinationRow = destination.Row(y);
+        for (size_t channel = 0; channel < rowChannels; ++channel)
+            destinationRow[channel] = ClampedChannel(sums[channel]);
+        steps = stepsBefore + static_cast<int64_t>(destination.Width) * (y + 1) / destination.Height;
+        ticker.Step(static_cast<float>(steps) / totalSteps);
+    }
+    ticker.Step(1.0f);
+}
+
+}  // namespace lumbrisk
