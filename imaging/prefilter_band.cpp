@@ -20,13 +20,27 @@ struct TStrip {
     int32_t Left, Top, Width, Height;
 };
 
+// The window's offsets for one row stride, and the walk that points into them.
+struct TWalkOffsets {
+    TWalkOffsets(const std::vector<TWindowMember>& window, const TWindowEdges& edges, ptrdiff_t rowStep)
+        : Members(WindowOffsets(window, rowStep)), Entering(WindowOffsets(edges.Entering, rowStep)),
+          Leaving(WindowOffsets(edges.Leaving, rowStep)), Walk{Members, Entering, Leaving}
+    {
+    }
+    TWalkOffsets(const TWalkOffsets&) = delete;
+    TWalkOffsets& operator=(const TWalkOffsets&) = delete;
+
+    std::vector<ptrdiff_t> Members, Entering, Leaving;
+    TWindowWalk Walk;
+};
+
 class TBandPass {
 public:
     TBandPass(const TPrefilterBandRequest& request, const TBitmapView& band, TPrefilterPadding& padding,
               TPrefilterKind& kind, const std::vector<TWindowMember>& window)
         : Request_(request), Band_(band), Padding_(padding), Kind_(kind), Window_(window),
           Radius_(std::clamp(request.Radius, kMinPrefilterRadius, kMaxPrefilterRadius)),
-          PaddingStep_((static_cast<ptrdiff_t>(request.Source.Width) + 2 * Radius_) * 3)
+          PaddingStep_((static_cast<ptrdiff_t>(request.Source.Width) + 2 * Radius_) * 3), Edges_(WindowEdges(window))
     {
     }
 
@@ -42,9 +56,9 @@ public:
             FilterStrip({0, Request_.Top, source.Width, Request_.Rows});
             return;
         }
-        const std::vector<ptrdiff_t> offsets = WindowOffsets(Window_, source.RowStep);
+        const TWalkOffsets offsets(Window_, Edges_, source.RowStep);
         for (int32_t y = top; y < last; ++y)
-            FilterRow(y, left, right, source.Row(y) + left * 3, offsets.data());
+            FilterRow(y, left, right, source.Row(y) + left * 3, offsets.Walk);
         FilterStrip({0, Request_.Top, source.Width, top - Request_.Top});
         FilterStrip({0, last, source.Width, bottom - last});
         FilterStrip({0, top, left, last - top});
@@ -53,8 +67,8 @@ public:
 
 private:
     // Filters pixels [first, end) of picture row y; `centre` is the first pixel's address in
-    // the buffer that `offsets` belong to.
-    void FilterRow(int32_t y, int32_t first, int32_t end, const uint8_t* centre, const ptrdiff_t* offsets)
+    // the buffer that `walk` belongs to. The window slides over untreated pixels too.
+    void FilterRow(int32_t y, int32_t first, int32_t end, const uint8_t* centre, const TWindowWalk& walk)
     {
         const uint8_t* original = Request_.Source.Row(y) + first * 3;
         uint8_t* out = Band_.Row(y - Request_.Top) + first * 3;
@@ -62,8 +76,12 @@ private:
         for (int32_t x = first; x < end; ++x, centre += 3, original += 3, out += 3) {
             const bool treated =
                 maskRow == nullptr || (((maskRow[x >> 3] ^ Request_.MaskValue) >> (7 - (x & 7))) & 1) != 0;
+            if (x == first)
+                Kind_.Begin(centre, walk);
+            else
+                Kind_.Advance(centre, walk);
             if (treated)
-                Kind_.FilterPixel(centre, offsets, out);
+                Kind_.Filter(centre, out);
             else if (Request_.CopyUnprocessed)
                 std::memcpy(out, original, 3);
         }
@@ -85,11 +103,11 @@ private:
             for (int32_t column = 0; column < paddedWidth; ++column, to += 3)
                 std::memcpy(to, from + MirrorCoordinate(strip.Left - Radius_ + column, source.Width) * 3, 3);
         }
-        if (PaddingOffsets_.empty())
-            PaddingOffsets_ = WindowOffsets(Window_, PaddingStep_);
+        if (PaddingOffsets_ == nullptr)
+            PaddingOffsets_ = std::make_unique<TWalkOffsets>(Window_, Edges_, PaddingStep_);
         for (int32_t row = 0; row < strip.Height; ++row) {
             const uint8_t* centre = Padding_.Bytes.data() + (row + Radius_) * PaddingStep_ + Radius_ * 3;
-            FilterRow(strip.Top + row, strip.Left, strip.Left + strip.Width, centre, PaddingOffsets_.data());
+            FilterRow(strip.Top + row, strip.Left, strip.Left + strip.Width, centre, PaddingOffsets_->Walk);
         }
     }
 
@@ -100,7 +118,8 @@ private:
     const std::vector<TWindowMember>& Window_;
     int32_t Radius_;
     ptrdiff_t PaddingStep_;
-    std::vector<ptrdiff_t> PaddingOffsets_;
+    TWindowEdges Edges_;
+    std::unique_ptr<TWalkOffsets> PaddingOffsets_;
 };
 
 void CheckRequest(const TPrefilterBandRequest& request, const TBitmapView& band)

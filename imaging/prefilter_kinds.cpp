@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <vector>
+#include <limits>
 
 #include "common/rounding.h"
 #include "imaging/pixel_tables.h"
@@ -15,22 +15,8 @@ namespace lumbrisk {
 
 namespace {
 
-// Channel sums over the window, blue first.
-std::array<int32_t, 3> WindowSums(const uint8_t* centre, const ptrdiff_t* offsets, int32_t count)
-{
-    std::array<int32_t, 3> sums{};
-    for (int32_t member = 0; member < count; ++member) {
-        const uint8_t* pixel = centre + offsets[member];
-        sums[0] += pixel[0];
-        sums[1] += pixel[1];
-        sums[2] += pixel[2];
-    }
-    return sums;
-}
-
 // Counts of the levels in the window, with a coarse count per 16 levels so that finding a rank
-// walks at most 16 + 16 counters. Filled and emptied member by member, which is cheaper than
-// clearing 256 counters for every pixel.
+// walks at most 16 + 16 counters.
 class TRankHistogram {
 public:
     void Add(uint8_t level) { ++Fine_[level]; ++Coarse_[level >> 4]; }
@@ -72,21 +58,92 @@ private:
     std::array<uint16_t, 16> Coarse_{};
 };
 
-// Per channel, the rank-th largest level of the window.
-std::array<int32_t, 3> ChannelRanks(std::array<TRankHistogram, 3>& histograms, const uint8_t* centre,
-                                    const ptrdiff_t* offsets, int32_t count, int32_t rank)
-{
-    for (int32_t member = 0; member < count; ++member)
-        for (int channel = 0; channel < 3; ++channel)
-            histograms[channel].Add(centre[offsets[member] + channel]);
-    std::array<int32_t, 3> levels{};
-    for (int channel = 0; channel < 3; ++channel)
-        levels[channel] = histograms[channel].Largest(rank);
-    for (int32_t member = 0; member < count; ++member)
-        for (int channel = 0; channel < 3; ++channel)
-            histograms[channel].Remove(centre[offsets[member] + channel]);
-    return levels;
-}
+// Channel sums of the window, blue first.
+class TSumWindow {
+public:
+    void Begin(const uint8_t* centre, const TWindowWalk& walk)
+    {
+        Sums = {};
+        for (const ptrdiff_t offset : walk.Members)
+            Add(centre + offset, 1);
+    }
+    void Advance(const uint8_t* centre, const TWindowWalk& walk)
+    {
+        for (const ptrdiff_t offset : walk.Entering)
+            Add(centre + offset, 1);
+        for (const ptrdiff_t offset : walk.Leaving)
+            Add(centre + offset, -1);
+    }
+
+    std::array<int32_t, 3> Sums{};
+
+private:
+    void Add(const uint8_t* pixel, int32_t sign)
+    {
+        Sums[0] += sign * pixel[0];
+        Sums[1] += sign * pixel[1];
+        Sums[2] += sign * pixel[2];
+    }
+};
+
+// One level histogram per channel.
+class TChannelWindow {
+public:
+    void Begin(const uint8_t* centre, const TWindowWalk& walk)
+    {
+        Histograms = {};
+        for (const ptrdiff_t offset : walk.Members)
+            for (int channel = 0; channel < 3; ++channel)
+                Histograms[channel].Add(centre[offset + channel]);
+    }
+    void Advance(const uint8_t* centre, const TWindowWalk& walk)
+    {
+        for (size_t edge = 0; edge < walk.Entering.size(); ++edge)
+            for (int channel = 0; channel < 3; ++channel) {
+                Histograms[channel].Add(centre[walk.Entering[edge] + channel]);
+                Histograms[channel].Remove(centre[walk.Leaving[edge] + channel]);
+            }
+    }
+    // Per channel, the rank-th largest level.
+    std::array<int32_t, 3> Largest(int32_t rank) const
+    {
+        return {Histograms[0].Largest(rank), Histograms[1].Largest(rank), Histograms[2].Largest(rank)};
+    }
+
+    std::array<TRankHistogram, 3> Histograms;
+};
+
+// The histogram of the members' table lumas.
+class TLumaWindow {
+public:
+    void Begin(const uint8_t* centre, const TWindowWalk& walk)
+    {
+        Histogram = {};
+        for (const ptrdiff_t offset : walk.Members)
+            Histogram.Add(LumaOf(centre + offset));
+    }
+    void Advance(const uint8_t* centre, const TWindowWalk& walk)
+    {
+        for (size_t edge = 0; edge < walk.Entering.size(); ++edge) {
+            Histogram.Add(LumaOf(centre + walk.Entering[edge]));
+            Histogram.Remove(LumaOf(centre + walk.Leaving[edge]));
+        }
+    }
+    static uint8_t LumaOf(const uint8_t* pixel) { return TableLuma(pixel[2], pixel[1], pixel[0]); }
+
+    TRankHistogram Histogram;
+};
+
+// The sliding part shared by every kind; the kind adds its rule for one pixel.
+template <typename WindowType>
+class TWindowKind : public TPrefilterKind {
+public:
+    void Begin(const uint8_t* centre, const TWindowWalk& walk) override { Window_.Begin(centre, walk); }
+    void Advance(const uint8_t* centre, const TWindowWalk& walk) override { Window_.Advance(centre, walk); }
+
+protected:
+    WindowType Window_;
+};
 
 // numerator / denominator rounded half to even, for numerator ≥ 0 and denominator > 0: exact
 // where a floating-point quotient could land on either side of a tie.
@@ -99,16 +156,22 @@ int32_t RoundedQuotient(int64_t numerator, int64_t denominator)
     return static_cast<int32_t>(quotient);
 }
 
+// RoundHalfEven for the channel results, which lie in [0, 256): adding 2^63 leaves no fraction
+// bits in the 64-bit mantissa, so the addition itself rounds to the nearest integer, halves to
+// even, as nearbyintl does, without nearbyintl's save and restore of the x87 state (which cost
+// most of a filter's time). The operations stay unfused: nothing is compiled with fast-math.
 uint8_t RoundedChannel(long double value)
 {
-    return static_cast<uint8_t>(RoundHalfEven(value));
+    static_assert(std::numeric_limits<long double>::digits == 64, "needs the x87 extended format");
+    constexpr long double kShift = 0x1p63L;
+    return static_cast<uint8_t>((value + kShift) - kShift);
 }
 
 // Kind 1: out = o + (mean − o) × a, the weight a rising from 0 to 0.8 in three straight pieces.
-class TUnsharpMasking : public TPrefilterKind {
+class TUnsharpMasking : public TWindowKind<TSumWindow> {
 public:
     explicit TUnsharpMasking(const TPrefilterFactors& factors)
-        : Count_(factors.WindowSize), Reciprocal_(static_cast<float>(1.0L / factors.WindowSize)),
+        : Reciprocal_(static_cast<float>(1.0L / factors.WindowSize)),
           Weight_(WeightOf(factors.Strength))
     {
     }
@@ -122,70 +185,58 @@ public:
         return static_cast<float>((50 + 0.6L * (strength - 50)) / 100);
     }
 
-    void FilterPixel(const uint8_t* centre, const ptrdiff_t* offsets, uint8_t* out) override
+    void Filter(const uint8_t* centre, uint8_t* out) override
     {
-        const std::array<int32_t, 3> sums = WindowSums(centre, offsets, Count_);
         for (int channel = 0; channel < 3; ++channel) {
             const long double own = centre[channel];
-            const long double mean = sums[channel] * static_cast<long double>(Reciprocal_);
+            const long double mean = Window_.Sums[channel] * static_cast<long double>(Reciprocal_);
             out[channel] = RoundedChannel(own + (mean - own) * Weight_);
         }
     }
 
 private:
-    int32_t Count_;
     float Reciprocal_;
     float Weight_;
 };
 
 // Kind 5: out = mean + (o − mean) × b; b falls from 1 to 0 at radius 1, from 0.2 to 0 beyond.
-class TSmoothing : public TPrefilterKind {
+class TSmoothing : public TWindowKind<TSumWindow> {
 public:
     explicit TSmoothing(const TPrefilterFactors& factors)
-        : Count_(factors.WindowSize), Reciprocal_(static_cast<float>(1.0L / factors.WindowSize)),
+        : Reciprocal_(static_cast<float>(1.0L / factors.WindowSize)),
           Weight_(factors.Radius == 1 ? static_cast<float>((100.0L - factors.Strength) / 100)
                                       : static_cast<float>((20 - 0.2L * factors.Strength) / 100))
     {
     }
 
-    void FilterPixel(const uint8_t* centre, const ptrdiff_t* offsets, uint8_t* out) override
+    void Filter(const uint8_t* centre, uint8_t* out) override
     {
-        const std::array<int32_t, 3> sums = WindowSums(centre, offsets, Count_);
         for (int channel = 0; channel < 3; ++channel) {
-            const long double mean = sums[channel] * static_cast<long double>(Reciprocal_);
+            const long double mean = Window_.Sums[channel] * static_cast<long double>(Reciprocal_);
             out[channel] = RoundedChannel(mean + (centre[channel] - mean) * Weight_);
         }
     }
 
 private:
-    int32_t Count_;
     float Reciprocal_;
     float Weight_;
 };
 
 // Kind 2: every channel scaled by g = 1 + (M / (Y + 1) − 1) × c/100, M being one above the
 // window's reference luma (its median at rank percent 50) and Y the pixel's own table luma.
-class TLumaEqualizing : public TPrefilterKind {
+class TLumaEqualizing : public TWindowKind<TLumaWindow> {
 public:
     explicit TLumaEqualizing(const TPrefilterFactors& factors)
-        : Count_(factors.WindowSize),
-          Rank_(std::max<int32_t>(1, static_cast<int32_t>(
+        : Rank_(std::max<int32_t>(1, static_cast<int32_t>(
                                          RoundHalfEven(static_cast<long double>(factors.WindowSize) *
                                                        factors.RankPercent / 100)))),
-          Strength_(factors.Strength), Lumas_(static_cast<size_t>(factors.WindowSize))
+          Strength_(factors.Strength)
     {
     }
 
-    void FilterPixel(const uint8_t* centre, const ptrdiff_t* offsets, uint8_t* out) override
+    void Filter(const uint8_t* centre, uint8_t* out) override
     {
-        for (int32_t member = 0; member < Count_; ++member) {
-            const uint8_t* pixel = centre + offsets[member];
-            Lumas_[member] = TableLuma(pixel[2], pixel[1], pixel[0]);
-            Histogram_.Add(Lumas_[member]);
-        }
-        const int32_t reference = 1 + Histogram_.Smallest(Rank_);
-        for (const uint8_t luma : Lumas_)
-            Histogram_.Remove(luma);
+        const int32_t reference = 1 + Window_.Histogram.Smallest(Rank_);
         // o × g = o × (100 (Y + 1) + (M − Y − 1) c) / (100 (Y + 1)), rounded as an exact fraction.
         const int32_t own = TableLuma(centre[2], centre[1], centre[0]);
         const int64_t denominator = 100 * (own + 1);
@@ -196,19 +247,16 @@ public:
     }
 
 private:
-    int32_t Count_;
     int32_t Rank_;
     int32_t Strength_;
-    std::vector<uint8_t> Lumas_;  // the members' lumas, to empty the histogram again
-    TRankHistogram Histogram_;
 };
 
 // Kind 3: the pixel becomes the per-channel medians L when its summed relative distance to
 // them, Σ round(|o − L| × 300 / (o + L)), is within the strength's threshold.
-class TNoiseRemoving : public TPrefilterKind {
+class TNoiseRemoving : public TWindowKind<TChannelWindow> {
 public:
     explicit TNoiseRemoving(const TPrefilterFactors& factors)
-        : Count_(factors.WindowSize), Rank_(HalfWindowCount(factors.WindowSize)),
+        : Rank_(HalfWindowCount(factors.WindowSize)),
           Threshold_(ThresholdOf(factors.Strength))
     {
     }
@@ -228,9 +276,9 @@ public:
         return sum == 0 ? 0 : RoundedQuotient(std::abs(own - level) * 300, sum);
     }
 
-    void FilterPixel(const uint8_t* centre, const ptrdiff_t* offsets, uint8_t* out) override
+    void Filter(const uint8_t* centre, uint8_t* out) override
     {
-        const std::array<int32_t, 3> levels = ChannelRanks(Histograms_, centre, offsets, Count_, Rank_);
+        const std::array<int32_t, 3> levels = Window_.Largest(Rank_);
         int32_t deviation = 0;
         for (int channel = 0; channel < 3; ++channel)
             deviation += Deviation(centre[channel], levels[channel]);
@@ -239,24 +287,22 @@ public:
     }
 
 private:
-    int32_t Count_;
     int32_t Rank_;
     int32_t Threshold_;
-    std::array<TRankHistogram, 3> Histograms_;
 };
 
 // Kind 4: each channel blended toward its window median by c/100.
-class TRangeEqualizing : public TPrefilterKind {
+class TRangeEqualizing : public TWindowKind<TChannelWindow> {
 public:
     explicit TRangeEqualizing(const TPrefilterFactors& factors)
-        : Count_(factors.WindowSize), Rank_(HalfWindowCount(factors.WindowSize)),
+        : Rank_(HalfWindowCount(factors.WindowSize)),
           Weight_(static_cast<float>(factors.Strength / 100.0L))
     {
     }
 
-    void FilterPixel(const uint8_t* centre, const ptrdiff_t* offsets, uint8_t* out) override
+    void Filter(const uint8_t* centre, uint8_t* out) override
     {
-        const std::array<int32_t, 3> levels = ChannelRanks(Histograms_, centre, offsets, Count_, Rank_);
+        const std::array<int32_t, 3> levels = Window_.Largest(Rank_);
         for (int channel = 0; channel < 3; ++channel) {
             const long double own = centre[channel];
             out[channel] = RoundedChannel(own + (levels[channel] - own) * Weight_);
@@ -264,10 +310,8 @@ public:
     }
 
 private:
-    int32_t Count_;
     int32_t Rank_;
     float Weight_;
-    std::array<TRankHistogram, 3> Histograms_;
 };
 
 template <typename KindType>

@@ -18,12 +18,24 @@ struct TPrefilterFactors {
     int32_t RankPercent = 50; // rank of the luma equalizer's reference level, 0..100
 };
 
+// Byte offsets of the window for the buffer being read (see prefilter_window.h).
+struct TWindowWalk {
+    std::span<const ptrdiff_t> Members;   // every member, from the centre
+    std::span<const ptrdiff_t> Entering;  // joining when the centre moves right, from the new centre
+    std::span<const ptrdiff_t> Leaving;   // leaving when the centre moves right, from the new centre
+};
+
+// A kind keeps the counts or sums of the current window and slides it along a row, so a pixel
+// costs the window's two edges instead of all its members.
 class TPrefilterKind {
 public:
     virtual ~TPrefilterKind() = default;
-    // Writes blue, green, red of the filtered pixel at `centre` into `out`; `offsets` holds the
-    // byte offsets of the WindowSize members, valid for the buffer `centre` points into.
-    virtual void FilterPixel(const uint8_t* centre, const ptrdiff_t* offsets, uint8_t* out) = 0;
+    // Takes the window around `centre` from all its members.
+    virtual void Begin(const uint8_t* centre, const TWindowWalk& walk) = 0;
+    // Moves the window one pixel to the right; `centre` is the new centre.
+    virtual void Advance(const uint8_t* centre, const TWindowWalk& walk) = 0;
+    // Writes blue, green, red of the pixel at `centre`, filtered over the current window.
+    virtual void Filter(const uint8_t* centre, uint8_t* out) = 0;
 };
 
 struct TPrefilterKindEntry {

@@ -13,6 +13,20 @@ std::vector<TWindowMember> DiscWindow(int32_t radius)
     return window;
 }
 
+TWindowEdges WindowEdges(const std::vector<TWindowMember>& window)
+{
+    // Members come row by row, so each row's first and last member are its two ends.
+    TWindowEdges edges;
+    for (size_t member = 0; member < window.size(); ++member) {
+        const TWindowMember& current = window[member];
+        if (member == 0 || window[member - 1].Dy != current.Dy)
+            edges.Leaving.push_back({current.Dx - 1, current.Dy});
+        if (member + 1 == window.size() || window[member + 1].Dy != current.Dy)
+            edges.Entering.push_back(current);
+    }
+    return edges;
+}
+
 std::vector<ptrdiff_t> WindowOffsets(const std::vector<TWindowMember>& window, ptrdiff_t rowStep)
 {
     std::vector<ptrdiff_t> offsets;

@@ -22,6 +22,15 @@ struct TWindowMember {
 // 2: 13, 3: 29, 5: 81, 9: 253.
 std::vector<TWindowMember> DiscWindow(int32_t radius);
 
+// What changes when the window's centre moves one pixel to the right, relative to the new
+// centre: per row of the disc, the member that joins at its right end and the pixel that left
+// from its left end.
+struct TWindowEdges {
+    std::vector<TWindowMember> Entering;
+    std::vector<TWindowMember> Leaving;
+};
+TWindowEdges WindowEdges(const std::vector<TWindowMember>& window);
+
 // Byte offset of each member from the centre pixel of a 24-bit buffer whose row y + 1 lies
 // `rowStep` bytes after row y (negative for bottom-up storage).
 std::vector<ptrdiff_t> WindowOffsets(const std::vector<TWindowMember>& window, ptrdiff_t rowStep);

@@ -2,6 +2,7 @@
 // The golden hashes were checked against a separate plain implementation of the same rules
 // (every window member looked up by mirrored coordinates, medians by sorting, exact fractions).
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,20 @@ TEST(PrefilterWindow, DiscSizesAndOffsets)
     EXPECT_EQ(offsets, (std::vector<ptrdiff_t>{97, 0, -94}));
 }
 
+TEST(PrefilterWindow, EdgesOfASlidingDisc)
+{
+    // Radius 2: rows ±2 hold dx = 0 only (dx² + 4 ≤ 4), rows ±1 span dx ±1 (dx² + 1 ≤ 4), row 0 ±2.
+    const TWindowEdges edges = WindowEdges(DiscWindow(2));
+    const std::vector<std::pair<int32_t, int32_t>> entering = {{0, -2}, {1, -1}, {2, 0}, {1, 1}, {0, 2}};
+    const std::vector<std::pair<int32_t, int32_t>> leaving = {{-1, -2}, {-2, -1}, {-3, 0}, {-2, 1}, {-1, 2}};
+    ASSERT_EQ(edges.Entering.size(), entering.size());
+    ASSERT_EQ(edges.Leaving.size(), leaving.size());
+    for (size_t row = 0; row < entering.size(); ++row) {
+        EXPECT_EQ(std::make_pair(edges.Entering[row].Dx, edges.Entering[row].Dy), entering[row]);
+        EXPECT_EQ(std::make_pair(edges.Leaving[row].Dx, edges.Leaving[row].Dy), leaving[row]);
+    }
+}
+
 TEST(PrefilterWindow, MirrorRepeatsTheEdgePixel)
 {
     struct TCase {
@@ -155,6 +170,9 @@ TEST(PrefilterKinds, HandComputedRadiusOnePixels)
         {"noise removal keeps a distant pixel", 3, 50, 50, ramp, 50},
         // 50 + (60 − 50) × 0.5.
         {"range equalizing halfway", 4, 50, 50, ramp, 55},
+        // Halves go to the even neighbour: 50 + 11 × 0.5 = 55.5 and 50 + 9 × 0.5 = 54.5.
+        {"range equalizing rounds 55.5 up", 4, 50, 50, {10, 20, 30, 40, 61, 70, 80, 90}, 56},
+        {"range equalizing rounds 54.5 down", 4, 50, 50, {10, 20, 30, 40, 59, 70, 80, 90}, 54},
         // Mean (10 + 8 × 55) / 9 = 50; weight 0.5 at strength 50: 10 + 40 × 0.5.
         {"unsharp masking", 1, 50, 10, std::vector<uint8_t>(8, 55), 30},
         // Weight of the own value (100 − 25) / 100 at radius 1: 50 + (10 − 50) × 0.75.
@@ -180,7 +198,9 @@ TEST(PrefilterKinds, HandComputedRadiusOnePixels)
         factors.WindowSize = 9;
         const std::unique_ptr<TPrefilterKind> kind = PrefilterKindEntry(test.Kind)->Make(factors);
         uint8_t out[3] = {};
-        kind->FilterPixel(pixels.data() + 4 * 3, WindowOffsets(window, 9).data(), out);
+        const std::vector<ptrdiff_t> offsets = WindowOffsets(window, 9);
+        kind->Begin(pixels.data() + 4 * 3, {offsets, {}, {}});
+        kind->Filter(pixels.data() + 4 * 3, out);
         EXPECT_EQ(out[0], test.Expected);
         EXPECT_EQ(out[1], test.Expected);
         EXPECT_EQ(out[2], test.Expected);
@@ -200,7 +220,9 @@ TEST(PrefilterKinds, LumaEqualizingClampsAt255)
     factors.WindowSize = 9;
     const std::unique_ptr<TPrefilterKind> kind = PrefilterKindEntry(2)->Make(factors);
     uint8_t out[3] = {};
-    kind->FilterPixel(pixels.data() + 4 * 3, WindowOffsets(DiscWindow(1), 9).data(), out);
+    const std::vector<ptrdiff_t> offsets = WindowOffsets(DiscWindow(1), 9);
+    kind->Begin(pixels.data() + 4 * 3, {offsets, {}, {}});
+    kind->Filter(pixels.data() + 4 * 3, out);
     EXPECT_EQ(out[0], 255);
     EXPECT_EQ(out[1], 0);
     EXPECT_EQ(out[2], 0);
