@@ -102,7 +102,7 @@ void TDocumentFileSteps::ReleasePictures(TJPEGImage& document)
     document.DecodedPicture() = TBitmap();
 }
 
-void TDocumentFileSteps::Upload(TJPEGImage& document, TBatchProcOptions& options, const TStagePercentReport& report)
+void TDocumentFileSteps::Upload(TJPEGImage&, TBatchProcOptions&, const TStagePercentReport&)
 {
     throw EBatchStep("Uploading is not available in this program yet");
 }

@@ -43,7 +43,7 @@ std::string DecodeURL(std::string_view text)
     return result;
 }
 
-std::string WebCacheFileOf(std::string_view address)
+std::string WebCacheFileOf(std::string_view /*address*/)
 {
     return {};
 }

@@ -231,7 +231,7 @@ bool TBmpReader::MatchesContent(std::span<const uint8_t> head) const
     return head.size() >= 2 && head[0] == 'B' && head[1] == 'M';
 }
 
-TDecodedPicture TBmpReader::Read(std::span<const uint8_t> bytes, const std::string& fileName) const
+TDecodedPicture TBmpReader::Read(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
 {
     if (!MatchesContent(bytes))
         throw EPictureRead("Not a Windows bitmap");

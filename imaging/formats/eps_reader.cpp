@@ -51,7 +51,7 @@ bool TEpsReader::MatchesContent(std::span<const uint8_t> head) const
     return header && header->TiffOffset >= kEpsHeaderSize && header->TiffLength > 0;
 }
 
-TDecodedPicture TEpsReader::Read(std::span<const uint8_t> bytes, const std::string& fileName) const
+TDecodedPicture TEpsReader::Read(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
 {
     return DecodeTiff(EpsTiffPreview(bytes));
 }

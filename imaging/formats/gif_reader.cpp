@@ -73,7 +73,7 @@ bool TGifReader::MatchesContent(std::span<const uint8_t> head) const
            head[5] == 'a';
 }
 
-TDecodedPicture TGifReader::Read(std::span<const uint8_t> bytes, const std::string& fileName) const
+TDecodedPicture TGifReader::Read(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
 {
     if (!MatchesContent(bytes))
         throw EPictureRead("Not a GIF file");

@@ -154,7 +154,7 @@ bool TPngReader::MatchesContent(std::span<const uint8_t> head) const
     return head.size() >= sizeof kSignature && std::memcmp(head.data(), kSignature, sizeof kSignature) == 0;
 }
 
-TDecodedPicture TPngReader::Read(std::span<const uint8_t> bytes, const std::string& fileName) const
+TDecodedPicture TPngReader::Read(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
 {
     if (!MatchesContent(bytes))
         throw EPictureRead("Not a PNG file");

@@ -93,7 +93,7 @@ bool TPnmReader::MatchesContent(std::span<const uint8_t> head) const
            (IsWhitespace(head[2]) || head[2] == '#');
 }
 
-TDecodedPicture TPnmReader::Read(std::span<const uint8_t> bytes, const std::string& fileName) const
+TDecodedPicture TPnmReader::Read(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
 {
     if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] < '1' || bytes[1] > '6')
         throw EPictureRead("Not a portable pixel, grey or bit map");

@@ -70,7 +70,7 @@ int MapProc(thandle_t handle, void** base, toff_t* size)
 
 void UnmapProc(thandle_t, void*, toff_t) {}
 
-int ErrorHandler(TIFF*, void* userData, const char* module, const char* format, va_list arguments)
+int ErrorHandler(TIFF*, void* userData, const char* /*module*/, const char* format, va_list arguments)
 {
     auto* source = static_cast<TTiffSource*>(userData);
     if (source->Error.empty()) {
@@ -256,7 +256,7 @@ bool TTiffReader::MatchesContent(std::span<const uint8_t> head) const
     return little || big;
 }
 
-TDecodedPicture TTiffReader::Read(std::span<const uint8_t> bytes, const std::string& fileName) const
+TDecodedPicture TTiffReader::Read(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
 {
     return DecodeTiff(bytes);
 }
