@@ -9,21 +9,13 @@
 #include "common/rounding.h"
 #include "engine/jpeg_image.h"
 #include "imaging/rotate_bitmap.h"
+#include "tests/imaging/pattern_bitmap.h"
 
 namespace lumbrisk {
 namespace {
 
 using codec_test::MakePhoto;
-
-bool SamePixels(const TBitmap& a, const TBitmap& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int32_t y = 0; y < a.Height(); ++y)
-        if (!std::equal(a.ScanLine(y), a.ScanLine(y) + 3 * a.Width(), b.ScanLine(y)))
-            return false;
-    return true;
-}
+using testing::SamePixels;
 
 TEST(ApplyModification, ReplayTurnsThePictureByTheNetRotationOfTheList)
 {
