@@ -51,10 +51,10 @@ bool TDocumentFileSteps::LoadSource(const std::string& sourcePath, TJPEGImage& d
         CheckPictureWorkingMemory(document.Width(), document.Height(), memoryLimit);
         return true;
     }
-    file = TFileBytes();
     TPicture picture;
     TPictureInfo information;
-    LoadPicture(picture, sourcePath, false, information, 0, 0);
+    LoadPicture(picture, file, sourcePath, information);
+    file = TFileBytes();
     CheckPictureWorkingMemory(picture.Bitmap.Width(), picture.Bitmap.Height(), memoryLimit);
     document.DecodedPicture() = std::move(picture.Bitmap);
     return false;

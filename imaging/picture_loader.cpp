@@ -73,9 +73,10 @@ std::string ExtensionOf(const std::string& fileName)
     return std::filesystem::path(fileName).extension().string();
 }
 
-void LoadRawExchangeFile(TPicture& picture, const std::string& fileName, TPictureInfo& info)
+void LoadRawExchangeFile(TPicture& picture, std::span<const uint8_t> bytes, const std::string& fileName,
+                         TPictureInfo& info)
 {
-    picture.Bitmap = DecodeRawExchange(TFileBytes::Read(fileName).Bytes());
+    picture.Bitmap = DecodeRawExchange(bytes);
     picture.Reader = FindReaderByFormatIndex(kBitmapFormatIndex);
     picture.BitsPerPixel = 24;
     std::error_code ignored;  // a file that cannot be deleted is left behind
@@ -119,49 +120,52 @@ std::optional<TPicture> SniffPicture(const std::string& fileName)
     return SniffPicture(file.Bytes(), fileName);
 }
 
-void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, TPictureInfo& info,
-                 int32_t boxWidth, int32_t boxHeight)
+namespace {
+
+// The reader by extension, then by content, and the picture's facts into info; throws with the
+// read by extension's failure when none reads the bytes.
+void ReadPictureBytes(TPicture& picture, std::span<const uint8_t> bytes, const std::string& fileName,
+                      TPictureInfo& info)
+{
+    std::string message;
+    const TPictureReader* reader = FindReaderByExtension(fileName);
+    std::optional<TPicture> loaded;
+    if (reader)
+        loaded = TryRead(*reader, bytes, fileName, &message);
+    else
+        message = "Unknown picture file extension (" + ExtensionOf(fileName) + ")";
+    if (!loaded) {
+        loaded = SniffPicture(bytes, fileName);
+        info.Sniffed = loaded.has_value();
+    }
+    if (!loaded)
+        throw EPictureRead(message);
+    picture = std::move(*loaded);
+    FillPictureInfo(picture, info);
+}
+
+}  // namespace
+
+void LoadPicture(TPicture& picture, const TFileBytes& file, const std::string& fileName, TPictureInfo& info)
 {
     info = TPictureInfo{};
     info.SetFileName(fileName);
     ReadFileFacts(info);
     picture = TPicture{};
-
     if (IsRawExchangeFileName(fileName)) {
-        LoadRawExchangeFile(picture, fileName, info);
+        LoadRawExchangeFile(picture, file.Bytes(), fileName, info);
         FillPictureInfo(picture, info);
         info.SetFormatName(kRawExchangeFormatName);
         return;
     }
+    ReadPictureBytes(picture, file.Bytes(), fileName, info);
+}
 
-    std::string message;
-    TFileBytes file;
-    bool haveBytes = false;
-    try {
-        file = TFileBytes::Read(fileName);
-        haveBytes = true;
-    } catch (const EPictureRead& error) {
-        message = error.what();
-    }
-    if (haveBytes) {
-        const std::span<const uint8_t> bytes = file.Bytes();
-        const TPictureReader* reader = FindReaderByExtension(fileName);
-        std::optional<TPicture> loaded;
-        if (reader)
-            loaded = TryRead(*reader, bytes, fileName, &message);
-        else
-            message = "Unknown picture file extension (" + ExtensionOf(fileName) + ")";
-        if (!loaded) {
-            loaded = SniffPicture(bytes, fileName);
-            info.Sniffed = loaded.has_value();
-        }
-        if (loaded)
-            picture = std::move(*loaded);
-    }
-    if (!picture.HasGraphic())
-        throw EPictureRead(message);
-
-    FillPictureInfo(picture, info);
+void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, TPictureInfo& info,
+                 int32_t boxWidth, int32_t boxHeight)
+{
+    const TFileBytes file = TFileBytes::Read(fileName);
+    LoadPicture(picture, file, fileName, info);
     if (preview && info.FormatIndex == kJpegFormatIndex)
         DecodeJpegPreview(file.Bytes(), boxWidth, boxHeight, picture, info);
 }

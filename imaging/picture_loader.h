@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "imaging/file_bytes.h"
 #include "imaging/picture.h"
 #include "imaging/picture_info.h"
 
@@ -19,6 +20,9 @@ namespace lumbrisk {
 // `boxHeight` choose the decode scale of a JPEG shown in a preview box of that size.
 void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, TPictureInfo& info,
                  int32_t boxWidth, int32_t boxHeight);
+// The same, without a preview, for `fileName` already read into `file`, so a caller that
+// looked at the bytes first does not read the file again.
+void LoadPicture(TPicture& picture, const TFileBytes& file, const std::string& fileName, TPictureInfo& info);
 
 // Content recognition: a Windows bitmap ("BM"), then a JPEG (FF D8), then the reader whose
 // content test accepts the first bytes. Each try's failure is swallowed; none when nothing
