@@ -52,32 +52,9 @@ PY
   touch "$sources/done"
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
-printf '[ Quorvane Lumbrisk ]\r\n[ Compression Profile ]\r\n\r\nVersion=7\r\n[ Main ]\r\n\r\nLumCompressionLevel=25\r\nChromCompressionLevel=25\r\nProgressiveEncoding=0\r\nKeepJPEGDataMask=0\r\nComments=\r\n' > "$work/bench.vxp"
+source "$here/common.bash"
 
-# Wall seconds and peak resident kilobytes of one command (and the processes it waits for).
-measure() {
-  "$python" -c '
-import resource, subprocess, sys, time
-start = time.monotonic()
-status = subprocess.call(sys.argv[1:], stdout=subprocess.DEVNULL)
-seconds = time.monotonic() - start
-print(f"{seconds:.2f} {resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss}")
-sys.exit(status)' "$@"
-}
-
-run_program() {  # <mask> <output folder>
-  rm -rf "$2"; mkdir -p "$2"
-  measure "$program" /cmdlineproc "$work/log.txt" "$work/bench.vxp" "$1" "$2"
-  grep -q '^OK!' "$work/log.txt" || { echo "batch failed:" >&2; cat "$work/log.txt" >&2; exit 1; }
-}
-
-# --- The tables and sampling the program writes, for cjpeg. --------------------------------
-run_program "$sources/photo000.jpg" "$work/probe" > /dev/null
-line=$("$python" "$here/jpeg_tables.py" "$work/probe/photo000.jpg" "$work/qtables.txt")
-read -r sampling qslots <<< "$line"
+probe_tables "$sources/photo000.jpg"
 
 run_loop() {
   rm -rf "$work/loop"; mkdir -p "$work/loop"
@@ -89,10 +66,10 @@ best() { sort -n | head -1; }
 program_times=(); loop_times=()
 for round in 1 2; do
   line=$(run_program "$sources/photo*.jpg" "$work/program")
-  read -r seconds kilobytes <<< "$line"
+  read -r seconds _ kilobytes <<< "$line"
   program_times+=("$seconds"); program_peak=$kilobytes
   line=$(run_loop)
-  read -r seconds kilobytes <<< "$line"
+  read -r seconds _ kilobytes <<< "$line"
   loop_times+=("$seconds"); loop_peak=$kilobytes
 done
 program_best=$(printf '%s\n' "${program_times[@]}" | best)
@@ -100,7 +77,7 @@ loop_best=$(printf '%s\n' "${loop_times[@]}" | best)
 peak10="(fewer than 10 files)"
 if [ "$count" -ge 10 ]; then
   line=$(run_program "$sources/photo00?.jpg" "$work/program10")
-  read -r _ peak10 <<< "$line"
+  read -r _ _ peak10 <<< "$line"
 fi
 
 size_program=$(du -sb "$work/program" | cut -f1)

@@ -45,35 +45,11 @@ PY
 fi
 photo="$source_folder/photo.jpg"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
-printf '[ Quorvane Lumbrisk ]\r\n[ Compression Profile ]\r\n\r\nVersion=7\r\n[ Main ]\r\n\r\nLumCompressionLevel=25\r\nChromCompressionLevel=25\r\nProgressiveEncoding=0\r\nKeepJPEGDataMask=0\r\nComments=\r\n' > "$work/bench.vxp"
+source "$here/common.bash"
 mkdir -p "$work/copies"
 for ((n = 0; n < copies; n++)); do cp "$photo" "$work/copies/photo$n.jpg"; done
 
-# Wall seconds, CPU seconds and peak resident kilobytes of one command and what it waits for.
-measure() {
-  "$python" -c '
-import resource, subprocess, sys, time
-start = time.monotonic()
-status = subprocess.call(sys.argv[1:], stdout=subprocess.DEVNULL)
-seconds = time.monotonic() - start
-usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-print(f"{seconds:.3f} {usage.ru_utime + usage.ru_stime:.3f} {usage.ru_maxrss}")
-sys.exit(status)' "$@"
-}
-
-run_program() {  # <mask> <output folder>
-  rm -rf "$2"; mkdir -p "$2"
-  measure "$program" /cmdlineproc "$work/log.txt" "$work/bench.vxp" "$1" "$2"
-  grep -q '^OK!' "$work/log.txt" || { echo "batch failed:" >&2; cat "$work/log.txt" >&2; exit 1; }
-}
-
-# --- The tables and sampling the program writes, for cjpeg. --------------------------------
-run_program "$photo" "$work/probe" > /dev/null
-line=$("$python" "$here/jpeg_tables.py" "$work/probe/photo.jpg" "$work/qtables.txt")
-read -r sampling qslots <<< "$line"
+probe_tables "$photo"
 
 run_loop() {  # <files...>: djpeg | cjpeg for each, one after the other
   rm -rf "$work/loop"; mkdir -p "$work/loop"
