@@ -13,6 +13,7 @@
 #include "engine/compression_modes.h"
 #include "engine/jpeg_image.h"
 #include "engine/profile_file.h"
+#include "tests/batch/batch_test_support.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/engine/codec_test_support.h"
 #include "tests/engine/exif_test_support.h"
@@ -94,16 +95,7 @@ protected:
     static std::map<std::string, TFileOutcome> Run(const std::vector<std::string>& files, const std::string& profile)
     {
         const std::filesystem::path out = Sources_->Path() / "out";
-        std::filesystem::remove_all(out);
-        TDocumentFileSteps steps;
-        TMainThreadQueue mainThread;
-        TBatchProcess batch(files, steps, mainThread);
-        batch.Options.SrcFolder = Sources_->Folder() + "in/";
-        batch.Options.DestFolder = out.string() + "/";
-        batch.Options.ProfileFile = profile;
-        batch.Options.FNContOrig = true;
-        batch.Start();
-        batch.WaitServing(mainThread);
+        const std::vector<std::string> errors = testing::RunDocumentBatch(*Sources_, files, profile).Errors;
 
         std::map<std::string, TFileOutcome> outcomes;
         for (const std::string& file : files) {
@@ -111,7 +103,7 @@ protected:
             const std::string stem = std::filesystem::path(file).stem().string();
             if (std::filesystem::exists(out / (stem + ".jpg")))
                 outcome.ResultBytes = ReadWholeFile(out / (stem + ".jpg"));
-            for (const std::string& entry : batch.ErrorList())
+            for (const std::string& entry : errors)
                 if (entry.find(file) != std::string::npos)
                     outcome.ErrorEntry += entry;
         }
@@ -140,28 +132,21 @@ protected:
                                   const std::function<void(TBatchProcess&)>& onProgress = {})
     {
         const std::filesystem::path out = Sources_->Path() / "out";
-        std::filesystem::remove_all(out);
-        TDocumentFileSteps steps;
-        TMainThreadQueue mainThread;
-        TBatchProcess batch(files, steps, mainThread);
-        batch.WorkerCount = workers;
-        batch.Options.SrcFolder = Sources_->Folder() + "in/";
-        batch.Options.DestFolder = out.string() + "/";
-        batch.Options.ProfileFile = profile;
-        batch.Options.FNContOrig = true;
-        batch.Options.FNPrefType = 2;
-        batch.Options.FNPrefInitN = 1;
-        if (onProgress)
-            batch.ProgressWindowNotification = [&](const TBatchProcess&) { onProgress(batch); };
-        batch.Start();
-        batch.WaitServing(mainThread);
+        const testing::TDocumentRun run =
+            testing::RunDocumentBatch(*Sources_, files, profile, [&](TBatchProcess& batch) {
+                batch.WorkerCount = workers;
+                batch.Options.FNPrefType = 2;
+                batch.Options.FNPrefInitN = 1;
+                if (onProgress)
+                    batch.ProgressWindowNotification = [&batch, &onProgress](const TBatchProcess&) { onProgress(batch); };
+            });
 
         TRunOutput output;
         if (std::filesystem::exists(out))
             for (const auto& entry : std::filesystem::directory_iterator(out))
                 output.Results[entry.path().filename().string()] = ReadWholeFile(entry.path());
-        output.Errors = batch.ErrorList();
-        output.NextNumber = batch.Options.FNPrefInitN;
+        output.Errors = run.Errors;
+        output.NextNumber = run.NextPrefixNumber;
         return output;
     }
 

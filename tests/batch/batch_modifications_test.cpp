@@ -10,6 +10,7 @@
 #include "engine/codec/jpeg_decoder.h"
 #include "engine/jpeg_image.h"
 #include "engine/profile_file.h"
+#include "tests/batch/batch_test_support.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/engine/codec_test_support.h"
 
@@ -57,19 +58,8 @@ protected:
     TRunResult Run(const std::string& profile)
     {
         const std::filesystem::path out = Folder_.Path() / "out";
-        std::filesystem::remove_all(out);
-        TDocumentFileSteps steps;
-        TMainThreadQueue mainThread;
-        TBatchProcess batch({Source_}, steps, mainThread);
-        batch.Options.SrcFolder = Folder_.Folder() + "in/";
-        batch.Options.DestFolder = out.string() + "/";
-        batch.Options.ProfileFile = profile;
-        batch.Options.FNContOrig = true;
-        batch.Start();
-        batch.WaitServing(mainThread);
-
         TRunResult result;
-        result.Errors = batch.ErrorList();
+        result.Errors = testing::RunDocumentBatch(Folder_, {Source_}, profile).Errors;
         if (std::filesystem::exists(out / "photo.jpg")) {
             const std::string bytes = ReadWholeFile(out / "photo.jpg");
             DecodeJPEG(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), {}, result.Picture);

@@ -11,6 +11,7 @@
 #include "batch/document_file_steps.h"
 #include "engine/jpeg_image.h"
 #include "engine/profile_file.h"
+#include "tests/batch/batch_test_support.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/e2e/e2e_support.h"
 
@@ -73,21 +74,15 @@ TEST(BatchSourceLimits, RefusedSourcesBecomeErrorEntriesAndTheRunGoesOn)
         profile.MatchMask = kDefaultMatchMask;
         const std::string profilePath = folder.WriteFile("p.vxp", FormatProfileText(profile)).string();
 
-        TDocumentFileSteps steps;
-        TMainThreadQueue mainThread;
-        TBatchProcess batch({refused, fine}, steps, mainThread);
-        batch.Options.DestFolder = folder.Folder() + "out/";
-        batch.Options.SrcFolder = folder.Folder() + "in/";
-        batch.Options.ProfileFile = profilePath;
-        batch.Options.FNContOrig = true;
-        batch.Preferences.WorkingMemoryLimit = limit.MemoryLimit;
-        batch.Start();
-        batch.WaitServing(mainThread);
+        const std::vector<std::string> errors =
+            testing::RunDocumentBatch(folder, {refused, fine}, profilePath, [&](TBatchProcess& batch) {
+                batch.Preferences.WorkingMemoryLimit = limit.MemoryLimit;
+            }).Errors;
 
         // Below a few kilobytes even the 16 × 16 picture is refused.
-        ASSERT_EQ(batch.ErrorCount(), limit.MemoryLimit < 4096 ? 2 : 1);
-        EXPECT_EQ(std::filesystem::exists(folder.Path() / "out/fine.jpg"), batch.ErrorCount() == 1);
-        const std::string& entry = batch.ErrorList()[0];
+        ASSERT_EQ(errors.size(), limit.MemoryLimit < 4096 ? 2u : 1u);
+        EXPECT_EQ(std::filesystem::exists(folder.Path() / "out/fine.jpg"), errors.size() == 1);
+        const std::string& entry = errors[0];
         const std::size_t message = entry.find("\r\n") + 2;
         EXPECT_NE(entry.find(limit.ExpectedMessageStart, message), std::string::npos) << entry;
         EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out" / std::filesystem::path(refused).filename()));

@@ -3,6 +3,7 @@
 // read. The compressed result is "RESULT:" followed by the file's text.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "batch/batch_file_steps.h"
+#include "batch/batch_process.h"
+#include "batch/document_file_steps.h"
 #include "engine/apply_modification.h"
 #include "engine/jpeg_image.h"
 #include "engine/profile_file.h"
@@ -121,6 +124,34 @@ inline std::string WriteProfile(const TScratchFolder& folder, const std::string&
         profile.Modifiers[index].Value2 = 100;
     }
     return folder.WriteFile(name, FormatProfileText(profile)).string();
+}
+
+// What a run of the program's own per-file steps left besides its files.
+struct TDocumentRun {
+    std::vector<std::string> Errors;
+    int64_t NextPrefixNumber = 0;
+};
+
+// Runs the files through the program's own per-file steps (TDocumentFileSteps) from
+// `<folder>/in/` into `<folder>/out/` (emptied first), base names kept; `configure` may change
+// the run before it starts.
+inline TDocumentRun RunDocumentBatch(const TScratchFolder& folder, const std::vector<std::string>& files,
+                                     const std::string& profile,
+                                     const std::function<void(TBatchProcess&)>& configure = {})
+{
+    std::filesystem::remove_all(folder.Path() / "out");
+    TDocumentFileSteps steps;
+    TMainThreadQueue mainThread;
+    TBatchProcess batch(files, steps, mainThread);
+    batch.Options.SrcFolder = folder.Folder() + "in/";
+    batch.Options.DestFolder = folder.Folder() + "out/";
+    batch.Options.ProfileFile = profile;
+    batch.Options.FNContOrig = true;
+    if (configure)
+        configure(batch);
+    batch.Start();
+    batch.WaitServing(mainThread);
+    return {batch.ErrorList(), batch.Options.FNPrefInitN};
 }
 
 }  // namespace lumbrisk::testing

@@ -10,6 +10,7 @@
 #include "engine/codec/jpeg_coefficients.h"
 #include "engine/jpeg_image.h"
 #include "engine/profile_file.h"
+#include "tests/batch/batch_test_support.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/engine/codec_test_support.h"
 
@@ -50,19 +51,9 @@ std::string SelectiveProfileText(bool withUnits)
 // Runs one source through the program's own per-file steps; returns the result file's bytes.
 std::string RunBatch(const TScratchFolder& folder, const std::string& source, const std::string& profile)
 {
-    const std::filesystem::path out = folder.Path() / "out";
-    std::filesystem::remove_all(out);
-    TDocumentFileSteps steps;
-    TMainThreadQueue mainThread;
-    TBatchProcess batch({source}, steps, mainThread);
-    batch.Options.SrcFolder = folder.Folder() + "in/";
-    batch.Options.DestFolder = out.string() + "/";
-    batch.Options.ProfileFile = profile;
-    batch.Options.FNContOrig = true;
-    batch.Start();
-    batch.WaitServing(mainThread);
-    EXPECT_TRUE(batch.ErrorList().empty()) << batch.ErrorList().front();
-    const std::filesystem::path result = out / "photo.jpg";
+    const std::vector<std::string> errors = testing::RunDocumentBatch(folder, {source}, profile).Errors;
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    const std::filesystem::path result = folder.Path() / "out/photo.jpg";
     return std::filesystem::exists(result) ? ReadWholeFile(result) : std::string();
 }
 
