@@ -28,7 +28,7 @@
 
 #include "batch/batch_file_steps.h"
 #include "batch/batch_progress.h"
-#include "batch/main_thread_calls.h"
+#include "common/main_thread_calls.h"
 #include "batch/output_naming.h"
 #include "batch/preferences.h"
 #include "engine/apply_modification.h"

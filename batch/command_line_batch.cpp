@@ -9,7 +9,7 @@
 
 #include "batch/batch_process.h"
 #include "batch/log_escaping.h"
-#include "batch/main_thread_calls.h"
+#include "common/main_thread_calls.h"
 #include "batch/preferences.h"
 #include "common/decimal_text.h"
 #include "common/file_enumeration.h"

@@ -1,4 +1,4 @@
-#include "batch/main_thread_calls.h"
+#include "common/main_thread_calls.h"
 
 #include <stdexcept>
 #include <thread>
