@@ -24,7 +24,7 @@ struct TStrip {
 struct TWalkOffsets {
     TWalkOffsets(const std::vector<TWindowMember>& window, const TWindowEdges& edges, ptrdiff_t rowStep)
         : Members(WindowOffsets(window, rowStep)), Entering(WindowOffsets(edges.Entering, rowStep)),
-          Leaving(WindowOffsets(edges.Leaving, rowStep)), Walk{Members, Entering, Leaving}
+          Leaving(WindowOffsets(edges.Leaving, rowStep)), Walk{Members, Entering, Leaving}, RowStep(rowStep)
     {
     }
     TWalkOffsets(const TWalkOffsets&) = delete;
@@ -32,6 +32,7 @@ struct TWalkOffsets {
 
     std::vector<ptrdiff_t> Members, Entering, Leaving;
     TWindowWalk Walk;
+    ptrdiff_t RowStep;
 };
 
 class TBandPass {
@@ -58,7 +59,7 @@ public:
         }
         const TWalkOffsets offsets(Window_, Edges_, source.RowStep);
         for (int32_t y = top; y < last; ++y)
-            FilterRow(y, left, right, source.Row(y) + left * 3, offsets.Walk);
+            FilterRow(y, left, right, source.Row(y) + left * 3, offsets);
         FilterStrip({0, Request_.Top, source.Width, top - Request_.Top});
         FilterStrip({0, last, source.Width, bottom - last});
         FilterStrip({0, top, left, last - top});
@@ -67,21 +68,25 @@ public:
 
 private:
     // Filters pixels [first, end) of picture row y; `centre` is the first pixel's address in
-    // the buffer that `walk` belongs to. The window slides over untreated pixels too.
-    void FilterRow(int32_t y, int32_t first, int32_t end, const uint8_t* centre, const TWindowWalk& walk)
+    // the buffer that `offsets` belong to. The whole run is filtered, untreated pixels too, and
+    // the mask then picks what is written.
+    void FilterRow(int32_t y, int32_t first, int32_t end, const uint8_t* centre, const TWalkOffsets& offsets)
     {
-        const uint8_t* original = Request_.Source.Row(y) + first * 3;
         uint8_t* out = Band_.Row(y - Request_.Top) + first * 3;
-        const uint8_t* maskRow = Request_.Mask != nullptr ? Request_.Mask->Row(y) : nullptr;
-        for (int32_t x = first; x < end; ++x, centre += 3, original += 3, out += 3) {
-            const bool treated =
-                maskRow == nullptr || (((maskRow[x >> 3] ^ Request_.MaskValue) >> (7 - (x & 7))) & 1) != 0;
-            if (x == first)
-                Kind_.Begin(centre, walk);
-            else
-                Kind_.Advance(centre, walk);
-            if (treated)
-                Kind_.Filter(centre, out);
+        if (Request_.Mask == nullptr) {
+            Kind_.FilterRun(centre, offsets.Walk, offsets.RowStep, end - first, out);
+            return;
+        }
+        const auto length = static_cast<size_t>(3 * (end - first));
+        if (Filtered_.size() < length)
+            Filtered_.resize(length);
+        Kind_.FilterRun(centre, offsets.Walk, offsets.RowStep, end - first, Filtered_.data());
+        const uint8_t* filtered = Filtered_.data();
+        const uint8_t* original = Request_.Source.Row(y) + first * 3;
+        const uint8_t* maskRow = Request_.Mask->Row(y);
+        for (int32_t x = first; x < end; ++x, filtered += 3, original += 3, out += 3) {
+            if ((((maskRow[x >> 3] ^ Request_.MaskValue) >> (7 - (x & 7))) & 1) != 0)
+                std::memcpy(out, filtered, 3);
             else if (Request_.CopyUnprocessed)
                 std::memcpy(out, original, 3);
         }
@@ -107,7 +112,7 @@ private:
             PaddingOffsets_ = std::make_unique<TWalkOffsets>(Window_, Edges_, PaddingStep_);
         for (int32_t row = 0; row < strip.Height; ++row) {
             const uint8_t* centre = Padding_.Bytes.data() + (row + Radius_) * PaddingStep_ + Radius_ * 3;
-            FilterRow(strip.Top + row, strip.Left, strip.Left + strip.Width, centre, PaddingOffsets_->Walk);
+            FilterRow(strip.Top + row, strip.Left, strip.Left + strip.Width, centre, *PaddingOffsets_);
         }
     }
 
@@ -120,6 +125,7 @@ private:
     ptrdiff_t PaddingStep_;
     TWindowEdges Edges_;
     std::unique_ptr<TWalkOffsets> PaddingOffsets_;
+    std::vector<uint8_t> Filtered_;  // a masked run before the mask picks from it
 };
 
 void CheckRequest(const TPrefilterBandRequest& request, const TBitmapView& band)

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "common/rounding.h"
 #include "imaging/pixel_tables.h"
+#include "imaging/prefilter_disc_sums.h"
+#include "imaging/prefilter_window.h"
+#include "imaging/vector_clones.h"
 
 namespace lumbrisk {
 
@@ -167,11 +172,74 @@ uint8_t RoundedChannel(long double value)
     return static_cast<uint8_t>((value + kShift) - kShift);
 }
 
+// A run of a kind that blends toward the window mean, out = sum × meanWeight + own × ownWeight
+// rounded half to even, computed in single precision over whole rows. Its error stays below
+// 2^-14 (each weight and product rounded once, values below 256), far less than the distance
+// from a half for all but the channel values flagged here, which the kind recomputes with its
+// own rule; the rest round as the exact value does.
+constexpr float kTieMargin = 0x1p-12f;
+
+LUMBRISK_ROW_CLONES bool BlendTowardMean(const int32_t* __restrict sums, const uint8_t* __restrict own,
+                                         int32_t length, float meanWeight, float ownWeight,
+                                         uint8_t* __restrict out, uint8_t* __restrict nearHalf)
+{
+    uint8_t anyNearHalf = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        const float value = static_cast<float>(sums[i]) * meanWeight + static_cast<float>(own[i]) * ownWeight;
+        // 0 ≤ value < 2^22: adding 2^23 leaves no fraction bits, so the sum rounds half to even.
+        const float rounded = (value + 0x1p23f) - 0x1p23f;
+        out[i] = static_cast<uint8_t>(static_cast<int32_t>(rounded));
+        const auto flagged = static_cast<uint8_t>(std::fabs(value - rounded) > 0.5f - kTieMargin);
+        nearHalf[i] = flagged;
+        anyNearHalf |= flagged;
+    }
+    return anyNearHalf != 0;
+}
+
+// The sliding window sums for single pixels; for runs, the disc sums and the single-precision
+// blend. KindType gives Channel (own level, window sum) → result by its rule, and the two
+// weights of that rule written as sum × MeanWeight + own × OwnWeight.
+template <typename KindType>
+class TMeanKind : public TWindowKind<TSumWindow> {
+public:
+    explicit TMeanKind(const TPrefilterFactors& factors) : Sums_(DiscWindow(factors.Radius)) {}
+
+    void Filter(const uint8_t* centre, uint8_t* out) override
+    {
+        for (int channel = 0; channel < 3; ++channel)
+            out[channel] = Self().Channel(centre[channel], Window_.Sums[channel]);
+    }
+
+    void FilterRun(const uint8_t* centre, const TWindowWalk&, ptrdiff_t rowStep, int32_t count,
+                   uint8_t* out) override
+    {
+        const auto length = static_cast<size_t>(3 * count);
+        if (RunSums_.size() < length) {
+            RunSums_.resize(length);
+            NearHalf_.resize(length);
+        }
+        Sums_.Compute(centre, rowStep, count, RunSums_.data());
+        if (!BlendTowardMean(RunSums_.data(), centre, static_cast<int32_t>(length), Self().MeanWeight(),
+                             Self().OwnWeight(), out, NearHalf_.data()))
+            return;
+        for (size_t i = 0; i < length; ++i)
+            if (NearHalf_[i] != 0)
+                out[i] = Self().Channel(centre[i], RunSums_[i]);
+    }
+
+private:
+    const KindType& Self() const { return static_cast<const KindType&>(*this); }
+
+    TDiscSums Sums_;
+    std::vector<int32_t> RunSums_;
+    std::vector<uint8_t> NearHalf_;
+};
+
 // Kind 1: out = o + (mean − o) × a, the weight a rising from 0 to 0.8 in three straight pieces.
-class TUnsharpMasking : public TWindowKind<TSumWindow> {
+class TUnsharpMasking : public TMeanKind<TUnsharpMasking> {
 public:
     explicit TUnsharpMasking(const TPrefilterFactors& factors)
-        : Reciprocal_(static_cast<float>(1.0L / factors.WindowSize)),
+        : TMeanKind(factors), Reciprocal_(static_cast<float>(1.0L / factors.WindowSize)),
           Weight_(WeightOf(factors.Strength))
     {
     }
@@ -185,14 +253,15 @@ public:
         return static_cast<float>((50 + 0.6L * (strength - 50)) / 100);
     }
 
-    void Filter(const uint8_t* centre, uint8_t* out) override
+    uint8_t Channel(int32_t ownLevel, int32_t sum) const
     {
-        for (int channel = 0; channel < 3; ++channel) {
-            const long double own = centre[channel];
-            const long double mean = Window_.Sums[channel] * static_cast<long double>(Reciprocal_);
-            out[channel] = RoundedChannel(own + (mean - own) * Weight_);
-        }
+        const long double own = ownLevel;
+        const long double mean = sum * static_cast<long double>(Reciprocal_);
+        return RoundedChannel(own + (mean - own) * Weight_);
     }
+    // o + (mean − o) a = sum × a/N + o × (1 − a).
+    float MeanWeight() const { return static_cast<float>(static_cast<long double>(Reciprocal_) * Weight_); }
+    float OwnWeight() const { return static_cast<float>(1.0L - Weight_); }
 
 private:
     float Reciprocal_;
@@ -200,22 +269,26 @@ private:
 };
 
 // Kind 5: out = mean + (o − mean) × b; b falls from 1 to 0 at radius 1, from 0.2 to 0 beyond.
-class TSmoothing : public TWindowKind<TSumWindow> {
+class TSmoothing : public TMeanKind<TSmoothing> {
 public:
     explicit TSmoothing(const TPrefilterFactors& factors)
-        : Reciprocal_(static_cast<float>(1.0L / factors.WindowSize)),
+        : TMeanKind(factors), Reciprocal_(static_cast<float>(1.0L / factors.WindowSize)),
           Weight_(factors.Radius == 1 ? static_cast<float>((100.0L - factors.Strength) / 100)
                                       : static_cast<float>((20 - 0.2L * factors.Strength) / 100))
     {
     }
 
-    void Filter(const uint8_t* centre, uint8_t* out) override
+    uint8_t Channel(int32_t own, int32_t sum) const
     {
-        for (int channel = 0; channel < 3; ++channel) {
-            const long double mean = Window_.Sums[channel] * static_cast<long double>(Reciprocal_);
-            out[channel] = RoundedChannel(mean + (centre[channel] - mean) * Weight_);
-        }
+        const long double mean = sum * static_cast<long double>(Reciprocal_);
+        return RoundedChannel(mean + (own - mean) * Weight_);
     }
+    // mean + (o − mean) b = sum × (1 − b)/N + o × b.
+    float MeanWeight() const
+    {
+        return static_cast<float>(static_cast<long double>(Reciprocal_) * (1.0L - Weight_));
+    }
+    float OwnWeight() const { return Weight_; }
 
 private:
     float Reciprocal_;
@@ -329,6 +402,18 @@ constexpr std::array<TPrefilterKindEntry, 5> kKinds = {{
 }};
 
 }  // namespace
+
+void TPrefilterKind::FilterRun(const uint8_t* centre, const TWindowWalk& walk, ptrdiff_t, int32_t count,
+                               uint8_t* out)
+{
+    for (int32_t pixel = 0; pixel < count; ++pixel, centre += 3, out += 3) {
+        if (pixel == 0)
+            Begin(centre, walk);
+        else
+            Advance(centre, walk);
+        Filter(centre, out);
+    }
+}
 
 std::span<const TPrefilterKindEntry> PrefilterKinds()
 {

@@ -1,0 +1,102 @@
+#include "imaging/prefilter_disc_sums.h"
+
+#include <algorithm>
+
+#include "imaging/vector_clones.h"
+
+namespace lumbrisk {
+
+namespace {
+
+// Pixels per pass: a pass's column sums and window sums stay in the first-level cache.
+constexpr int32_t kChunkPixels = 256;
+
+// columns[j] = base[j] for the centre row, else base[j + distance × rowStep] + base[j − distance
+// × rowStep]; added to what columns holds when `add` is set.
+LUMBRISK_ROW_CLONES void ColumnPair(const uint8_t* base, ptrdiff_t offset, int32_t length, bool add,
+                                    int32_t* __restrict columns)
+{
+    const uint8_t* above = base - offset;
+    const uint8_t* below = base + offset;
+    if (offset == 0) {
+        if (add)
+            for (int32_t j = 0; j < length; ++j)
+                columns[j] += base[j];
+        else
+            for (int32_t j = 0; j < length; ++j)
+                columns[j] = base[j];
+    } else if (add) {
+        for (int32_t j = 0; j < length; ++j)
+            columns[j] += above[j] + below[j];
+    } else {
+        for (int32_t j = 0; j < length; ++j)
+            columns[j] = above[j] + below[j];
+    }
+}
+
+// sums[i] (+)= columns[i] + columns[i + 3] + … + columns[i + 3 × 2 halfWidth]: the run of
+// 2 halfWidth + 1 pixels centred on each pixel, channel by channel.
+LUMBRISK_ROW_CLONES void AddRuns(const int32_t* __restrict columns, int32_t halfWidth, int32_t length, bool add,
+                                 int32_t* __restrict sums)
+{
+    if (!add)
+        for (int32_t i = 0; i < length; ++i)
+            sums[i] = columns[i];
+    else
+        for (int32_t i = 0; i < length; ++i)
+            sums[i] += columns[i];
+    for (int32_t step = 1; step <= 2 * halfWidth; ++step) {
+        const int32_t* shifted = columns + 3 * step;
+        for (int32_t i = 0; i < length; ++i)
+            sums[i] += shifted[i];
+    }
+}
+
+}  // namespace
+
+TDiscSums::TDiscSums(const std::vector<TWindowMember>& window)
+{
+    int32_t radius = 0;
+    for (const TWindowMember& member : window)
+        radius = std::max(radius, member.Dy);
+    for (int32_t distance = 0; distance <= radius; ++distance) {
+        int32_t halfWidth = -1;
+        for (const TWindowMember& member : window)
+            if (member.Dy == distance)
+                halfWidth = std::max(halfWidth, member.Dx);
+        if (halfWidth < 0)
+            continue;
+        auto group = std::find_if(Groups_.begin(), Groups_.end(),
+                                  [&](const TRowGroup& known) { return known.HalfWidth == halfWidth; });
+        if (group == Groups_.end())
+            group = Groups_.insert(Groups_.end(), TRowGroup{halfWidth, {}});
+        group->Distances.push_back(distance);
+    }
+    int32_t widest = 0;
+    for (const TRowGroup& group : Groups_)
+        widest = std::max(widest, group.HalfWidth);
+    Columns_.resize(static_cast<size_t>(3 * (kChunkPixels + 2 * widest)));
+}
+
+void TDiscSums::Compute(const uint8_t* centre, ptrdiff_t rowStep, int32_t count, int32_t* sums)
+{
+    for (int32_t start = 0; start < count; start += kChunkPixels) {
+        const int32_t pixels = std::min(kChunkPixels, count - start);
+        const uint8_t* first = centre + 3 * static_cast<ptrdiff_t>(start);
+        int32_t* chunkSums = sums + 3 * static_cast<ptrdiff_t>(start);
+        bool add = false;
+        for (const TRowGroup& group : Groups_) {
+            const uint8_t* left = first - 3 * group.HalfWidth;
+            const int32_t length = 3 * (pixels + 2 * group.HalfWidth);
+            bool addColumns = false;
+            for (const int32_t distance : group.Distances) {
+                ColumnPair(left, distance * rowStep, length, addColumns, Columns_.data());
+                addColumns = true;
+            }
+            AddRuns(Columns_.data(), group.HalfWidth, 3 * pixels, add, chunkSums);
+            add = true;
+        }
+    }
+}
+
+}  // namespace lumbrisk

@@ -1,0 +1,34 @@
+// Channel sums of the disc window for a run of consecutive pixels, for the kinds that blend
+// toward the window mean. The disc is cut into its rows; the rows at the same distance above
+// and below the centre are added column by column, and rows of equal half width share one
+// column sum, so each window sum is a few short runs of column sums, all in plain row loops.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/prefilter_window.h"
+
+namespace lumbrisk {
+
+class TDiscSums {
+public:
+    // `window` as DiscWindow gives it: symmetric, row by row, each row one unbroken run.
+    explicit TDiscSums(const std::vector<TWindowMember>& window);
+
+    // sums[3 i + c] = the sum of channel c over the window of pixel i of the run that starts at
+    // `centre`, in a buffer whose row y + 1 lies `rowStep` bytes after row y. The window may
+    // reach one radius past the run on every side. Sums fit 32 bits for every radius.
+    void Compute(const uint8_t* centre, ptrdiff_t rowStep, int32_t count, int32_t* sums);
+
+private:
+    struct TRowGroup {
+        int32_t HalfWidth = 0;
+        std::vector<int32_t> Distances;  // rows above and below the centre, 0 for the centre row
+    };
+    std::vector<TRowGroup> Groups_;
+    std::vector<int32_t> Columns_;  // one group's column sums across a chunk, with its margins
+};
+
+}  // namespace lumbrisk
