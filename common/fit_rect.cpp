@@ -3,13 +3,14 @@
 namespace lumbrisk {
 namespace {
 
-// value × numerator / denominator rounded to nearest, ties to even, on non-negative integers.
+// value × numerator / denominator rounded to nearest, halves up, on non-negative integers: the
+// multiply-then-divide rule by which previews are sized (76.5 rows give 77).
 int64_t ScaleRounded(int64_t value, int64_t numerator, int64_t denominator)
 {
     const int64_t product = value * numerator;
     int64_t quotient = product / denominator;
     const int64_t twiceRemainder = 2 * (product % denominator);
-    if (twiceRemainder > denominator || (twiceRemainder == denominator && quotient % 2 != 0))
+    if (twiceRemainder >= denominator)
         ++quotient;
     return quotient;
 }

@@ -1,0 +1,32 @@
+// The small previews the picture-preview thread makes of an open picture: a thumbnail fitted
+// into 153 × 153 pixels and, reduced from it, the icon picture fitted into 58 × 58 that the
+// rotate commands' icons are built from.
+#pragma once
+
+#include <cstdint>
+
+#include "common/geometry.h"
+#include "imaging/bitmap.h"
+#include "imaging/resample_progress.h"
+
+namespace lumbrisk {
+
+inline constexpr int32_t kPreviewThumbnailBox = 153;
+inline constexpr int32_t kPreviewIconBox = 58;
+
+// Where the two previews of a width × height picture sit: the thumbnail inside its 153 box,
+// the icon picture inside its 58 box moved by (1, 1), inside the 60 × 60 icon with its frame.
+struct TPreviewRects {
+    TRect Thumbnail;
+    TRect Icon;
+};
+TPreviewRects PreviewRects(int32_t width, int32_t height);
+
+// Sizes `thumbnail` and `icon` to the rectangles of PreviewRects and fills them: the source
+// (24-bit view, either row order) reduced by the area average at full fidelity into the
+// thumbnail, and the thumbnail reduced the same way into the icon. A set progress.Cancel stops
+// the work at its next progress report with ECancelled.
+void ReducePreviews(const TBitmapView& source, TBitmap& thumbnail, TBitmap& icon,
+                    const TResampleProgress& progress = {});
+
+}  // namespace lumbrisk
