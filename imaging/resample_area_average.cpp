@@ -1,8 +1,10 @@
 #include "imaging/resample_area_average.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "common/rounding.h"
+#include "engine/codec/jpeg_band_schedule.h"
 
 namespace lumbrisk {
 
@@ -21,6 +23,19 @@ int32_t PointSampleIndex(int32_t index, double ratio, int32_t sourceSize)
         RoundHalfEven(static_cast<long double>(index) * ratio + static_cast<long double>(ratio) * 0.49L));
     return ClampValue(sample, 0, sourceSize - 1);
 }
+
+// RoundHalfEven for a channel sum, which lies in [0, 2^51): adding 2^52 leaves no fraction bits
+// in a double's mantissa, so the addition itself rounds to the nearest integer, halves to even,
+// exactly as nearbyintl does on the same value, without its x87 state save (nothing is
+// compiled with fast-math, so the two operations stay as written).
+int32_t RoundedSum(double sum)
+{
+    constexpr double kShift = 0x1p52;
+    return static_cast<int32_t>((sum + kShift) - kShift);
+}
+
+// Destination rows per band of work shared between threads.
+constexpr int32_t kBandRows = 16;
 
 }  // namespace
 
@@ -73,45 +88,83 @@ void ResampleAreaAverage(const TBitmapView& source, const TBitmapView& destinati
     TThrottledProgress ticker(progress, 100ms, 1.0f);
     const TCoverage columns = AreaCoverage(source.Width, destination.Width);
     const TCoverage rows = AreaCoverage(source.Height, destination.Height);
-    const double columnRatio = static_cast<double>(source.Width) / destination.Width;
-    const double rowRatio = static_cast<double>(source.Height) / destination.Height;
     const bool blend = fidelityLevel != 256;
-    for (int32_t y = 0; y < destination.Height; ++y) {
+
+    // Byte offsets of every column weight's source pixel and addresses of every row weight's
+    // source row, in the layout of the weights: a list can end with one nearly empty index past
+    // the last, which reads the last.
+    std::vector<int32_t> columnOffsets(columns.Weights.size());
+    for (size_t column = 0; column < columns.Count.size(); ++column)
+        for (int32_t m = 0; m < columns.Count[column]; ++m)
+            columnOffsets[static_cast<size_t>(columns.First[column] + m)] =
+                3 * std::min(columns.SourceStart[column] + m, source.Width - 1);
+    std::vector<int32_t> pointOffsets;
+    if (blend) {
+        const double columnRatio = static_cast<double>(source.Width) / destination.Width;
+        pointOffsets.resize(static_cast<size_t>(destination.Width));
+        for (int32_t x = 0; x < destination.Width; ++x)
+            pointOffsets[static_cast<size_t>(x)] = 3 * PointSampleIndex(x, columnRatio, source.Width);
+    }
+    std::vector<const uint8_t*> rowPointers(rows.Weights.size());
+    for (size_t row = 0; row < rows.Count.size(); ++row)
+        for (int32_t k = 0; k < rows.Count[row]; ++k)
+            rowPointers[static_cast<size_t>(rows.First[row] + k)] =
+                source.Row(std::min(rows.SourceStart[row] + k, source.Height - 1));
+    const double rowRatio = static_cast<double>(source.Height) / destination.Height;
+
+    const auto averageRow = [&](int32_t y) {
         const auto row = static_cast<size_t>(y);
         const float* rowWeights = rows.Weights.data() + rows.First[row];
-        const uint8_t* pointRow = source.Row(PointSampleIndex(y, rowRatio, source.Height));
+        const int32_t rowCount = rows.Count[row];
+        const uint8_t* const* sourceRows = rowPointers.data() + rows.First[row];
+        const uint8_t* pointRow = blend ? source.Row(PointSampleIndex(y, rowRatio, source.Height)) : nullptr;
         uint8_t* out = destination.Row(y);
-        for (int32_t x = 0; x < destination.Width; ++x) {
+        for (int32_t x = 0; x < destination.Width; ++x, out += 3) {
             const auto column = static_cast<size_t>(x);
             const float* columnWeights = columns.Weights.data() + columns.First[column];
+            const int32_t* offsets = columnOffsets.data() + columns.First[column];
+            const int32_t columnCount = columns.Count[column];
             double sums[3] = {0.0, 0.0, 0.0};
-            for (int32_t k = 0; k < rows.Count[row]; ++k) {
-                // A list can end with one nearly empty index past the last: it reads the last.
-                const uint8_t* sourceRow = source.Row(std::min(rows.SourceStart[row] + k, source.Height - 1));
+            for (int32_t k = 0; k < rowCount; ++k) {
+                const uint8_t* sourceRow = sourceRows[k];
                 const double rowWeight = rowWeights[k];
-                for (int32_t m = 0; m < columns.Count[column]; ++m) {
-                    const uint8_t* pixel =
-                        sourceRow + 3 * std::min(columns.SourceStart[column] + m, source.Width - 1);
+                for (int32_t m = 0; m < columnCount; ++m) {
+                    const uint8_t* pixel = sourceRow + offsets[m];
                     const double weight = rowWeight * static_cast<double>(columnWeights[m]);
                     sums[0] += weight * pixel[0];
                     sums[1] += weight * pixel[1];
                     sums[2] += weight * pixel[2];
                 }
             }
-            const uint8_t* point = pointRow + 3 * PointSampleIndex(x, columnRatio, source.Width);
             for (int channel = 0; channel < 3; ++channel) {
-                const auto average = static_cast<int32_t>(ClampValue<int64_t>(RoundHalfEven(sums[channel]), 0, 255));
+                const int32_t average = std::min(RoundedSum(sums[channel]), 255);
                 int32_t value = average;
                 if (blend) {
-                    const int32_t sample = point[channel];
+                    const int32_t sample = pointRow[pointOffsets[column] + channel];
                     value = ClampValue(sample - ((fidelityLevel * (sample - average) + 128) >> 8), 0, 255);
                 }
                 out[channel] = static_cast<uint8_t>(value);
             }
-            out += 3;
         }
-        if (y % 32 == 0)
-            ticker.Step(static_cast<float>(y) / static_cast<float>(destination.Height));
+    };
+
+    // Rows are independent: bands of them go to helper threads while this thread works too and
+    // reports how many rows are done (the fraction of the rows finished, at most every 100 ms).
+    const int32_t bandCount = (destination.Height + kBandRows - 1) / kBandRows;
+    std::atomic<int32_t> rowsDone{0};
+    {
+        codec_detail::TBandSchedule schedule(
+            bandCount, bandCount > 1 ? codec_detail::TBandSchedule::HelpersForThisMachine() : 0, true,
+            [&](int32_t band, int) {
+                const int32_t last = std::min((band + 1) * kBandRows, destination.Height);
+                for (int32_t y = band * kBandRows; y < last; ++y)
+                    averageRow(y);
+                rowsDone += last - band * kBandRows;
+            });
+        ticker.Step(0.0f);
+        schedule.AwaitThrough(bandCount - 1, [&] {
+            ticker.Step(static_cast<float>(rowsDone.load()) / static_cast<float>(destination.Height));
+        });
     }
     ticker.Step(1.0f);
 }
