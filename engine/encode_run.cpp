@@ -8,6 +8,7 @@
 #include "engine/exif_document.h"
 #include "engine/jpeg_image.h"
 #include "engine/lossless_transform.h"
+#include "engine/overlay_rows.h"
 #include "engine/prefilter_rows.h"
 #include "engine/selection_mask.h"
 #include "engine/target_ratio.h"
@@ -104,8 +105,16 @@ void TJPEGImage::EncodeRun()
                          : TBlockMasks();
         options.BlockMasks = BlockMasks.ComponentMasks();
         const TBitmapView maskView = ViewOf(SelectionMask);
-        const std::unique_ptr<TRowSource> rows =
+        std::unique_ptr<TRowSource> rows =
             MakeRunRowSource(ViewOf(*working), run, SelectionMask.Empty() ? nullptr : &maskView);
+        if (!Overlays.empty()) {
+            std::vector<const TOverlay*> overlays;
+            for (const auto& overlay : Overlays) {
+                PrepareOverlay(*overlay, width, height, {XDensity, YDensity});
+                overlays.push_back(overlay.get());
+            }
+            rows = std::make_unique<TOverlayRowSource>(std::move(rows), std::move(overlays), width, height);
+        }
         TVectorSink sink;
         // Only a target search re-quantizes the forward pass; a single run keeps nothing of it.
         Encoder().Encode(forward, *rows, options, sink, &Warnings, &progress,

@@ -426,7 +426,7 @@ void LoadProfileFile(TJPEGImage& document, const std::string& path)
     const TJPEGProfile profile = ParseProfileText(text, current, file.stem().string());
     document.ApplyProfile(profile);
     for (const auto& overlay : document.Overlays)
-        overlay->SizeTo(document.Width(), document.Height());
+        overlay->State |= kOverlayMoved;
 }
 
 }  // namespace lumbrisk

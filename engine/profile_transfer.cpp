@@ -93,10 +93,10 @@ void TJPEGImage::ApplyProfile(const TJPEGProfile& applied)
         TargetHeld = profile.ComprRatio > 0 || profile.TargetFileSize > 0;
         if (profile.ComprRatio > 0) {
             TargetKind = TTargetKind::Ratio;
-            Params.ComprRatio = profile.ComprRatio;
+            SetRatio(profile.ComprRatio);
         } else if (profile.TargetFileSize > 0) {
             TargetKind = TTargetKind::FileSize;
-            Params.TargetFileSize = profile.TargetFileSize;
+            SetTargetSize(profile.TargetFileSize);
         }
     }
     if (has(mbEqualizer))
@@ -162,12 +162,8 @@ void TJPEGImage::ApplyProfile(const TJPEGProfile& applied)
         for (int32_t i = 0; i < count; ++i) {
             TOverlay& overlay = *Overlays[i];
             const TOverlayRecord& record = profile.Overlays[i];
-            const bool pictureBefore = overlay.Record.OverlayType == 1;
-            const bool newFile = overlay.Record.OverlayImageFileName != record.OverlayImageFileName;
-            if (record.OverlayType == 1 && (recreate || (pictureBefore && newFile)))
-                overlay.ReloadPicture = true;
+            overlay.State |= OverlayEditFlags(overlay.Record, record);
             overlay.Record = record;
-            overlay.Changed = true;
         }
     }
 

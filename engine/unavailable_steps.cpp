@@ -15,10 +15,8 @@ std::string TargetSearchUnavailableText(bool ratio)
     return std::string("The target ") + (ratio ? "ratio" : "size") + " search is" + kNotYet;
 }
 
-std::string UnavailableRunStep(const TJPEGImage& document, const TJPEGProfile& /*run*/)
+std::string UnavailableRunStep(const TJPEGImage& /*document*/, const TJPEGProfile& /*run*/)
 {
-    if (!document.Overlays.empty())
-        return std::string("Watermarks are") + kNotYet;
     return {};
 }
 

@@ -213,7 +213,7 @@ public:
         else
             Fetch_ = [this](int32_t y) { return Source_.Row(y); };
     }
-    static bool OneThread(TRowSource& rows) { return rows.Picture() == nullptr; }
+    static bool OneThread(TRowSource& rows) { return rows.Picture() == nullptr && !rows.RowsFromAnyThread(); }
 
     void Run(int32_t imcu, int worker, TDCTCoefficients* kept, const TBlockRowConsumer& consume)
     {

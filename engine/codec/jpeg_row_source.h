@@ -15,6 +15,9 @@ public:
     // The whole picture when its rows are stored in one bitmap: then the encoder reads bands
     // of rows on several threads at once instead of calling Row. Null for rows made one by one.
     virtual const TBitmapView* Picture() const { return nullptr; }
+    // True when Row may be called on several threads at once, each call for a row of its own,
+    // and every row returned stays valid until the run ends: then bands run in parallel too.
+    virtual bool RowsFromAnyThread() const { return false; }
 };
 
 // Rows straight out of a 24-bit bitmap view, bottom-up or top-down alike.

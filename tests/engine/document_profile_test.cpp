@@ -190,8 +190,8 @@ TEST(DocumentProfile, OverlaysAreRecreatedWhenTheCountDiffers)
     document.ApplyProfile(profile);
     ASSERT_EQ(document.Overlays.size(), 2u);
     EXPECT_EQ(document.Overlays[0]->Record.OverlayText, "top");
-    EXPECT_FALSE(document.Overlays[0]->ReloadPicture);
-    EXPECT_TRUE(document.Overlays[1]->ReloadPicture);
+    EXPECT_EQ(document.Overlays[0]->State & kOverlayReloadPicture, 0);
+    EXPECT_NE(document.Overlays[1]->State & kOverlayReloadPicture, 0);
     EXPECT_EQ(ProfileOf(document).NumOverlays, 2);
 }
 

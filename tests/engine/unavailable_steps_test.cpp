@@ -62,7 +62,7 @@ TEST(UnavailableSteps, CompressionNamesTheMissingStepAndLeavesNoResult)
              d.Params.CompressionMode = cmOriginal;
              d.SelectionUnits.push_back(Rectangle());
          }, ""},
-        {"watermark", [](TJPEGImage& d) { d.AddOverlay(); }, "Watermarks are not available in this program yet"},
+        {"watermark", [](TJPEGImage& d) { d.AddOverlay().Record.OverlayFontName = "DejaVu Sans"; }, ""},
     };
     for (const TStepCase& step : cases) {
         SCOPED_TRACE(step.Name);

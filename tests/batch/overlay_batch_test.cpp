@@ -1,0 +1,162 @@
+// A profile with a text and a picture watermark stamps every file of a batch, each laid out
+// for its own size: the text in the bottom right corner, the logo in the top left with its
+// white background left out, and a file gives the same bytes alone as among others.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "batch/batch_process.h"
+#include "engine/codec/jpeg_decoder.h"
+#include "engine/jpeg_image.h"
+#include "engine/profile_file.h"
+#include "tests/batch/batch_test_support.h"
+#include "tests/common/scratch_folder.h"
+#include "tests/imaging/picture_test_support.h"
+
+namespace lumbrisk {
+namespace {
+
+using testing::ReadWholeFile;
+using testing::TScratchFolder;
+
+constexpr uint8_t kGrey = 200;
+// Decoded JPEG pixels of a flat area stay this close to what was encoded.
+constexpr int kJPEGTolerance = 12;
+
+TBitmap Flat(int32_t width, int32_t height, uint8_t blue, uint8_t green, uint8_t red)
+{
+    TBitmap bitmap(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* pixel = bitmap.ScanLine(y) + 3 * x;
+            pixel[0] = blue, pixel[1] = green, pixel[2] = red;
+        }
+    return bitmap;
+}
+
+bool Near(const uint8_t* pixel, uint8_t blue, uint8_t green, uint8_t red)
+{
+    return std::abs(pixel[0] - blue) <= kJPEGTolerance && std::abs(pixel[1] - green) <= kJPEGTolerance &&
+           std::abs(pixel[2] - red) <= kJPEGTolerance;
+}
+
+// Pixels of the box [left, right) × [top, bottom) darker than 60 on every channel.
+int32_t DarkPixels(const TBitmap& picture, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    int32_t dark = 0;
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x) {
+            const uint8_t* pixel = picture.ScanLine(y) + 3 * x;
+            dark += pixel[0] < 60 && pixel[1] < 60 && pixel[2] < 60 ? 1 : 0;
+        }
+    return dark;
+}
+
+class OverlayBatchTest : public ::testing::Test {
+protected:
+    std::string WriteSource(const std::string& name, int32_t width, int32_t height)
+    {
+        TJPEGImage document;
+        document.AssignBitmap(Flat(width, height, kGrey, kGrey, kGrey));
+        const std::vector<uint8_t>& bytes = document.SaveToBytes();
+        return Folder_.WriteFile("in/" + name, std::string(bytes.begin(), bytes.end())).string();
+    }
+
+    // A 48 × 48 logo: near-white background (within 6 of white) around a dark blue square in
+    // the middle, each on whole 16 × 16 blocks so chroma subsampling keeps their colours.
+    std::string WriteLogo()
+    {
+        test::TRgbPicture logo{48, 48, std::vector<uint8_t>(48 * 48 * 3)};
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 48; ++x) {
+                uint8_t* rgb = logo.Rgb.data() + 3 * (y * 48 + x);
+                const bool square = x >= 16 && x < 32 && y >= 16 && y < 32;
+                rgb[0] = square ? 20 : static_cast<uint8_t>(255 - (x + y) % 7);
+                rgb[1] = square ? 30 : 255;
+                rgb[2] = square ? 140 : static_cast<uint8_t>(255 - (x * y) % 5);
+            }
+        const std::vector<uint8_t> bytes = test::EncodePpm(logo);
+        return Folder_.WriteFile("logo.ppm", std::string(bytes.begin(), bytes.end())).string();
+    }
+
+    std::string WriteProfile()
+    {
+        TJPEGImage document;
+        TJPEGProfile profile;
+        document.GetProfile(profile);
+        profile.MatchMask = kDefaultMatchMask;
+        profile.NumOverlays = 2;
+        TOverlayRecord& text = profile.Overlays[0];
+        text = NewOverlayRecord();
+        text.OverlayText = "Lumbrisk";
+        text.OverlayFontName = "DejaVu Sans";
+        text.OverlayFontSize = 14;
+        text.OverlayFontColor = 0;
+        text.OverlayHPos = 100;
+        text.OverlayVPos = 100;
+        TOverlayRecord& logo = profile.Overlays[1];
+        logo = NewOverlayRecord();
+        logo.OverlayType = kOverlayPicture;
+        logo.OverlayHPos = 0;
+        logo.OverlayVPos = 0;
+        logo.OverlayImageFileName = WriteLogo();
+        logo.OverlayUseTranspColor = true;
+        logo.OverlayToleranceLevel = 25;
+        return Folder_.WriteFile("profiles/stamp.vxp", FormatProfileText(profile)).string();
+    }
+
+    std::string Result(const std::string& name) const { return ReadWholeFile(Folder_.Path() / "out" / name); }
+
+    static TBitmap Decoded(const std::string& bytes)
+    {
+        TBitmap picture;
+        DecodeJPEG(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), {}, picture);
+        return picture;
+    }
+
+    TScratchFolder Folder_;
+};
+
+TEST_F(OverlayBatchTest, EveryFileGetsBothWatermarksLaidOutForItsSize)
+{
+    const std::string wide = WriteSource("wide.jpg", 240, 120);
+    const std::string tall = WriteSource("tall.jpg", 136, 200);
+    const std::string profile = WriteProfile();
+    const std::vector<std::string> errors = testing::RunDocumentBatch(Folder_, {wide, tall}, profile).Errors;
+    ASSERT_TRUE(errors.empty()) << errors.front();
+
+    for (const auto& [name, width, height] : {std::tuple{"wide.jpg", 240, 120}, std::tuple{"tall.jpg", 136, 200}}) {
+        SCOPED_TRACE(name);
+        const TBitmap result = Decoded(Result(name));
+        ASSERT_EQ(result.Width(), width);
+        ASSERT_EQ(result.Height(), height);
+        // The logo's square, well inside its edges, and its white background, which stays grey.
+        EXPECT_TRUE(Near(result.ScanLine(24) + 3 * 24, 140, 30, 20));
+        EXPECT_TRUE(Near(result.ScanLine(8) + 3 * 8, kGrey, kGrey, kGrey));
+        EXPECT_TRUE(Near(result.ScanLine(40) + 3 * 40, kGrey, kGrey, kGrey));
+        // Black text in the bottom right corner, nothing dark in the other corners or the middle.
+        EXPECT_GT(DarkPixels(result, width - 60, height - 20, width, height), 30);
+        EXPECT_EQ(DarkPixels(result, width - 60, 0, width, 20), 0);
+        EXPECT_EQ(DarkPixels(result, 0, height - 20, 30, height), 0);
+        EXPECT_EQ(DarkPixels(result, 0, 0, 48, 48), 0);
+        EXPECT_EQ(DarkPixels(result, width / 2 - 15, height / 2 - 15, width / 2 + 15, height / 2 + 15), 0);
+    }
+
+    const std::string tallAmongOthers = Result("tall.jpg");
+    ASSERT_TRUE(testing::RunDocumentBatch(Folder_, {tall}, profile).Errors.empty());
+    EXPECT_EQ(Result("tall.jpg"), tallAmongOthers);
+}
+
+TEST_F(OverlayBatchTest, AMissingLogoIsAnErrorEntryAndLeavesNoFile)
+{
+    const std::string source = WriteSource("photo.jpg", 64, 48);
+    const std::string profile = WriteProfile();
+    std::filesystem::remove(Folder_.Path() / "logo.ppm");
+    const std::vector<std::string> errors = testing::RunDocumentBatch(Folder_, {source}, profile).Errors;
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().find("logo.ppm"), std::string::npos) << errors.back();
+    EXPECT_FALSE(std::filesystem::exists(Folder_.Path() / "out" / "photo.jpg"));
+}
+
+}  // namespace
+}  // namespace lumbrisk
