@@ -102,9 +102,4 @@ void TDocumentFileSteps::ReleasePictures(TJPEGImage& document)
     document.DecodedPicture() = TBitmap();
 }
 
-void TDocumentFileSteps::Upload(TJPEGImage&, TBatchProcOptions&, const TStagePercentReport&)
-{
-    throw EBatchStep("Uploading is not available in this program yet");
-}
-
 }  // namespace lumbrisk

@@ -77,4 +77,13 @@ void WriteFileAtomically(const std::filesystem::path& destination, std::string_v
     file.Commit();
 }
 
+void WriteFileAtomically(const std::filesystem::path& destination, std::string_view bytes,
+                         std::filesystem::perms permissions)
+{
+    TPendingFile file(destination);
+    file.Check(::fchmod(file.Descriptor(), static_cast<mode_t>(permissions)) == 0, "set permissions");
+    file.Write(bytes);
+    file.Commit();
+}
+
 }  // namespace lumbrisk

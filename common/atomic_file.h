@@ -52,4 +52,9 @@ private:
 // reason) and removes the temporary file on any failure.
 void WriteFileAtomically(const std::filesystem::path& destination, std::string_view bytes);
 
+// The same, the file ending with exactly `permissions` whatever the old one had. The temporary
+// file starts at 0600, so the bytes are never open to others on the way.
+void WriteFileAtomically(const std::filesystem::path& destination, std::string_view bytes,
+                         std::filesystem::perms permissions);
+
 }  // namespace lumbrisk

@@ -19,6 +19,9 @@
 namespace lumbrisk {
 namespace {
 
+// The file holds the sharing user identifier, which is a key to the account.
+constexpr auto kOwnerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
 enum class TFileState { Missing, Read, Unreadable };
 
 struct TFileContents {
@@ -200,11 +203,12 @@ void TSettingsStore::Flush()
                 std::error_code ignored;
                 std::filesystem::copy_file(FilePath_, SiblingPath(FilePath_, ".corrupt"),
                                            std::filesystem::copy_options::overwrite_existing, ignored);
+                std::filesystem::permissions(SiblingPath(FilePath_, ".corrupt"), kOwnerOnly, ignored);
             }
         }
         TSettingsKeys merged = keys ? std::move(*keys) : TSettingsKeys{};
         ApplyPendingWrites(merged);
-        WriteFileAtomically(FilePath_, SettingsText(merged));
+        WriteFileAtomically(FilePath_, SettingsText(merged), kOwnerOnly);
         PendingWrites_.clear();
         Snapshot_ = std::move(merged);
     } catch (const std::filesystem::filesystem_error& error) {

@@ -8,7 +8,8 @@
 // is read again, the collected writes are applied to what it holds now (so values another
 // process saved meanwhile survive), and the result replaces the file through a temporary file
 // in the same folder and a rename. A damaged file that would be replaced is kept beside it as
-// "<file>.corrupt".
+// "<file>.corrupt". Both are readable by their owner alone (0600), since the settings hold the
+// sharing user identifier.
 #pragma once
 
 #include <cstdint>

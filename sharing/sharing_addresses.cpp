@@ -1,0 +1,100 @@
+#include "sharing/sharing_addresses.h"
+
+#include "common/settings_store.h"
+#include "common/text_case.h"
+
+namespace lumbrisk {
+namespace {
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+// The host of an authority "host[:port]", with the brackets of an IPv6 literal kept.
+std::string_view HostOf(std::string_view authority)
+{
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        return close == std::string_view::npos ? std::string_view{} : authority.substr(0, close + 1);
+    }
+    return authority.substr(0, authority.find(':'));
+}
+
+bool IsLoopbackHost(std::string_view host)
+{
+    return host == "127.0.0.1" || host == "[::1]" || EqualsIgnoringCase(host, "localhost");
+}
+
+std::string EscapedQueryValue(std::string_view value)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (const char character : value) {
+        const auto byte = static_cast<unsigned char>(character);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '.' || byte == '~';
+        if (plain) {
+            escaped += character;
+        } else {
+            escaped += '%';
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 15];
+        }
+    }
+    return escaped;
+}
+
+std::string ReadAddress(const TSettingsStore& store, std::string_view name, const std::string& fallback)
+{
+    const std::string accepted = AcceptedBaseAddress(store.ReadString(name));
+    return accepted.empty() ? fallback : accepted;
+}
+
+}  // namespace
+
+std::string AcceptedBaseAddress(std::string_view text)
+{
+    while (!text.empty() && text.back() == '/')
+        text.remove_suffix(1);
+    for (const char character : text)
+        if (static_cast<unsigned char>(character) <= ' ' || character == '\x7f' || character == '?' || character == '#')
+            return {};
+    const bool secure = StartsWithIgnoringCase(text, "https://");
+    if (!secure && !StartsWithIgnoringCase(text, "http://"))
+        return {};
+    const std::string_view rest = text.substr(secure ? 8 : 7);
+    const std::string_view host = HostOf(rest.substr(0, rest.find('/')));
+    if (host.empty() || (!secure && !IsLoopbackHost(host)))
+        return {};
+    return std::string(text);
+}
+
+TSharingAddresses ReadSharingAddresses(const TSettingsStore& store)
+{
+    const TSharingAddresses defaults;
+    return {ReadAddress(store, kSnapcellarAddressName, defaults.Snapcellar),
+            ReadAddress(store, kGlimmerbayAddressName, defaults.Glimmerbay)};
+}
+
+std::string UploadAddress(const TSharingAddresses& addresses, bool snapcellar)
+{
+    return snapcellar ? addresses.Snapcellar + "/cgi-bin/share.exe" : addresses.Glimmerbay + "/cgi-bin/upload.exe";
+}
+
+std::string GalleryListAddress(const TSharingAddresses& addresses, std::string_view userID)
+{
+    return addresses.Snapcellar + "/cgi-bin/share.exe?cmd=gl&upld=1&uid=" + EscapedQueryValue(userID);
+}
+
+std::string ControlPageAddress(const TSharingAddresses& addresses, std::string_view userID)
+{
+    return addresses.Snapcellar + "/1/" + std::string(userID) + "_ctr.htm";
+}
+
+std::string TermsAddress(const TSharingAddresses& addresses)
+{
+    return addresses.Glimmerbay + "/terms.htm";
+}
+
+}  // namespace lumbrisk
