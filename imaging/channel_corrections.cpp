@@ -1,7 +1,7 @@
 #include "imaging/channel_corrections.h"
 
 #include "common/rounding.h"
-#include "imaging/pixel_tables.h"
+#include "imaging/luma_channel_table.h"
 
 namespace lumbrisk {
 
@@ -60,18 +60,9 @@ void ApplySaturation(const TBitmapView& source, const TBitmapView& destination, 
     for (int distance = -255; distance <= 255; ++distance)
         shift[static_cast<size_t>(distance + 255)] =
             static_cast<int32_t>(RoundHalfEven(static_cast<long double>(distance) * value / 100));
-    const TLumaTables& luma = LumaTables();
-    for (int32_t y = 0; y < source.Height; ++y) {
-        const uint8_t* in = source.Row(y);
-        uint8_t* out = destination.Row(y);
-        for (int32_t x = 0; x < source.Width; ++x, in += 3, out += 3) {
-            const int32_t pixelLuma = luma.R[in[2]] + luma.G[in[1]] + luma.B[in[0]];
-            for (int channel = 0; channel < 3; ++channel) {
-                const int32_t level = in[channel];
-                out[channel] = ClampedByte(level + shift[static_cast<size_t>(level - pixelLuma + 255)]);
-            }
-        }
-    }
+    ApplyLumaChannelTable(source, destination, *MakeLumaChannelTable([&](int luma, int level) {
+        return ClampedByte(level + shift[static_cast<size_t>(level - luma + 255)]);
+    }));
 }
 
 }  // namespace lumbrisk

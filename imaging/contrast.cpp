@@ -3,6 +3,7 @@
 #include <random>
 
 #include "common/rounding.h"
+#include "imaging/luma_channel_table.h"
 #include "imaging/pixel_helpers.h"
 #include "imaging/pixel_tables.h"
 
@@ -26,21 +27,16 @@ int GainRowOf(long double gain)
     return GainRow(static_cast<float>(gain < 0 ? 0 : gain));
 }
 
-// Every channel of every pixel through the gain row of the pixel's table luma.
-void ApplyLumaGains(const TBitmapView& source, const TBitmapView& destination, const TGainRows& gains)
+// Every channel through the gain row of its pixel's table luma: table[Y][c] = min(255,
+// GainTable[gains[Y]][c] >> 8), then blended into the source when a blend is given.
+std::unique_ptr<TLumaChannelTable> LumaGainTable(const TGainRows& gains, const TByteBlend* blend)
 {
     const TGainTable& table = GainTable();
-    const TLumaTables& luma = LumaTables();
-    for (int32_t y = 0; y < source.Height; ++y) {
-        const uint8_t* in = source.Row(y);
-        uint8_t* out = destination.Row(y);
-        for (int32_t x = 0; x < source.Width; ++x, in += 3, out += 3) {
-            const auto& row = table[static_cast<size_t>(gains[luma.R[in[2]] + luma.G[in[1]] + luma.B[in[0]]])];
-            out[0] = ApplyGainRow(row, in[0]);
-            out[1] = ApplyGainRow(row, in[1]);
-            out[2] = ApplyGainRow(row, in[2]);
-        }
-    }
+    return MakeLumaChannelTable([&](int luma, int level) {
+        const auto source = static_cast<uint8_t>(level);
+        const uint8_t gained = ApplyGainRow(table[static_cast<size_t>(gains[static_cast<size_t>(luma)])], source);
+        return blend != nullptr ? (*blend)(source, gained) : gained;
+    });
 }
 
 }  // namespace
@@ -106,11 +102,12 @@ void ApplyContrast(const TBitmapView& source, const TBitmapView& destination, in
 {
     const THistogram histogram = LumaHistogram(source);
     if (value < 0) {
-        ApplyLumaGains(source, destination, MedianGains(histogram, value));
+        ApplyLumaChannelTable(source, destination, *LumaGainTable(MedianGains(histogram, value), nullptr));
         return;
     }
-    ApplyLumaGains(source, destination, EqualizingGains(histogram));
-    BlendViewInto(destination, source, value);
+    // The equalized picture blended into the source, both folded into one table.
+    const TByteBlend blend(value);
+    ApplyLumaChannelTable(source, destination, *LumaGainTable(EqualizingGains(histogram), &blend));
 }
 
 }  // namespace lumbrisk

@@ -28,7 +28,7 @@ TGainRows EqualizingGains(const THistogram& histogram);
 TGainRows MedianGains(const THistogram& histogram, int32_t value);
 
 // Value −100..100; 0 keeps the picture. Stronger contrast blends the equalized picture E into
-// the source as round(s + value/100 × (e − s)). destination must not share source's memory.
+// the source as round(s + value/100 × (e − s)). destination may be the source itself.
 void ApplyContrast(const TBitmapView& source, const TBitmapView& destination, int32_t value);
 
 }  // namespace lumbrisk

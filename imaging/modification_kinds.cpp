@@ -24,22 +24,14 @@ bool IsWorkingItself(const TBitmapView& source, const TBitmap& working)
 
 using TViewOperation = void (*)(const TBitmapView& source, const TBitmapView& destination, int32_t value);
 
-// Kinds that read each pixel before writing it run in place on the working bitmap itself.
+// Every kind reads what it needs of a pixel before writing it, so all run in place on the
+// working bitmap itself.
 template <TViewOperation Operation>
 void PixelByPixel(const TModifierEntry& entry, const TBitmapView& source, TBitmap& working)
 {
     if (!IsWorkingItself(source, working))
         working.SetSize(source.Width, source.Height, TPixelFormat::pf24bit, ResultOrder(working));
     Operation(source, ViewOf(working), entry.Value1);
-}
-
-// Kinds that read a neighbourhood or the whole picture write a separate result.
-template <TViewOperation Operation>
-void IntoNewBitmap(const TModifierEntry& entry, const TBitmapView& source, TBitmap& working)
-{
-    TBitmap result(source.Width, source.Height, TPixelFormat::pf24bit, ResultOrder(working));
-    Operation(source, ViewOf(result), entry.Value1);
-    working = std::move(result);
 }
 
 void ColorLevelsWorking(const TModifierEntry& entry, const TBitmapView& source, TBitmap& working)
@@ -64,8 +56,8 @@ constexpr std::array<TModificationKind, 11> kKinds = {{
     {"Color Levels", true, ColorLevelsWorking},
     {"Saturation", true, PixelByPixel<ApplySaturation>},
     {"Temperature", true, PixelByPixel<ApplyTemperature>},
-    {"Sharpness", true, IntoNewBitmap<ApplySharpness>},
-    {"Contrast", true, IntoNewBitmap<ApplyContrast>},
+    {"Sharpness", true, PixelByPixel<ApplySharpness>},
+    {"Contrast", true, PixelByPixel<ApplyContrast>},
     {"Rotate", true, RotateWorking},
     {"Crop", false, nullptr},
     {"Red Eyes", false, nullptr},

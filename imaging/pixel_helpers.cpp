@@ -123,19 +123,21 @@ void HalveRect(TBitmap& bitmap, const TRect& rect)
     }
 }
 
+TByteBlend::TByteBlend(int32_t percent)
+    : Offsets_(MakeBlendTable(static_cast<float>(std::min(std::abs(percent), 100)) / 100.0f))
+{
+}
+
 void BlendViewInto(const TBitmapView& destination, const TBitmapView& source, int32_t percent)
 {
     CheckSameSize(destination.Width, destination.Height, source.Width, source.Height);
-    const float factor = static_cast<float>(std::min(std::abs(percent), 100)) / 100.0f;
-    const TBlendTable table = MakeBlendTable(factor);
+    const TByteBlend blend(percent);
     const int32_t rowBytes = PixelBytes(destination.Width, destination.PixelFormat);
     for (int32_t y = 0; y < destination.Height; ++y) {
         uint8_t* target = destination.Row(y);
         const uint8_t* from = source.Row(y);
-        for (int32_t i = 0; i < rowBytes; ++i) {
-            const int base = from[i];
-            target[i] = static_cast<uint8_t>(base + table[base & 1][target[i] - base + 255]);
-        }
+        for (int32_t i = 0; i < rowBytes; ++i)
+            target[i] = blend(from[i], target[i]);
     }
 }
 

@@ -3,6 +3,7 @@
 // bottom-up and top-down rows alike.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "common/geometry.h"
@@ -34,6 +35,22 @@ void HalveRect(TBitmap& bitmap, const TRect& rect);
 // destination = round(source + p/100 × (destination − source)) per byte, p' = min(|p|, 100)
 // held in single precision; both views of the same size.
 void BlendViewInto(const TBitmapView& destination, const TBitmapView& source, int32_t percent);
+
+// The byte rule of BlendViewInto, for corrections that fold the blend into a table of their own.
+class TByteBlend {
+public:
+    explicit TByteBlend(int32_t percent);
+    // round(source + p/100 × (destination − source)).
+    uint8_t operator()(uint8_t source, uint8_t destination) const
+    {
+        return static_cast<uint8_t>(source + Offsets_[source & 1][destination - source + 255]);
+    }
+
+private:
+    // round(base + delta × factor) − base for every base 0..255 and delta −255..255 depends only
+    // on delta and on the parity of base (halves go to the even neighbour): two rows of offsets.
+    std::array<std::array<int16_t, 511>, 2> Offsets_{};
+};
 // result = round(start + (target − start) × p/100) per byte; nothing happens without a target.
 void BlendBitmaps(TBitmap& result, const TBitmap* target, const TBitmap& start, int32_t percent);
 

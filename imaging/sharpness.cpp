@@ -1,8 +1,11 @@
 #include "imaging/sharpness.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "common/rounding.h"
+#include "imaging/vector_clones.h"
 
 namespace lumbrisk {
 
@@ -19,13 +22,48 @@ TWeightTable WeightTable(float weight)
     return table;
 }
 
-uint8_t ChannelOf(int32_t sum)
+// A source row's channel values through the three weight tables, with the edge pixels
+// replicated one place outward: element 3 (x + 1) + c belongs to pixel x, channel c.
+struct TRowTerms {
+    std::vector<int32_t> Corner, Edge, Centre;
+};
+
+struct TWeightTables {
+    TWeightTable Corner, Edge, Centre;
+};
+
+void LookUpRow(const uint8_t* row, int32_t width, const TWeightTables& tables, TRowTerms& terms)
 {
-    if (sum < 0)
-        return 0;
-    if (sum >= 65536)
-        return 255;
-    return static_cast<uint8_t>(sum >> 8);
+    const auto length = static_cast<size_t>(3 * (width + 2));
+    terms.Corner.resize(length);
+    terms.Edge.resize(length);
+    terms.Centre.resize(length);
+    for (int32_t i = 0; i < 3 * width; ++i) {
+        const uint8_t level = row[i];
+        terms.Corner[static_cast<size_t>(i + 3)] = tables.Corner[level];
+        terms.Edge[static_cast<size_t>(i + 3)] = tables.Edge[level];
+        terms.Centre[static_cast<size_t>(i + 3)] = tables.Centre[level];
+    }
+    for (std::vector<int32_t>* values : {&terms.Corner, &terms.Edge, &terms.Centre}) {
+        std::copy_n(values->begin() + 3, 3, values->begin());
+        std::copy_n(values->end() - 6, 3, values->end() - 3);
+    }
+}
+
+// One output row from the terms of the rows above, at and below it: the left and right
+// columns weigh corner, edge, corner and the middle column edge, centre, edge; the sum is
+// clamped to 0..65535 and shifted down by 8.
+LUMBRISK_ROW_CLONES void SharpenRow(const int32_t* __restrict aboveCorner, const int32_t* __restrict aboveEdge,
+                                    const int32_t* __restrict middleEdge, const int32_t* __restrict middleCentre,
+                                    const int32_t* __restrict belowCorner, const int32_t* __restrict belowEdge,
+                                    int32_t width, int32_t* __restrict sides, uint8_t* __restrict out)
+{
+    for (int32_t i = 0; i < 3 * (width + 2); ++i)
+        sides[i] = aboveCorner[i] + middleEdge[i] + belowCorner[i];
+    for (int32_t i = 0; i < 3 * width; ++i) {
+        const int32_t sum = sides[i] + aboveEdge[i + 3] + middleCentre[i + 3] + belowEdge[i + 3] + sides[i + 6];
+        out[i] = static_cast<uint8_t>(std::clamp(sum, 0, 65535) >> 8);
+    }
 }
 
 }  // namespace
@@ -41,29 +79,28 @@ void ApplySharpness(const TBitmapView& source, const TBitmapView& destination, i
     float others = 0.0f;
     for (int index = 0; index < 4; ++index)
         others += corner + edge;
-    const TWeightTable cornerTable = WeightTable(corner);
-    const TWeightTable edgeTable = WeightTable(edge);
-    const TWeightTable centreTable = WeightTable(1.0f - others);
+    const TWeightTables tables{WeightTable(corner), WeightTable(edge), WeightTable(1.0f - others)};
 
+    // The terms of the last three source rows looked up, each row once; rows past the top and
+    // bottom edges are the edge rows again.
     const int32_t width = source.Width;
-    for (int32_t y = 0; y < source.Height; ++y) {
-        const uint8_t* above = source.Row(y > 0 ? y - 1 : 0);
-        const uint8_t* middle = source.Row(y);
-        const uint8_t* below = source.Row(y + 1 < source.Height ? y + 1 : y);
-        uint8_t* out = destination.Row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            const int32_t left = 3 * (x > 0 ? x - 1 : 0);
-            const int32_t centre = 3 * x;
-            const int32_t right = 3 * (x + 1 < width ? x + 1 : x);
-            for (int channel = 0; channel < 3; ++channel) {
-                const int32_t sum = cornerTable[above[left + channel]] + edgeTable[above[centre + channel]] +
-                                    cornerTable[above[right + channel]] + edgeTable[middle[left + channel]] +
-                                    centreTable[middle[centre + channel]] + edgeTable[middle[right + channel]] +
-                                    cornerTable[below[left + channel]] + edgeTable[below[centre + channel]] +
-                                    cornerTable[below[right + channel]];
-                out[centre + channel] = ChannelOf(sum);
-            }
+    std::array<TRowTerms, 3> ring;
+    std::array<int32_t, 3> ringRow = {-1, -1, -1};
+    auto termsOf = [&](int32_t y) -> const TRowTerms& {
+        const size_t slot = static_cast<size_t>(y % 3);
+        if (ringRow[slot] != y) {
+            LookUpRow(source.Row(y), width, tables, ring[slot]);
+            ringRow[slot] = y;
         }
+        return ring[slot];
+    };
+    std::vector<int32_t> sides(static_cast<size_t>(3 * (width + 2)));
+    for (int32_t y = 0; y < source.Height; ++y) {
+        const TRowTerms& above = termsOf(y > 0 ? y - 1 : 0);
+        const TRowTerms& middle = termsOf(y);
+        const TRowTerms& below = termsOf(y + 1 < source.Height ? y + 1 : y);
+        SharpenRow(above.Corner.data(), above.Edge.data(), middle.Edge.data(), middle.Centre.data(),
+                   below.Corner.data(), below.Edge.data(), width, sides.data(), destination.Row(y));
     }
 }
 
