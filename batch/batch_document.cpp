@@ -7,6 +7,8 @@ namespace lumbrisk {
 std::unique_ptr<TJPEGImage> MakeBatchDocument(const TPrefsRecord& preferences, TJPEGEncoder& encoder)
 {
     auto document = std::make_unique<TJPEGImage>();
+    document->MaxAttempts = preferences.ComprRatioMaxNumAppr;
+    document->MaxDifference = preferences.ComprRatioMaxDiff;
     document->OptimizeCoding = preferences.ExtraOptimization;
     document->Params.KeepJPEGDataMask = preferences.KeepMetadataOptions;
     document->LendEncoder(encoder);

@@ -87,7 +87,8 @@ void TDocumentFileSteps::Compress(TJPEGImage& document, const TStagePercentRepor
         document.Compress();
     }
     ReleasePictures(document);
-    if (!document.HasData())
+    // A failed target search keeps the data from before it, which may be the source's stream.
+    if (!document.HasData() || !document.RunError.empty())
         throw EBatchStep(document.RunError.empty() ? std::string("Cannot compress the image") : document.RunError);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/jpeg_image.h"
+
 namespace lumbrisk {
 
 int TDocumentProgressAdapter::PassPercent(int completedPasses, int totalPasses, long passCounter, long passLimit)
@@ -26,7 +28,8 @@ void TDocumentProgressAdapter::OnProgress(int completedPasses, int totalPasses, 
     if (now - LastReport_ < std::chrono::milliseconds(120))
         return;
     LastReport_ = now;
-    const int percent = PassPercent(completedPasses, totalPasses, passCounter, passLimit);
+    // During a target search the pass is a share of the whole search.
+    const int percent = Document_.OverallProgress(PassPercent(completedPasses, totalPasses, passCounter, passLimit));
     if (percent != LastPercent_)
         Stage(TProgressStage::Running, percent);
 }

@@ -11,7 +11,6 @@
 #include "engine/overlay_rows.h"
 #include "engine/prefilter_rows.h"
 #include "engine/selection_mask.h"
-#include "engine/target_ratio.h"
 #include "engine/unavailable_steps.h"
 #include "imaging/pixel_helpers.h"
 
@@ -49,9 +48,12 @@ void TJPEGImage::EncodeRun()
         return;
     }
 
+    // A later attempt of a target search re-quantizes the forward pass of its first attempt:
+    // the pixels, the prefilters, the masks and the DCT are the same, only the tables change.
+    const bool reuseForward = TargetSearchRunning && SearchForwardKept_ && Encoder().Prepared();
     TBitmap converted;
     TBitmap* working = picture;
-    if (picture->PixelFormat() != TPixelFormat::pf24bit) {
+    if (!reuseForward && picture->PixelFormat() != TPixelFormat::pf24bit) {
         converted = ConvertTo24Bit(*picture);
         working = &converted;
     }
@@ -96,9 +98,16 @@ void TJPEGImage::EncodeRun()
     options.Stream = StreamOptionsForRun(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     options.Stream.Progressive = run.ProgressiveEncoding;
 
-    progress.Stage(TProgressStage::Starting, 0);
+    progress.Stage(TProgressStage::Starting, OverallProgress(0));
     std::vector<uint8_t> stream;
     try {
+        if (reuseForward) {
+            options.BlockMasks = BlockMasks.ComponentMasks();
+            TVectorSink sink;
+            Encoder().Encode(options, sink, &Warnings, &progress);
+            StoreRunResult(progress, std::move(sink.Bytes()), width, height, run.Grayscale);
+            return;
+        }
         SelectionMask = run.SelectiveCompression ? BuildSelectionMask(SelectionUnits, width, height) : TBitmap();
         BlockMasks = options.SelectiveQuantization
                          ? BuildBlockMasks(SelectionMask, Params.SelThreshold, TForwardLayout::For(forward))
@@ -119,6 +128,7 @@ void TJPEGImage::EncodeRun()
         // Only a target search re-quantizes the forward pass; a single run keeps nothing of it.
         Encoder().Encode(forward, *rows, options, sink, &Warnings, &progress,
                          TargetSearchRunning ? TForwardOutput::Keep : TForwardOutput::Discard);
+        SearchForwardKept_ = TargetSearchRunning;
         stream = std::move(sink.Bytes());
     } catch (const ECancelled&) {
         throw;  // the data stays as it was
@@ -192,25 +202,22 @@ void TJPEGImage::StoreRunResult(TDocumentProgressAdapter& progress, std::vector<
     data->Height = height;
     data->Grayscale = greyscale;
     Data_ = std::move(data);
-    progress.Stage(TProgressStage::Ending, 100);
+    progress.Stage(TProgressStage::Ending, OverallProgress(100));
 }
 
 void TJPEGImage::Compress()
 {
-    TargetSearchRunning = false;
-    GetProfile(WorkingProfile);
     if (TargetHeld && Params.CompressionMode == cmFree) {
-        // The search for a held target repeats the run; a single run would miss the target.
-        RunError = TargetSearchUnavailableText(TargetKind == TTargetKind::Ratio);
-        Data_ = std::make_shared<TJPEGData>();
-        ResultProfile = WorkingProfile;
+        RunError.clear();
+        TargetSearch();
         return;
     }
+    TargetSearchRunning = false;
+    GetProfile(WorkingProfile);
     EncodeRun();
     ResultProfile = WorkingProfile;
-    if (!TargetHeld && HasData())
-        Params.ComprRatio = DisplayRatio(CompressionRatio(Data_->Width, Data_->Height,
-                                                          static_cast<int64_t>(Data_->Bytes.size())));
+    if (!TargetHeld)
+        SetRatio(EstimateRatio());
 }
 
 const std::vector<uint8_t>& TJPEGImage::SaveToBytes()

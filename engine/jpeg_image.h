@@ -68,6 +68,8 @@ public:
     std::array<TSamplingFactors, kMaxComponents> Sampling{};
     bool TargetHeld = false;
     TTargetKind TargetKind = TTargetKind::FileSize;
+    int32_t MaxAttempts = 10;    // encoder runs one target search may make (3..100)
+    int32_t MaxDifference = 5;   // percent of the target ratio a result may miss it by (1..50)
     bool OptimizeCoding = true;
     TDecoderOptions DecoderOptions;
     bool KeepDecodedPicture = false;
@@ -134,12 +136,31 @@ public:
     // Decodes the compressed data for display (nothing when there is none) and returns the
     // decoded picture. Throws EJPEG; a cancellation propagates.
     TBitmap& GetBitmap();
-    // One compression: a single encoder run with the current parameters. A failed run leaves
-    // no result (an empty stream) and returns normally; a cancellation propagates.
+    // One compression: with a target held in Free mode the search for it, otherwise a single
+    // encoder run with the current parameters. A failed run leaves no result (an empty stream;
+    // a failed search the data from before it, with RunError set) and returns normally; a
+    // cancellation propagates.
     void Compress();
     // One encoder run with the working profile. A failure empties the compressed data and
     // leaves its message in RunError; a cancellation propagates with the data unchanged.
     void EncodeRun();
+
+    // --- Target (document_target.cpp) -----------------------------------------------------
+    // The ratio target; for a ratio-kind target it also sets the size target in kilobytes
+    // (pixels × 3 / (ratio × 1024), halves to even).
+    void SetRatio(float ratio);
+    // The size target; a positive one also sets the ratio it means for this picture, a whole
+    // number (halves to even).
+    void SetTargetSize(int32_t kilobytes);
+    // The rounded ratio for a ratio target, the kilobytes for a size target.
+    int32_t TargetValue() const;
+    // With a target held its value; without a result 20; otherwise the achieved ratio rounded
+    // for display (engine/target_ratio.h).
+    float EstimateRatio() const;
+    // The percentage shown for pass percentage `passPercent` of the current encoder run: the
+    // same outside a search, the share of the whole search during one.
+    int32_t OverallProgress(int32_t passPercent);
+    int32_t AttemptNumber() const { return AttemptNumber_; }
 
     // Unit 2 (per centimetre) becomes per inch; unit 0 or a zero density becomes 96 × 96.
     static void NormalizeDensity(uint8_t& unit, uint16_t& xDensity, uint16_t& yDensity);
@@ -175,6 +196,14 @@ private:
     TJPEGEncoder* LentEncoder_ = nullptr;
     TJPEGEncoder& Encoder();
     int32_t ColourCount_ = 0;     // of the picture to compress, 0 until counted
+    int32_t AttemptNumber_ = 0;   // encoder runs of the current target search
+    int32_t PassPercent_ = 0;     // raw percentage of the current encoder pass
+    // The encoder holds this search's forward pass: later attempts only re-quantize it.
+    bool SearchForwardKept_ = false;
+
+    // Runs the encoder until the result is close enough to the held target (Free mode only).
+    // A failed or cancelled attempt restores the data from before; a cancellation propagates.
+    void TargetSearch();
 
     // Opening a stream: header facts into the document, metadata when the reload flag is set.
     void TakeStreamFacts(const TJPEGHeader& header);

@@ -10,11 +10,6 @@ constexpr const char* kNotYet = " not available in this program yet";
 
 }  // namespace
 
-std::string TargetSearchUnavailableText(bool ratio)
-{
-    return std::string("The target ") + (ratio ? "ratio" : "size") + " search is" + kNotYet;
-}
-
 std::string UnavailableRunStep(const TJPEGImage& /*document*/, const TJPEGProfile& /*run*/)
 {
     return {};

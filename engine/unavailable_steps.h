@@ -10,9 +10,6 @@ namespace lumbrisk {
 class TJPEGImage;
 struct TJPEGProfile;
 
-// The text for a target (file size or ratio) that a Free-mode compression would search for.
-std::string TargetSearchUnavailableText(bool ratio);
-
 // The text naming the first step of a pixel run (Free or Original mode) with the working
 // profile `run` that is not available, or an empty text when the run can do all it asks.
 std::string UnavailableRunStep(const TJPEGImage& document, const TJPEGProfile& run);

@@ -31,13 +31,7 @@ TEST(UnavailableSteps, CompressionNamesTheMissingStepAndLeavesNoResult)
 {
     const std::vector<TStepCase> cases = {
         {"plain run", [](TJPEGImage&) {}, ""},
-        {"size target", [](TJPEGImage& d) { d.TargetHeld = true; d.Params.TargetFileSize = 10; },
-         "The target size search is not available in this program yet"},
-        {"ratio target", [](TJPEGImage& d) {
-             d.TargetHeld = true;
-             d.TargetKind = TTargetKind::Ratio;
-             d.Params.ComprRatio = 10;
-         }, "The target ratio search is not available in this program yet"},
+        {"size target", [](TJPEGImage& d) { d.TargetHeld = true; d.Params.TargetFileSize = 1; }, ""},
         // Original mode compresses once with the source's tables: a held target is not searched.
         {"target in Original mode", [](TJPEGImage& d) {
              d.TargetHeld = true;

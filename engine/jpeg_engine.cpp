@@ -1,0 +1,78 @@
+#include "engine/jpeg_engine.h"
+
+#include "common/cancellation.h"
+#include "engine/apply_modification.h"
+#include "engine/jpeg_image.h"
+
+namespace lumbrisk {
+
+TJPEGEngine::TJPEGEngine(TJPEGImage& document, int32_t job, TDoneCallback done, TProgressCallback progress,
+                         TMainThreadCalls& mainThread, TModificationBitmaps bitmaps)
+    : Document_(document), PreviousObserver_(document.ProgressObserver), Job_(job), Done_(std::move(done)),
+      Progress_(std::move(progress)), MainThread_(mainThread), Bitmaps_(bitmaps)
+{
+    Document_.ProgressObserver = this;
+}
+
+TJPEGEngine::~TJPEGEngine()
+{
+    Terminate();
+    WaitFor();
+    Document_.ProgressObserver = PreviousObserver_;
+}
+
+void TJPEGEngine::Resume()
+{
+    if (!Thread_.joinable())
+        Thread_ = std::thread([this] { Execute(); });
+}
+
+void TJPEGEngine::WaitFor()
+{
+    if (Thread_.joinable())
+        Thread_.join();
+}
+
+void TJPEGEngine::Execute()
+{
+    SetCurrentThreadPriority(Priority_);
+    try {
+        if (Job_ < 0) {
+            Stage_ = TEngineStage::Compressing;
+            Document_.Compress();
+            if (!TerminationRequested()) {
+                Stage_ = TEngineStage::Decoding;
+                Document_.GetBitmap();
+            }
+        } else {
+            Stage_ = TEngineStage::Modifying;
+            if (Bitmaps_.Working != nullptr)
+                ApplyModification(Document_, Job_, Bitmaps_.Source, *Bitmaps_.Working);
+        }
+    } catch (...) {
+        // The job ends silently: a failed compression leaves an empty result, a cancellation
+        // the data from before, and the window reads both from the document and Aborted().
+    }
+    MainThread_.Queue([this] {
+        if (TerminationEvent_)
+            TerminationEvent_(*this);
+    });
+}
+
+void TJPEGEngine::OnDocumentProgress(TJPEGImage&, TProgressStage stage, int percent)
+{
+    if (Aborted())
+        return;
+    if (TerminationRequested() && stage == TProgressStage::Running && Stage() == TEngineStage::Compressing) {
+        Aborted_ = true;
+        throw ECancelled();
+    }
+    Percent_ = percent;
+    const TEngineStage current = Stage();
+    MainThread_.CallSynchronously([this, current, percent] {
+        if (Progress_)
+            Progress_(*this, current, percent);
+    });
+}
+
+}  // namespace lumbrisk

@@ -1,0 +1,95 @@
+// The compression worker of an image window: one job on one document on a thread of its own,
+// either compressing (with the target search when a target is held) and then decoding the
+// result for display, or carrying out one modification of the document's list.
+//
+// Progress goes to the window on the main thread through synchronous calls; the worker waits for
+// each. A termination request cancels a running compression at its next progress report (so
+// within about 120 ms of encoding work); decoding and modifying run to their end. The window
+// learns of a cancellation from Aborted() when the termination event runs on the main thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "common/main_thread_calls.h"
+#include "common/thread_priority.h"
+#include "engine/document_progress.h"
+#include "imaging/bitmap.h"
+
+namespace lumbrisk {
+
+class TJPEGImage;
+
+enum class TEngineStage : int32_t { Compressing = 0, Decoding = 1, Modifying = 6 };
+
+// The job that compresses; 0 and above name an item of the document's modification list.
+constexpr int32_t kCompressJob = -1;
+
+// Bitmaps of a modification job: it reads `Source` and replaces `Working` (both the window's,
+// and they may be one bitmap).
+struct TModificationBitmaps {
+    TBitmapView Source;
+    TBitmap* Working = nullptr;
+};
+
+class TJPEGEngine final : private TDocumentProgressObserver {
+public:
+    // On the main thread, with the stage and the percentage (0..100).
+    using TProgressCallback = std::function<void(TJPEGEngine& engine, TEngineStage stage, int32_t percent)>;
+    // Kept for the window; the engine never calls it.
+    using TDoneCallback = std::function<void(TJPEGEngine& engine)>;
+    // On the main thread, once the job has ended.
+    using TTerminationEvent = std::function<void(TJPEGEngine& engine)>;
+
+    // Created suspended: the document's progress events come to the engine from here on (until
+    // it is destroyed), the thread starts with Resume.
+    TJPEGEngine(TJPEGImage& document, int32_t job, TDoneCallback done, TProgressCallback progress,
+                TMainThreadCalls& mainThread, TModificationBitmaps bitmaps = {});
+    // Requests termination and waits for the thread. The termination event queued on the main
+    // thread refers to the engine: free the engine from it, or after it ran.
+    ~TJPEGEngine() override;
+    TJPEGEngine(const TJPEGEngine&) = delete;
+    TJPEGEngine& operator=(const TJPEGEngine&) = delete;
+
+    // Before Resume.
+    void SetTerminationEvent(TTerminationEvent event) { TerminationEvent_ = std::move(event); }
+    void SetPriority(TThreadPriority priority) { Priority_ = priority; }
+    void Resume();
+
+    // Any thread, any time: a compression ends at its next progress report.
+    void Terminate() { TerminationRequested_.store(true); }
+    bool TerminationRequested() const { return TerminationRequested_.load(); }
+    // Waits until the job has ended (the termination event may still be queued).
+    void WaitFor();
+
+    TJPEGImage& Document() const { return Document_; }
+    int32_t Job() const { return Job_; }
+    const TDoneCallback& DoneCallback() const { return Done_; }
+    TEngineStage Stage() const { return Stage_.load(); }
+    int32_t Percent() const { return Percent_.load(); }
+    // Set once a compression was cancelled by a termination request.
+    bool Aborted() const { return Aborted_.load(); }
+
+private:
+    void Execute();
+    void OnDocumentProgress(TJPEGImage& document, TProgressStage stage, int percent) override;
+
+    TJPEGImage& Document_;
+    TDocumentProgressObserver* PreviousObserver_;
+    const int32_t Job_;
+    TDoneCallback Done_;
+    TProgressCallback Progress_;
+    TMainThreadCalls& MainThread_;
+    TModificationBitmaps Bitmaps_;
+    TTerminationEvent TerminationEvent_;
+    TThreadPriority Priority_ = TThreadPriority::Normal;
+    std::atomic<TEngineStage> Stage_{TEngineStage::Compressing};
+    std::atomic<int32_t> Percent_{0};
+    std::atomic<bool> Aborted_{false};
+    std::atomic<bool> TerminationRequested_{false};
+    std::thread Thread_;
+};
+
+}  // namespace lumbrisk

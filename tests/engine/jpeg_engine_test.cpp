@@ -1,0 +1,146 @@
+// The compression worker with a real main-thread queue served by the test thread: progress
+// and the termination event arrive on the serving thread, a termination request cancels a
+// compression (also in the middle of a target search) but not a decode, and failures end the
+// job quietly.
+#include "engine/jpeg_engine.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "codec_test_support.h"
+#include "engine/jpeg_image.h"
+#include "tests/imaging/pattern_bitmap.h"
+
+namespace lumbrisk {
+namespace {
+
+using codec_test::MakePhoto;
+
+// One job run to its termination event, with what reached the serving thread.
+struct TJobRun {
+    TMainThreadQueue MainThread;
+    std::vector<TEngineStage> Stages;  // stage of every progress call, in order
+    bool CallsOnMainThread = true;
+    bool Ended = false;
+    bool Aborted = false;
+    std::function<void(TJPEGEngine&, TEngineStage)> OnProgress;
+
+    void Run(TJPEGImage& document, int32_t job, TModificationBitmaps bitmaps = {})
+    {
+        const std::thread::id mainId = std::this_thread::get_id();
+        TJPEGEngine engine(
+            document, job, nullptr,
+            [&](TJPEGEngine& self, TEngineStage stage, int32_t) {
+                CallsOnMainThread = CallsOnMainThread && std::this_thread::get_id() == mainId;
+                Stages.push_back(stage);
+                if (OnProgress)
+                    OnProgress(self, stage);
+            },
+            MainThread, bitmaps);
+        engine.SetTerminationEvent([&](TJPEGEngine& self) {
+            CallsOnMainThread = CallsOnMainThread && std::this_thread::get_id() == mainId;
+            Ended = true;
+            Aborted = self.Aborted();
+        });
+        engine.SetPriority(TThreadPriority::Lower);
+        engine.Resume();
+        MainThread.ServeUntil([&] { return Ended; });
+    }
+
+    bool Saw(TEngineStage stage) const { return std::find(Stages.begin(), Stages.end(), stage) != Stages.end(); }
+};
+
+TEST(JPEGEngine, CompressesThenDecodesWithProgressOnTheServingThread)
+{
+    TBitmap picture = MakePhoto(320, 240);
+    TJPEGImage document;
+    document.SetPictureToCompress(&picture);
+    TJobRun run;
+    run.Run(document, kCompressJob);
+    EXPECT_TRUE(run.CallsOnMainThread);
+    EXPECT_FALSE(run.Aborted);
+    ASSERT_TRUE(run.Saw(TEngineStage::Compressing));
+    ASSERT_TRUE(run.Saw(TEngineStage::Decoding));
+    EXPECT_EQ(run.Stages.front(), TEngineStage::Compressing);
+    EXPECT_EQ(run.Stages.back(), TEngineStage::Decoding);
+    EXPECT_TRUE(document.HasData());
+    EXPECT_EQ(document.DecodedPicture().Width(), 320);
+    EXPECT_EQ(document.ProgressObserver, nullptr);  // the engine's handler left with it
+}
+
+TEST(JPEGEngine, TerminationDuringATargetSearchAbortsAndKeepsTheEarlierData)
+{
+    // A noise-removal prefilter over a few megapixels makes the first run long enough for the
+    // running reports that a termination request waits for.
+    TBitmap picture = MakePhoto(1600, 1200);
+    TJPEGImage document;
+    document.SetPictureToCompress(&picture);
+    document.Compress();
+    const TJPEGDataRef before = document.Data();
+    ASSERT_TRUE(document.HasData());
+    document.Params.ActiveFilter = 5;
+    document.Params.FilterRadius = 8;
+    document.TargetHeld = true;
+    document.SetTargetSize(100);
+
+    TJobRun run;
+    run.OnProgress = [](TJPEGEngine& engine, TEngineStage) { engine.Terminate(); };
+    run.Run(document, kCompressJob);
+    EXPECT_TRUE(run.Aborted);
+    EXPECT_FALSE(run.Saw(TEngineStage::Decoding));
+    EXPECT_EQ(document.Data(), before);
+    EXPECT_FALSE(document.TargetSearchRunning);
+    EXPECT_TRUE(document.DecodedPicture().Empty());
+}
+
+TEST(JPEGEngine, TerminationWhileDecodingLetsTheDecodeFinish)
+{
+    TBitmap picture = MakePhoto(640, 480);
+    TJPEGImage document;
+    document.SetPictureToCompress(&picture);
+    TJobRun run;
+    run.OnProgress = [](TJPEGEngine& engine, TEngineStage stage) {
+        if (stage == TEngineStage::Decoding)
+            engine.Terminate();
+    };
+    run.Run(document, kCompressJob);
+    EXPECT_FALSE(run.Aborted);
+    ASSERT_TRUE(run.Saw(TEngineStage::Decoding));
+    EXPECT_EQ(document.DecodedPicture().Width(), 640);
+    EXPECT_EQ(document.DecodedPicture().Height(), 480);
+}
+
+TEST(JPEGEngine, LibraryErrorDuringCompressionEndsNormallyWithAnEmptyResult)
+{
+    // Wider than the format allows: the library refuses it.
+    TBitmap picture(65501, 8);
+    TJPEGImage document;
+    document.SetPictureToCompress(&picture);
+    TJobRun run;
+    run.Run(document, kCompressJob);
+    EXPECT_TRUE(run.Ended);
+    EXPECT_FALSE(run.Aborted);
+    EXPECT_FALSE(document.HasData());
+    EXPECT_FALSE(document.RunError.empty());
+}
+
+TEST(JPEGEngine, ModificationJobCarriesOutItsItem)
+{
+    TBitmap picture = MakePhoto(64, 48);
+    const TBitmap original = picture;
+    TJPEGImage document;
+    document.SetPictureToCompress(&picture);
+    const int32_t item = document.Modifiers.AddModification(mtBrightness, 40, 0, 0, false, false);
+    TJobRun run;
+    TModificationBitmaps bitmaps{document.PictureView(), &picture};
+    run.Run(document, item, bitmaps);
+    EXPECT_FALSE(run.Aborted);
+    EXPECT_TRUE(document.Modifiers.Item(item).Applied);
+    EXPECT_FALSE(testing::SamePixels(picture, original));
+}
+
+}  // namespace
+}  // namespace lumbrisk
