@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: deps configure program build build-asan build-tsan run test test-fast bench clean
+.PHONY: deps configure program build build-asan build-tsan run test test-fast bench install clean
 
 deps:
 	bash scripts/install-deps
@@ -46,6 +46,11 @@ test: build build-asan build-tsan
 
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# The program, its desktop entry and icon under PREFIX (default /usr/local).
+PREFIX ?= /usr/local
+install: program
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	bash scripts/run-benchmarks $(BUILD)

@@ -1,7 +1,6 @@
 // Program entry: the first argument alone selects the run mode. The exit status is 0 in every
 // mode; the command-line batch reports its outcome in its log file, and only a batch that
 // could write no log at all ends with another status.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,22 +9,7 @@
 #include "batch/run_mode.h"
 #include "common/interrupt_cleanup.h"
 #include "common/settings_store.h"
-
-namespace {
-
-void PrintUsage()
-{
-    std::puts("Quorvane Lumbrisk\n"
-              "\n"
-              "Command-line batch:\n"
-              "  lumbrisk /cmdlineproc <log file> <profile.vxp> <source folder/mask> <destination folder>\n"
-              "           [/nofn] [/r] [/textprefix=TEXT | /numprefix=N] [/textsuffix=TEXT | /numsuffix=N]\n"
-              "           [/lz=DIGITS]\n"
-              "\n"
-              "The outcome (\"OK!\" or \"Error(s):\" and the messages) is written to the log file.");
-}
-
-}  // namespace
+#include "editor/editor_entry.h"
 
 int main(int argc, char** argv)
 {
@@ -41,8 +25,7 @@ int main(int argc, char** argv)
         return lumbrisk::RunCommandLineBatch(arguments, steps, store);
     }
     case lumbrisk::TRunMode::Editor:
-        PrintUsage();  // the editor's windows are not part of this program yet
-        break;
+        return lumbrisk::RunEditor(arguments, argc, argv);
     }
     return 0;
 }

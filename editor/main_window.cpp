@@ -1,0 +1,504 @@
+#include "editor/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include "editor/command_icons.h"
+#include "editor/document_list.h"
+#include "editor/hand_over_channel.h"
+#include "editor/hand_over_text.h"
+#include "editor/main_status_bar.h"
+#include "editor/main_window_placement.h"
+#include "editor/picture_name_window.h"
+
+namespace lumbrisk {
+
+namespace {
+
+// The idle loop's period: it polls the queue and the enabled states this often.
+constexpr int kIdleInterval = 30;
+constexpr int kSmallButtonImage = 16;
+constexpr int kLargeButtonImage = 32;
+
+constexpr char kMainWindowTitle[] = "Quorvane Lumbrisk 2010";
+constexpr char kPictureFilter[] =
+    "All pictures (*.jpg *.jpeg *.jpe *.jfif *.bmp *.dib *.tif *.tiff *.fax *.png *.gif *.pcx *.pcc *.scr *.psd "
+    "*.pdd *.psp *.tga *.vda *.icb *.vst *.win *.rgb *.rgba *.sgi *.bw *.pcd *.ppm *.pgm *.pbm *.pnm *.eps *.cut "
+    "*.rla *.rpf *.cel *.pic);;All files (*)";
+
+QString FromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString WithoutAccessKeys(std::string_view caption)
+{
+    QString text = FromView(caption);
+    text.remove(QLatin1Char('&'));
+    return text;
+}
+
+Qt::ToolBarArea AreaOf(TToolbarDock dock)
+{
+    switch (dock) {
+    case TToolbarDock::Left: return Qt::LeftToolBarArea;
+    case TToolbarDock::Right: return Qt::RightToolBarArea;
+    case TToolbarDock::Bottom: return Qt::BottomToolBarArea;
+    default: return Qt::TopToolBarArea;
+    }
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TSettingsStore& store, TMessageBoxes& messageBoxes, std::vector<std::string> arguments,
+                     QWidget* parent)
+    : QMainWindow(parent), Store_(store), MessageBoxes_(messageBoxes), Arguments_(std::move(arguments)),
+      BatchOptions_(DefaultStoredBatchOptions()), MdiArea_(new QMdiArea(this)), StatusBar_(new TMainStatusBar(this)),
+      IdleTimer_(new QTimer(this)), HandOver_(new THandOverServer(this))
+{
+    setWindowTitle(QString::fromLatin1(kMainWindowTitle));
+    setObjectName("MainForm");
+    resize(1024, 720);
+    LoadPreferences(Store_, Prefs_, BatchOptions_);
+
+    MdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea_->setContextMenuPolicy(Qt::CustomContextMenu);
+    setCentralWidget(MdiArea_);
+    setStatusBar(StatusBar_);
+    setAcceptDrops(true);
+
+    CreateCommands();
+    InstallHandlers();
+    CreateMenus();
+    CreateToolbars();
+    CreateContextMenu();
+    connect(MdiArea_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        if (MdiArea_->currentSubWindow() != nullptr)
+            ContextMenu_->popup(MdiArea_->mapToGlobal(position));
+    });
+    connect(StatusBar_, &TMainStatusBar::SourceClicked, this, [this] {
+        if (Action(TCommand::ViewInfo)->isEnabled())
+            Action(TCommand::ViewInfo)->trigger();
+    });
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        ClipboardHasBitmap_ = data != nullptr && data->hasImage();
+    });
+
+    RestoreMainWindowPlacement(*this, Store_, Prefs_);
+
+    connect(HandOver_, &THandOverServer::TextReceived, this, &TMainForm::AcceptHandedOverText);
+    HandOver_->Listen();
+
+    connect(IdleTimer_, &QTimer::timeout, this, &TMainForm::OnIdle);
+    IdleTimer_->start(kIdleInterval);
+    UpdateCommandStates();
+    UpdateStatusBar();
+}
+
+TMainForm::~TMainForm()
+{
+    SaveSettings();
+}
+
+void TMainForm::SetSplash(QWidget* splash)
+{
+    Splash_ = splash;
+}
+
+void TMainForm::OpenDocumentList(std::span<const std::string> entries)
+{
+    for (std::string& file : ResolveDocumentList(entries, MessageBoxes_))
+        QueuedFiles_.push_back(std::move(file));
+}
+
+void TMainForm::AcceptHandedOverText(const std::string& text)
+{
+    try {
+        OpenDocumentList(SplitHandOverText(text));
+        BringToFront();
+    } catch (const std::exception&) {
+        // A hand-over that fails leaves this copy as it was.
+    }
+}
+
+bool TMainForm::IsReceivingHandOvers() const
+{
+    return HandOver_->IsListening();
+}
+
+std::vector<std::string> TMainForm::OpenedFileNames() const
+{
+    std::vector<std::string> names;
+    for (QMdiSubWindow* window : MdiArea_->subWindowList(QMdiArea::CreationOrder))
+        if (const auto* picture = qobject_cast<TPictureNameWindow*>(window))
+            names.push_back(picture->FileName());
+    return names;
+}
+
+QAction* TMainForm::Action(TCommand command) const
+{
+    return Actions_.at(static_cast<std::size_t>(command));
+}
+
+bool TMainForm::CanCarryOut(TCommand command) const
+{
+    return static_cast<bool>(Handlers_.at(static_cast<std::size_t>(command)));
+}
+
+QToolBar* TMainForm::Toolbar(TToolbar toolbar) const
+{
+    const auto found = Toolbars_.find(toolbar);
+    return found == Toolbars_.end() ? nullptr : found->second;
+}
+
+TCommandState TMainForm::CommandState() const
+{
+    TCommandState state;
+    state.HasWindow = MdiArea_->currentSubWindow() != nullptr || !MdiArea_->subWindowList().isEmpty();
+    state.InterfaceMode = InterfaceMode_;
+    state.ClipboardHasBitmap = ClipboardHasBitmap_;
+    return state;
+}
+
+void TMainForm::CreateCommands()
+{
+    std::map<int, QActionGroup*> radioGroups;
+    for (const TCommandInfo& command : CommandTable()) {
+        auto* action = new QAction(FromView(command.Caption), this);
+        action->setObjectName(FromView(command.Name));
+        if (!command.Shortcut.empty())
+            action->setShortcut(QKeySequence(FromView(command.Shortcut)));
+        action->setIcon(CommandIcon(command, *style()));
+        action->setStatusTip(WithoutAccessKeys(command.Caption));
+        action->setVisible(!command.Hidden);
+        if (command.Kind != TCommandKind::Plain)
+            action->setCheckable(true);
+        if (command.Kind == TCommandKind::Radio) {
+            QActionGroup*& group = radioGroups[command.RadioGroup];
+            if (group == nullptr)
+                group = new QActionGroup(this);
+            group->addAction(action);
+        }
+        const std::size_t index = static_cast<std::size_t>(command.Command);
+        connect(action, &QAction::triggered, this, [this, index] {
+            if (Handlers_[index])
+                Handlers_[index]();
+        });
+        Actions_[index] = action;
+    }
+    Action(TCommand::ModeCompression)->setChecked(true);
+    Action(TCommand::OptCompAut)->setChecked(true);
+    Action(TCommand::EditAutoRotate)->setChecked(Prefs_.AutoRotate);
+    Action(TCommand::OptMaxOpt)->setChecked(Prefs_.ExtraOptimization);
+    Action(TCommand::OptKeepDate)->setChecked(Prefs_.KeepOrigDatetime);
+    Action(TCommand::ViewLargeButtons)->setChecked(Prefs_.LargeButtons);
+}
+
+void TMainForm::InstallHandlers()
+{
+    auto handle = [this](TCommand command, std::function<void()> handler) {
+        Handlers_[static_cast<std::size_t>(command)] = std::move(handler);
+    };
+    handle(TCommand::FileOpen, [this] { OpenFromDialog(); });
+    handle(TCommand::FileClose, [this] { MdiArea_->closeActiveSubWindow(); });
+    handle(TCommand::FileExit, [this] { close(); });
+    handle(TCommand::ModeCompression, [this] { SetInterfaceMode(0); });
+    handle(TCommand::ModeCorrection, [this] { SetInterfaceMode(1); });
+    handle(TCommand::OptCompAut, [this] { AutoCompress_ = true; });
+    handle(TCommand::OptCompCmd, [this] { AutoCompress_ = false; });
+    handle(TCommand::EditAutoRotate, [this] { Prefs_.AutoRotate = Action(TCommand::EditAutoRotate)->isChecked(); });
+    handle(TCommand::OptMaxOpt, [this] { Prefs_.ExtraOptimization = Action(TCommand::OptMaxOpt)->isChecked(); });
+    handle(TCommand::OptKeepDate, [this] { Prefs_.KeepOrigDatetime = Action(TCommand::OptKeepDate)->isChecked(); });
+    handle(TCommand::ViewLargeButtons, [this] { SetLargeButtons(Action(TCommand::ViewLargeButtons)->isChecked()); });
+    handle(TCommand::WindowCascade, [this] { MdiArea_->cascadeSubWindows(); });
+    handle(TCommand::WindowTileHorizontal, [this] { TileWindows(Qt::Horizontal); });
+    handle(TCommand::WindowTileVertical, [this] { TileWindows(Qt::Vertical); });
+    handle(TCommand::WindowMinimizeAll, [this] {
+        for (QMdiSubWindow* window : MdiArea_->subWindowList())
+            window->showMinimized();
+    });
+    handle(TCommand::WindowArrangeAll, [this] { ArrangeMinimizedWindows(); });
+    handle(TCommand::HelpTellFriends, [] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:"))); });
+    handle(TCommand::HelpAbout, [this] {
+        MessageBoxes_.ShowInformation(std::string(kMainWindowTitle) + "\r\n\r\nRe-encodes photographs as JPEG files.");
+    });
+}
+
+void TMainForm::CreateMenus()
+{
+    for (const TMenuInfo& menu : MenuTable()) {
+        QMenu* parentMenu = menu.Parent == TMenu::None ? nullptr : Menus_.at(menu.Parent);
+        QMenu* created = parentMenu == nullptr ? menuBar()->addMenu(FromView(menu.Caption))
+                                               : parentMenu->addMenu(FromView(menu.Caption));
+        Menus_[menu.Menu] = created;
+    }
+    for (const TCommandInfo& command : CommandTable()) {
+        if (command.Menu == TMenu::None)
+            continue;
+        QMenu* menu = Menus_.at(command.Menu);
+        if (command.SeparatorBefore && !menu->isEmpty())
+            menu->addSeparator();
+        menu->addAction(Action(command.Command));
+    }
+    WindowMenu_ = Menus_.at(TMenu::Window);
+    connect(WindowMenu_, &QMenu::aboutToShow, this, &TMainForm::FillWindowMenu);
+}
+
+void TMainForm::FillWindowMenu()
+{
+    for (QAction* action : WindowMenu_->actions())
+        if (action->property("windowEntry").toBool())
+            WindowMenu_->removeAction(action);
+    const QList<QMdiSubWindow*> windows = MdiArea_->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    QAction* separator = WindowMenu_->addSeparator();
+    separator->setProperty("windowEntry", true);
+    separator->setParent(WindowMenu_);
+    int number = 1;
+    for (QMdiSubWindow* window : windows) {
+        QAction* entry = WindowMenu_->addAction(QStringLiteral("&%1 %2").arg(number++).arg(window->windowTitle()));
+        entry->setProperty("windowEntry", true);
+        entry->setCheckable(true);
+        entry->setChecked(window == MdiArea_->currentSubWindow());
+        connect(entry, &QAction::triggered, this, [this, window] { MdiArea_->setActiveSubWindow(window); });
+    }
+}
+
+void TMainForm::CreateToolbars()
+{
+    QMenu* toolbarsMenu = Menus_.at(TMenu::ViewToolbars);
+    toolbarsMenu->addSeparator();
+    for (const TToolbarInfo& info : ToolbarTable()) {
+        std::vector<QAction*> actions;
+        for (const TCommandInfo& command : CommandTable())
+            if (command.Toolbar == info.Toolbar)
+                actions.push_back(Action(command.Command));
+        // The panel toolbars come with their panels; an empty bar would only show a handle.
+        if (actions.empty())
+            continue;
+        auto* toolbar = new QToolBar(FromView(info.Title), this);
+        toolbar->setObjectName(FromView(info.Name));
+        for (QAction* action : actions)
+            toolbar->addAction(action);
+        addToolBar(AreaOf(info.Dock), toolbar);
+        const bool visible = Prefs_.FirstRun && info.Toolbar == TToolbar::Options  ? false
+                             : Prefs_.FirstRun && info.Toolbar == TToolbar::Filters ? true
+                                                                                      : info.VisibleByDefault;
+        toolbar->setVisible(visible);
+        toolbarsMenu->addAction(toolbar->toggleViewAction());
+        Toolbars_[info.Toolbar] = toolbar;
+    }
+    SetLargeButtons(Prefs_.LargeButtons);
+}
+
+void TMainForm::CreateContextMenu()
+{
+    std::vector<const TCommandInfo*> entries;
+    for (const TCommandInfo& command : CommandTable())
+        if (command.ContextPosition > 0)
+            entries.push_back(&command);
+    std::sort(entries.begin(), entries.end(),
+              [](const TCommandInfo* left, const TCommandInfo* right) { return left->ContextPosition < right->ContextPosition; });
+    ContextMenu_ = new QMenu(this);
+    for (const TCommandInfo* command : entries)
+        ContextMenu_->addAction(Action(command->Command));
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        StatusBar_->ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    MdiArea_->closeAllSubWindows();
+    if (!MdiArea_->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    IdleTimer_->stop();
+    SaveSettings();
+    event->accept();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> names;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            names.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    OpenDocumentList(names);
+}
+
+void TMainForm::OnIdle()
+{
+    if (FirstIdle_) {
+        FirstIdle_ = false;
+        if (Splash_ != nullptr) {
+            Splash_->close();
+            Splash_ = nullptr;
+            repaint();
+        }
+    }
+    if (!ArgumentsTaken_) {
+        ArgumentsTaken_ = true;
+        OpenDocumentList(OwnArgumentsDocumentList(Arguments_));
+    }
+    OpenNextQueuedFile();
+    UpdateCommandStates();
+    UpdateStatusBar();
+}
+
+void TMainForm::OpenNextQueuedFile()
+{
+    if (QueuedFiles_.empty())
+        return;
+    std::string file = std::move(QueuedFiles_.front());
+    QueuedFiles_.pop_front();
+    auto* window = new TPictureNameWindow(std::move(file));
+    MdiArea_->addSubWindow(window);
+    window->show();
+    MdiArea_->setActiveSubWindow(window);
+}
+
+void TMainForm::UpdateCommandStates()
+{
+    const TCommandState state = CommandState();
+    for (const TCommandInfo& command : CommandTable())
+        Action(command.Command)->setEnabled(CanCarryOut(command.Command) && IsCommandEnabled(command, state));
+    // F12 leads to the other interface mode; Enter applies a correction in the Correction mode.
+    const bool correction = InterfaceMode_ == 1;
+    Action(TCommand::ModeCompression)->setShortcut(correction ? QKeySequence(Qt::Key_F12) : QKeySequence());
+    Action(TCommand::ModeCorrection)->setShortcut(correction ? QKeySequence() : QKeySequence(Qt::Key_F12));
+    Action(TCommand::EditApply)->setShortcut(correction ? QKeySequence(Qt::Key_Return) : QKeySequence());
+}
+
+void TMainForm::UpdateStatusBar()
+{
+    const bool hasWindow = MdiArea_->currentSubWindow() != nullptr || !MdiArea_->subWindowList().isEmpty();
+    StatusBar_->ShowState(hasWindow, false);
+    StatusBar_->ShowIcons(TStatusIcons::Idle);
+}
+
+void TMainForm::SetInterfaceMode(int mode)
+{
+    InterfaceMode_ = mode;
+    Action(mode == 1 ? TCommand::ModeCorrection : TCommand::ModeCompression)->setChecked(true);
+    UpdateCommandStates();
+}
+
+void TMainForm::SetLargeButtons(bool large)
+{
+    Prefs_.LargeButtons = large;
+    const int size = large ? kLargeButtonImage : kSmallButtonImage;
+    for (const auto& [kind, toolbar] : Toolbars_)
+        toolbar->setIconSize(QSize(size, size));
+}
+
+void TMainForm::TileWindows(Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : MdiArea_->subWindowList(QMdiArea::CreationOrder))
+        if (!window->isMinimized())
+            windows.append(window);
+    if (windows.isEmpty())
+        return;
+    const QRect area = MdiArea_->viewport()->rect();
+    const auto count = static_cast<int>(windows.size());
+    for (int index = 0; index < count; ++index) {
+        windows[index]->showNormal();
+        // Horizontal tiling stacks full-width windows; vertical tiling puts full-height ones side by side.
+        if (orientation == Qt::Horizontal) {
+            const int top = area.height() * index / count;
+            windows[index]->setGeometry(0, top, area.width(), area.height() * (index + 1) / count - top);
+        } else {
+            const int left = area.width() * index / count;
+            windows[index]->setGeometry(left, 0, area.width() * (index + 1) / count - left, area.height());
+        }
+    }
+}
+
+void TMainForm::ArrangeMinimizedWindows()
+{
+    const QRect area = MdiArea_->viewport()->rect();
+    int left = 0;
+    int bottom = area.bottom() + 1;
+    for (QMdiSubWindow* window : MdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+        if (!window->isMinimized())
+            continue;
+        const QSize size = window->size();
+        if (left > 0 && left + size.width() > area.width()) {
+            left = 0;
+            bottom -= size.height();
+        }
+        window->move(left, bottom - size.height());
+        left += size.width();
+    }
+}
+
+void TMainForm::OpenFromDialog()
+{
+    const QStringList chosen = QFileDialog::getOpenFileNames(this, QStringLiteral("Open"), QString(),
+                                                             QString::fromLatin1(kPictureFilter));
+    std::vector<std::string> names;
+    for (const QString& name : chosen)
+        names.push_back(QFile::encodeName(name).toStdString());
+    OpenDocumentList(names);
+}
+
+void TMainForm::BringToFront()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::SaveSettings()
+{
+    if (SettingsSaved_)
+        return;
+    SettingsSaved_ = true;
+    // Settings failures are never reported.
+    try {
+        SavePreferences(Store_, Prefs_, BatchOptions_);
+        StoreMainWindowPlacement(*this, Store_);
+        Store_.Close();
+    } catch (const ESettingsStore&) {
+    }
+}
+
+}  // namespace lumbrisk

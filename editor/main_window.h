@@ -1,0 +1,123 @@
+// The editor's frame: a multiple-document window whose children are image windows, the
+// command set built from the command table into menus, toolbars and the image context menu,
+// the idle loop that opens queued files one at a time and keeps every command's enabled state
+// current, the four-panel status bar, file drops and the hand-over mailbox of a running copy.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "batch/preferences.h"
+#include "common/message_boxes.h"
+#include "common/settings_store.h"
+#include "editor/command_table.h"
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace lumbrisk {
+
+class THandOverServer;
+class TMainStatusBar;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // `store` and `messageBoxes` outlive the window. `arguments` are the program's own (index 0
+    // is the program); the files they name open at the first idle moment. The preferences are
+    // read from the store here and written back when the window closes.
+    TMainForm(TSettingsStore& store, TMessageBoxes& messageBoxes, std::vector<std::string> arguments,
+              QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // A start-up splash the first idle moment closes; the window does not own it.
+    void SetSplash(QWidget* splash);
+
+    // Queues each entry that resolves to an existing file (see ResolveDocumentList).
+    void OpenDocumentList(std::span<const std::string> entries);
+    // A text another copy handed over: its lines go to OpenDocumentList, then the window comes
+    // to the front. Failures are swallowed; the program keeps running.
+    void AcceptHandedOverText(const std::string& text);
+    // Whether this window holds the user's hand-over mailbox (another copy may hold it).
+    bool IsReceivingHandOvers() const;
+
+    const std::deque<std::string>& QueuedFiles() const { return QueuedFiles_; }
+    // The files of the open image windows, in the order they were opened.
+    std::vector<std::string> OpenedFileNames() const;
+
+    QAction* Action(TCommand command) const;
+    // Whether the program carries the command out at all; those it does not stay disabled.
+    bool CanCarryOut(TCommand command) const;
+    // What the enable rules see now.
+    TCommandState CommandState() const;
+    TMainStatusBar* MainStatusBar() const { return StatusBar_; }
+    QMenu* ImageContextMenu() const { return ContextMenu_; }
+    QToolBar* Toolbar(TToolbar toolbar) const;
+    const TPrefsRecord& Preferences() const { return Prefs_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateCommands();
+    void CreateMenus();
+    void CreateToolbars();
+    void CreateContextMenu();
+    void InstallHandlers();
+    void FillWindowMenu();
+
+    void OnIdle();
+    void OpenNextQueuedFile();
+    void UpdateCommandStates();
+    void UpdateStatusBar();
+    void SetInterfaceMode(int mode);
+    void SetLargeButtons(bool large);
+    void TileWindows(Qt::Orientation orientation);
+    void ArrangeMinimizedWindows();
+    void OpenFromDialog();
+    void BringToFront();
+    void SaveSettings();
+
+    TSettingsStore& Store_;
+    TMessageBoxes& MessageBoxes_;
+    std::vector<std::string> Arguments_;
+    TPrefsRecord Prefs_;
+    TBatchProcOptions BatchOptions_;
+
+    QMdiArea* MdiArea_;
+    TMainStatusBar* StatusBar_;
+    QMenu* ContextMenu_ = nullptr;
+    QMenu* WindowMenu_ = nullptr;
+    QTimer* IdleTimer_;
+    THandOverServer* HandOver_;
+    QWidget* Splash_ = nullptr;
+
+    std::array<QAction*, kCommandCount> Actions_{};
+    std::array<std::function<void()>, kCommandCount> Handlers_{};
+    std::map<TMenu, QMenu*> Menus_;
+    std::map<TToolbar, QToolBar*> Toolbars_;
+
+    std::deque<std::string> QueuedFiles_;
+    bool FirstIdle_ = true;
+    bool ArgumentsTaken_ = false;
+    bool ClipboardHasBitmap_ = false;
+    int InterfaceMode_ = 0;
+    bool AutoCompress_ = true;
+    bool SettingsSaved_ = false;
+};
+
+}  // namespace lumbrisk

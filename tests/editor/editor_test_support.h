@@ -1,0 +1,44 @@
+// Scratch folders for the editor's tests: one private folder per test case that holds the
+// settings file and the hand-over socket, so no test touches the user's own.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include "common/settings_store.h"
+
+namespace lumbrisk::testing {
+
+class TEditorScratch {
+public:
+    // Points XDG_RUNTIME_DIR (the hand-over socket) and XDG_CONFIG_HOME at the scratch folder.
+    TEditorScratch()
+    {
+        ::chmod(Folder_.path().toLocal8Bit().constData(), S_IRWXU);
+        qputenv("XDG_RUNTIME_DIR", Folder_.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (Folder_.path() + "/config").toLocal8Bit());
+    }
+
+    std::string Path() const { return Folder_.path().toStdString(); }
+    std::string SettingsFile() const { return Path() + "/settings.conf"; }
+
+    // An empty file in the scratch folder; its full name.
+    std::string Touch(const std::string& name) const
+    {
+        const std::string path = Path() + "/" + name;
+        std::ofstream(path, std::ios::binary) << "x";
+        return path;
+    }
+
+private:
+    QTemporaryDir Folder_;
+};
+
+}  // namespace lumbrisk::testing
