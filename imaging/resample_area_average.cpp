@@ -1,10 +1,9 @@
 #include "imaging/resample_area_average.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "common/rounding.h"
-#include "engine/codec/jpeg_band_schedule.h"
+#include "imaging/row_bands.h"
 
 namespace lumbrisk {
 
@@ -33,9 +32,6 @@ int32_t RoundedSum(double sum)
     constexpr double kShift = 0x1p52;
     return static_cast<int32_t>((sum + kShift) - kShift);
 }
-
-// Destination rows per band of work shared between threads.
-constexpr int32_t kBandRows = 16;
 
 }  // namespace
 
@@ -149,23 +145,12 @@ void ResampleAreaAverage(const TBitmapView& source, const TBitmapView& destinati
     };
 
     // Rows are independent: bands of them go to helper threads while this thread works too and
-    // reports how many rows are done (the fraction of the rows finished, at most every 100 ms).
-    const int32_t bandCount = (destination.Height + kBandRows - 1) / kBandRows;
-    std::atomic<int32_t> rowsDone{0};
-    {
-        codec_detail::TBandSchedule schedule(
-            bandCount, bandCount > 1 ? codec_detail::TBandSchedule::HelpersForThisMachine() : 0, true,
-            [&](int32_t band, int) {
-                const int32_t last = std::min((band + 1) * kBandRows, destination.Height);
-                for (int32_t y = band * kBandRows; y < last; ++y)
-                    averageRow(y);
-                rowsDone += last - band * kBandRows;
-            });
-        ticker.Step(0.0f);
-        schedule.AwaitThrough(bandCount - 1, [&] {
-            ticker.Step(static_cast<float>(rowsDone.load()) / static_cast<float>(destination.Height));
-        });
-    }
+    // reports the fraction of rows done.
+    ticker.Step(0.0f);
+    RunInRowBands(destination.Height, RowBandHelpers(), [&](int32_t y, int) { averageRow(y); },
+                  [&](int32_t rowsDone) {
+                      ticker.Step(static_cast<float>(rowsDone) / static_cast<float>(destination.Height));
+                  });
     ticker.Step(1.0f);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/rounding.h"
+#include "imaging/row_bands.h"
 
 namespace lumbrisk {
 
@@ -72,10 +73,11 @@ void ResampleFiltered(const TBitmapView& source, const TBitmapView& destination,
                              static_cast<float>(destination.Height);
     int64_t steps = 0;
     const auto step = [&] { ticker.Step(static_cast<float>(++steps) / totalSteps); };
+    const int helpers = RowBandHelpers();
 
     const auto columns = ResampleContributors(source.Width, destination.Width, filter, step);
     TBitmap work(destination.Width, source.Height, TPixelFormat::pf24bit, TRowOrder::TopDown);
-    for (int32_t y = 0; y < source.Height; ++y) {
+    const auto filterRow = [&](int32_t y) {
         const uint8_t* sourceRow = source.Row(y);
         uint8_t* workRow = work.ScanLine(y);
         for (const auto& list : columns) {
@@ -91,28 +93,38 @@ void ResampleFiltered(const TBitmapView& source, const TBitmapView& destination,
             workRow[2] = ClampedChannel(red);
             workRow += 3;
         }
-        step();
-    }
+    };
+    // Every row of each pass is independent of the others, so bands of rows go to helper
+    // threads while this thread works too and reports the rows done.
+    RunInRowBands(source.Height, helpers, [&](int32_t y, int) { filterRow(y); }, [&](int32_t rowsDone) {
+        ticker.Step(static_cast<float>(steps + rowsDone) / totalSteps);
+    });
+    steps += source.Height;
 
     const auto rows = ResampleContributors(source.Height, destination.Height, filter, step);
     // Row by row with one running sum per channel: each pixel adds its contributors in the
     // same order as a column-by-column walk would, so the sums are the same.
     const size_t rowChannels = 3 * static_cast<size_t>(destination.Width);
-    std::vector<float> sums(rowChannels);
+    std::vector<std::vector<float>> sumsOfWorker(static_cast<size_t>(helpers) + 1, std::vector<float>(rowChannels));
     const int64_t stepsBefore = steps;
-    for (int32_t y = 0; y < destination.Height; ++y) {
-        std::fill(sums.begin(), sums.end(), 0.0f);
-        for (const TContributor& contributor : rows[static_cast<size_t>(y)]) {
-            const uint8_t* workRow = work.ScanLine(contributor.Source);
+    RunInRowBands(
+        destination.Height, helpers,
+        [&](int32_t y, int worker) {
+            std::vector<float>& sums = sumsOfWorker[static_cast<size_t>(worker)];
+            std::fill(sums.begin(), sums.end(), 0.0f);
+            for (const TContributor& contributor : rows[static_cast<size_t>(y)]) {
+                const uint8_t* workRow = work.ScanLine(contributor.Source);
+                for (size_t channel = 0; channel < rowChannels; ++channel)
+                    sums[channel] += static_cast<float>(workRow[channel]) * contributor.Weight;
+            }
+            uint8_t* destinationRow = destination.Row(y);
             for (size_t channel = 0; channel < rowChannels; ++channel)
-                sums[channel] += static_cast<float>(workRow[channel]) * contributor.Weight;
-        }
-        uint8_t* destinationRow = destination.Row(y);
-        for (size_t channel = 0; channel < rowChannels; ++channel)
-            destinationRow[channel] = ClampedChannel(sums[channel]);
-        steps = stepsBefore + static_cast<int64_t>(destination.Width) * (y + 1) / destination.Height;
-        ticker.Step(static_cast<float>(steps) / totalSteps);
-    }
+                destinationRow[channel] = ClampedChannel(sums[channel]);
+        },
+        [&](int32_t rowsDone) {
+            steps = stepsBefore + static_cast<int64_t>(destination.Width) * rowsDone / destination.Height;
+            ticker.Step(static_cast<float>(steps) / totalSteps);
+        });
     ticker.Step(1.0f);
 }
 
