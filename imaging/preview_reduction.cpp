@@ -1,7 +1,10 @@
 #include "imaging/preview_reduction.h"
 
+#include <algorithm>
+
 #include "common/fit_rect.h"
 #include "imaging/resample_area_average.h"
+#include "imaging/rotate_bitmap.h"
 
 namespace lumbrisk {
 namespace {
@@ -15,6 +18,16 @@ void ReduceInto(const TBitmapView& source, TBitmap& destination, const TRect& re
     if (destination.Empty())
         return;
     ResampleAreaAverage(source, ViewOf(destination), kFullFidelity, progress);
+}
+
+void PutColour(TBitmap& bitmap, int32_t x, int32_t y, uint32_t colour)
+{
+    if (x < 0 || y < 0 || x >= bitmap.Width() || y >= bitmap.Height())
+        return;
+    uint8_t* pixel = bitmap.ScanLine(y) + 3 * x;
+    pixel[0] = static_cast<uint8_t>(colour >> 16);
+    pixel[1] = static_cast<uint8_t>(colour >> 8);
+    pixel[2] = static_cast<uint8_t>(colour);
 }
 
 }  // namespace
@@ -37,6 +50,32 @@ void ReducePreviews(const TBitmapView& source, TBitmap& thumbnail, TBitmap& icon
         return;
     }
     ReduceInto(ViewOf(thumbnail), icon, rects.Icon, progress);
+}
+
+std::array<TBitmap, 3> RotateCommandIcons(const TBitmap& iconPicture, const TPreviewRects& rects)
+{
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    TBitmap icon(kRotateIconSize, kRotateIconSize);
+    for (int32_t y = 0; y < kRotateIconSize; ++y)
+        for (int32_t x = 0; x < kRotateIconSize; ++x)
+            PutColour(icon, x, y, kRotateIconKeyColour);
+    const TRect& place = rects.Icon;  // the icon box moved by (1, 1) inside the frame
+    for (int32_t y = 0; y < std::min(iconPicture.Height(), place.Height()); ++y)
+        for (int32_t x = 0; x < std::min(iconPicture.Width(), place.Width()); ++x) {
+            const uint8_t* pixel = iconPicture.ScanLine(y) + 3 * x;
+            PutColour(icon, place.Left + x, place.Top + y,
+                      static_cast<uint32_t>(pixel[0]) << 16 | static_cast<uint32_t>(pixel[1]) << 8 | pixel[2]);
+        }
+    for (int32_t x = place.Left - 1; x <= place.Right; ++x) {
+        PutColour(icon, x, place.Top - 1, kWhite);
+        PutColour(icon, x, place.Bottom, kWhite);
+    }
+    for (int32_t y = place.Top - 1; y <= place.Bottom; ++y) {
+        PutColour(icon, place.Left - 1, y, kWhite);
+        PutColour(icon, place.Right, y, kWhite);
+    }
+    const TBitmapView view = ViewOf(icon);
+    return {RotateBitmap(view, rcCounterClockwise), RotateBitmap(view, rcClockwise), RotateBitmap(view, rcHalfTurn)};
 }
 
 }  // namespace lumbrisk

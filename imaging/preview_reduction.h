@@ -1,8 +1,9 @@
 // The small previews the picture-preview thread makes of an open picture: a thumbnail fitted
 // into 153 × 153 pixels and, reduced from it, the icon picture fitted into 58 × 58 that the
-// rotate commands' icons are built from.
+// rotate commands' icons are built from, and those icons.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "common/geometry.h"
@@ -28,5 +29,12 @@ TPreviewRects PreviewRects(int32_t width, int32_t height);
 // the work at its next progress report with ECancelled.
 void ReducePreviews(const TBitmapView& source, TBitmap& thumbnail, TBitmap& icon,
                     const TResampleProgress& progress = {});
+
+// The rotate commands' icons: 60 × 60, filled with the key colour that the icon list treats
+// as transparent, the icon picture drawn at rects.Icon with a white one-pixel frame just around
+// it, then turned counter-clockwise, clockwise and by a half turn (in that order).
+inline constexpr int32_t kRotateIconSize = 60;
+inline constexpr uint32_t kRotateIconKeyColour = 16696829;  // 0x00BBGGRR: red FD, green C5, blue FE
+std::array<TBitmap, 3> RotateCommandIcons(const TBitmap& iconPicture, const TPreviewRects& rects);
 
 }  // namespace lumbrisk

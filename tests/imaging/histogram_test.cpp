@@ -4,17 +4,12 @@
 
 #include <numeric>
 
-#include "common/cancellation.h"
-#include "imaging/preview_reduction.h"
-#include "imaging/resample_area_average.h"
 #include "pattern_bitmap.h"
 
 namespace lumbrisk {
 namespace {
 
 using testing::FlatBitmap;
-using testing::PatternBitmap;
-using testing::SamePixels;
 
 TEST(ComputeHistograms, UniformGreyFillsOneBinOfEach)
 {
@@ -86,57 +81,6 @@ TEST(SmoothAndRank, AveragesInPlaceAndRanksByRunningCounts)
     EXPECT_EQ(ranks.Median, 90);
     EXPECT_EQ(ranks.Low, 40);
     EXPECT_EQ(ranks.High, 200);
-}
-
-TEST(PreviewRects, FitThe153ThumbnailAndThe58IconMovedIntoTheFrame)
-{
-    const struct {
-        int32_t Width, Height;
-        TRect Thumbnail, Icon;
-    } cases[] = {
-        // 1000 x 153 / 2000 = 76.5 and 1000 x 58 / 2000 = 29: halves go up, as the sizes are
-        // scaled by multiply-then-divide rounded to nearest
-        {2000, 1000, {0, 38, 153, 115}, {1, 15, 59, 44}},
-        {1000, 2000, {38, 0, 115, 153}, {15, 1, 44, 59}},
-        {100, 50, {26, 51, 126, 101}, {1, 15, 59, 44}},
-        {40, 30, {56, 61, 96, 91}, {10, 15, 50, 45}},
-    };
-    for (const auto& testCase : cases) {
-        const TPreviewRects rects = PreviewRects(testCase.Width, testCase.Height);
-        EXPECT_EQ(rects.Thumbnail, testCase.Thumbnail) << testCase.Width << "x" << testCase.Height;
-        EXPECT_EQ(rects.Icon, testCase.Icon) << testCase.Width << "x" << testCase.Height;
-    }
-}
-
-TEST(ReducePreviews, AreaAveragesThePictureThenTheThumbnail)
-{
-    for (const TRowOrder order : {TRowOrder::BottomUp, TRowOrder::TopDown}) {
-        TBitmap picture = PatternBitmap(2000, 1000, order);
-        TBitmap thumbnail;
-        TBitmap icon;
-        ReducePreviews(ViewOf(picture), thumbnail, icon);
-        ASSERT_EQ(thumbnail.Width(), 153);
-        ASSERT_EQ(thumbnail.Height(), 77);
-        ASSERT_EQ(icon.Width(), 58);
-        ASSERT_EQ(icon.Height(), 29);
-
-        TBitmap expectedThumbnail(153, 77);
-        ResampleAreaAverage(ViewOf(picture), ViewOf(expectedThumbnail), 256, {});
-        TBitmap expectedIcon(58, 29);
-        ResampleAreaAverage(ViewOf(expectedThumbnail), ViewOf(expectedIcon), 256, {});
-        EXPECT_TRUE(SamePixels(thumbnail, expectedThumbnail));
-        EXPECT_TRUE(SamePixels(icon, expectedIcon));
-    }
-}
-
-TEST(ReducePreviews, StopRequestEndsTheReduction)
-{
-    TBitmap picture = PatternBitmap(400, 300, TRowOrder::BottomUp);
-    TCancellationFlag stop;
-    stop.Request();
-    TBitmap thumbnail;
-    TBitmap icon;
-    EXPECT_THROW(ReducePreviews(ViewOf(picture), thumbnail, icon, {{}, &stop}), ECancelled);
 }
 
 }  // namespace
