@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QMimeData>
 #include <QProcess>
 #include <QtTest>
 
@@ -11,6 +12,7 @@
 #include "editor/hand_over_folder.h"
 #include "editor/hand_over_text.h"
 #include "editor/main_window.h"
+#include "editor/start_splash.h"
 #include "tests/editor/editor_test_support.h"
 
 using lumbrisk::testing::TEditorScratch;
@@ -65,6 +67,9 @@ private slots:
     void SecondCopyWithoutArgumentsStartsItsOwnWindow();
     void OwnArgumentsOpenAtTheFirstIdleMoment();
     void CutLineIsTakenLikeAnyOther();
+    void DroppedFilesAreQueued();
+    void SplashFollowsDisplaySplash();
+    void WindowBoundsComeBackNextRun();
 };
 
 void TStartUpTest::SplitsAtEveryKindOfLineBreak_data()
@@ -256,6 +261,62 @@ void TStartUpTest::CutLineIsTakenLikeAnyOther()
     const std::string padding(kHandOverCharacterLimit - 2 - (name.size() - 1), '-');
     form.AcceptHandedOverText(padding + "\r\n" + name + "\r\n");
     QTRY_COMPARE(form.OpenedFileNames(), TLines{cut});
+}
+
+void TStartUpTest::DroppedFilesAreQueued()
+{
+    TEditorScratch scratch;
+    const std::string dropped = scratch.Touch("dropped one.png");
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped)),
+                  QUrl::fromLocalFile(QString::fromStdString(scratch.Path() + "/gone.png")),
+                  QUrl("https://example.invalid/x.png")});
+    form.show();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(form.OpenedFileNames(), TLines{dropped});
+}
+
+void TStartUpTest::SplashFollowsDisplaySplash()
+{
+    TEditorScratch scratch;
+    THeadlessMessageBoxes boxes;
+    {
+        TSettingsStore store(scratch.SettingsFile());
+        QVERIFY(ShowStartSplash(store, boxes) != nullptr);
+        store.Open(kLumbriskKeyPath);
+        store.WriteBool("DisplaySplash", false);
+        store.Close();
+    }
+    TSettingsStore store(scratch.SettingsFile());
+    QVERIFY(ShowStartSplash(store, boxes) == nullptr);
+    // The offscreen screen has colours enough: no warning about the graphics mode.
+    QVERIFY(boxes.InfoCBoxRequests().empty());
+}
+
+void TStartUpTest::WindowBoundsComeBackNextRun()
+{
+    TEditorScratch scratch;
+    THeadlessMessageBoxes boxes;
+    const QRect bounds(40, 30, 700, 500);
+    {
+        TSettingsStore store(scratch.SettingsFile());
+        TMainForm form(store, boxes, {"lumbrisk"});
+        form.show();
+        form.setGeometry(bounds);
+        QTRY_COMPARE(form.geometry(), bounds);
+        form.close();
+    }
+    TSettingsStore store(scratch.SettingsFile());
+    TMainForm again(store, boxes, {"lumbrisk"});
+    QCOMPARE(again.geometry(), bounds);
 }
 
 }  // namespace lumbrisk
