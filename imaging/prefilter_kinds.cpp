@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "common/rounding.h"
@@ -20,47 +21,63 @@ namespace lumbrisk {
 
 namespace {
 
-// Counts of the levels in the window, with a coarse count per 16 levels so that finding a rank
-// walks at most 16 + 16 counters.
+// Counts of the levels in the window and a level that follows the rank asked for: the count of
+// members below it is kept up to date as members come and go, so a query moves the level only
+// as far as the window's rank moved since the last pixel, a few levels in a photograph.
 class TRankHistogram {
 public:
-    void Add(uint8_t level) { ++Fine_[level]; ++Coarse_[level >> 4]; }
-    void Remove(uint8_t level) { --Fine_[level]; --Coarse_[level >> 4]; }
+    void Add(uint8_t level)
+    {
+        ++Counts_[level];
+        ++Total_;
+        Below_ += level < Level_ ? 1 : 0;
+    }
+
+    // Moves the window on: the levels of the pixels at centre + entering[i] join and those at
+    // centre + leaving[i] leave, each level read by levelOf (pixel address → level).
+    template <typename LevelFunction>
+    void Slide(const uint8_t* centre, std::span<const ptrdiff_t> entering, std::span<const ptrdiff_t> leaving,
+               LevelFunction levelOf)
+    {
+        int32_t belowChange = 0;
+        for (size_t edge = 0; edge < entering.size(); ++edge) {
+            const uint8_t joining = levelOf(centre + entering[edge]);
+            const uint8_t parting = levelOf(centre + leaving[edge]);
+            ++Counts_[joining];
+            --Counts_[parting];
+            belowChange += (joining < Level_ ? 1 : 0) - (parting < Level_ ? 1 : 0);
+        }
+        Below_ += belowChange;
+    }
 
     // The rank-th largest level (rank ≥ 1): the highest level at which the count from 255
     // downward reaches rank; 0 when it is reached nowhere above.
-    int32_t Largest(int32_t rank) const
+    int32_t Largest(int32_t rank)
     {
-        int32_t count = 0;
-        int32_t group = 15;
-        while (group > 0 && count + Coarse_[group] < rank)
-            count += Coarse_[group--];
-        for (int32_t level = group * 16 + 15; level > 0; --level) {
-            count += Fine_[level];
-            if (count >= rank)
-                return level;
-        }
-        return 0;
+        // The count from 255 down to the level is Total_ − Below_.
+        while (Level_ > 0 && Total_ - Below_ < rank)
+            Below_ -= Counts_[--Level_];
+        while (Level_ < 255 && Total_ - Below_ - Counts_[Level_] >= rank)
+            Below_ += Counts_[Level_++];
+        return Level_;
     }
 
     // The lowest level at which the count from 0 upward reaches rank; 256 when none does.
-    int32_t Smallest(int32_t rank) const
+    int32_t Smallest(int32_t rank)
     {
-        int32_t count = 0;
-        int32_t group = 0;
-        while (group < 16 && count + Coarse_[group] < rank)
-            count += Coarse_[group++];
-        for (int32_t level = group * 16; level < 256; ++level) {
-            count += Fine_[level];
-            if (count >= rank)
-                return level;
-        }
-        return 256;
+        // The count from 0 up to the level is Below_ + Counts_[Level_].
+        while (Level_ < 255 && Below_ + Counts_[Level_] < rank)
+            Below_ += Counts_[Level_++];
+        while (Level_ > 0 && Below_ >= rank)
+            Below_ -= Counts_[--Level_];
+        return Below_ + Counts_[Level_] >= rank ? Level_ : 256;
     }
 
 private:
-    std::array<uint16_t, 256> Fine_{};
-    std::array<uint16_t, 16> Coarse_{};
+    std::array<int32_t, 256> Counts_{};
+    int32_t Total_ = 0;
+    int32_t Level_ = 0;
+    int32_t Below_ = 0;  // members below Level_
 };
 
 // Channel sums of the window, blue first.
@@ -103,14 +120,12 @@ public:
     }
     void Advance(const uint8_t* centre, const TWindowWalk& walk)
     {
-        for (size_t edge = 0; edge < walk.Entering.size(); ++edge)
-            for (int channel = 0; channel < 3; ++channel) {
-                Histograms[channel].Add(centre[walk.Entering[edge] + channel]);
-                Histograms[channel].Remove(centre[walk.Leaving[edge] + channel]);
-            }
+        for (int channel = 0; channel < 3; ++channel)
+            Histograms[channel].Slide(centre + channel, walk.Entering, walk.Leaving,
+                                      [](const uint8_t* level) { return *level; });
     }
     // Per channel, the rank-th largest level.
-    std::array<int32_t, 3> Largest(int32_t rank) const
+    std::array<int32_t, 3> Largest(int32_t rank)
     {
         return {Histograms[0].Largest(rank), Histograms[1].Largest(rank), Histograms[2].Largest(rank)};
     }
@@ -129,14 +144,17 @@ public:
     }
     void Advance(const uint8_t* centre, const TWindowWalk& walk)
     {
-        for (size_t edge = 0; edge < walk.Entering.size(); ++edge) {
-            Histogram.Add(LumaOf(centre + walk.Entering[edge]));
-            Histogram.Remove(LumaOf(centre + walk.Leaving[edge]));
-        }
+        Histogram.Slide(centre, walk.Entering, walk.Leaving, [this](const uint8_t* pixel) { return LumaOf(pixel); });
     }
-    static uint8_t LumaOf(const uint8_t* pixel) { return TableLuma(pixel[2], pixel[1], pixel[0]); }
+    uint8_t LumaOf(const uint8_t* pixel) const
+    {
+        return static_cast<uint8_t>(Luma_.R[pixel[2]] + Luma_.G[pixel[1]] + Luma_.B[pixel[0]]);
+    }
 
     TRankHistogram Histogram;
+
+private:
+    const TLumaTables& Luma_ = LumaTables();
 };
 
 // The sliding part shared by every kind; the kind adds its rule for one pixel.
@@ -147,18 +165,33 @@ public:
     void Advance(const uint8_t* centre, const TWindowWalk& walk) override { Window_.Advance(centre, walk); }
 
 protected:
+    // The window slid along the run, each pixel filtered by the kind's rule; KindType is the
+    // final kind, so its rule is called directly.
+    template <typename KindType>
+    void SlideAlong(KindType& kind, const uint8_t* centre, const TWindowWalk& walk, int32_t count, uint8_t* out)
+    {
+        for (int32_t pixel = 0; pixel < count; ++pixel, centre += 3, out += 3) {
+            if (pixel == 0)
+                Window_.Begin(centre, walk);
+            else
+                Window_.Advance(centre, walk);
+            kind.Filter(centre, out);
+        }
+    }
+
     WindowType Window_;
 };
 
-// numerator / denominator rounded half to even, for numerator ≥ 0 and denominator > 0: exact
-// where a floating-point quotient could land on either side of a tie.
+// numerator / denominator rounded half to even, for 0 ≤ numerator < 2^40, 0 < denominator <
+// 2^20 and quotients below 2^22. The double quotient is correctly rounded: an exact half is
+// representable and stays one, and any other quotient lies at least 1 / (2 denominator) > 2^-21
+// from a half, far more than its rounding error (below 2^-30), so rounding it to the nearest
+// integer gives the exact fraction's result, without an integer division.
 int32_t RoundedQuotient(int64_t numerator, int64_t denominator)
 {
-    int64_t quotient = numerator / denominator;
-    const int64_t twiceRest = 2 * (numerator % denominator);
-    if (twiceRest > denominator || (twiceRest == denominator && quotient % 2 == 1))
-        ++quotient;
-    return static_cast<int32_t>(quotient);
+    const double quotient = static_cast<double>(numerator) / static_cast<double>(denominator);
+    // Adding 2^52 leaves no fraction bits, so the addition rounds half to even.
+    return static_cast<int32_t>((quotient + 0x1p52) - 0x1p52);
 }
 
 // RoundHalfEven for the channel results, which lie in [0, 256): adding 2^63 leaves no fraction
@@ -236,7 +269,7 @@ private:
 };
 
 // Kind 1: out = o + (mean − o) × a, the weight a rising from 0 to 0.8 in three straight pieces.
-class TUnsharpMasking : public TMeanKind<TUnsharpMasking> {
+class TUnsharpMasking final : public TMeanKind<TUnsharpMasking> {
 public:
     explicit TUnsharpMasking(const TPrefilterFactors& factors)
         : TMeanKind(factors), Reciprocal_(static_cast<float>(1.0L / factors.WindowSize)),
@@ -269,7 +302,7 @@ private:
 };
 
 // Kind 5: out = mean + (o − mean) × b; b falls from 1 to 0 at radius 1, from 0.2 to 0 beyond.
-class TSmoothing : public TMeanKind<TSmoothing> {
+class TSmoothing final : public TMeanKind<TSmoothing> {
 public:
     explicit TSmoothing(const TPrefilterFactors& factors)
         : TMeanKind(factors), Reciprocal_(static_cast<float>(1.0L / factors.WindowSize)),
@@ -297,7 +330,7 @@ private:
 
 // Kind 2: every channel scaled by g = 1 + (M / (Y + 1) − 1) × c/100, M being one above the
 // window's reference luma (its median at rank percent 50) and Y the pixel's own table luma.
-class TLumaEqualizing : public TWindowKind<TLumaWindow> {
+class TLumaEqualizing final : public TWindowKind<TLumaWindow> {
 public:
     explicit TLumaEqualizing(const TPrefilterFactors& factors)
         : Rank_(std::max<int32_t>(1, static_cast<int32_t>(
@@ -311,12 +344,17 @@ public:
     {
         const int32_t reference = 1 + Window_.Histogram.Smallest(Rank_);
         // o × g = o × (100 (Y + 1) + (M − Y − 1) c) / (100 (Y + 1)), rounded as an exact fraction.
-        const int32_t own = TableLuma(centre[2], centre[1], centre[0]);
+        const int32_t own = Window_.LumaOf(centre);
         const int64_t denominator = 100 * (own + 1);
         const int64_t gainNumerator = denominator + static_cast<int64_t>(reference - own - 1) * Strength_;
         for (int channel = 0; channel < 3; ++channel)
             out[channel] = static_cast<uint8_t>(
                 std::min<int32_t>(255, RoundedQuotient(centre[channel] * gainNumerator, denominator)));
+    }
+
+    void FilterRun(const uint8_t* centre, const TWindowWalk& walk, ptrdiff_t, int32_t count, uint8_t* out) override
+    {
+        SlideAlong(*this, centre, walk, count, out);
     }
 
 private:
@@ -326,7 +364,7 @@ private:
 
 // Kind 3: the pixel becomes the per-channel medians L when its summed relative distance to
 // them, Σ round(|o − L| × 300 / (o + L)), is within the strength's threshold.
-class TNoiseRemoving : public TWindowKind<TChannelWindow> {
+class TNoiseRemoving final : public TWindowKind<TChannelWindow> {
 public:
     explicit TNoiseRemoving(const TPrefilterFactors& factors)
         : Rank_(HalfWindowCount(factors.WindowSize)),
@@ -359,32 +397,53 @@ public:
             out[channel] = static_cast<uint8_t>(deviation <= Threshold_ ? levels[channel] : centre[channel]);
     }
 
+    void FilterRun(const uint8_t* centre, const TWindowWalk& walk, ptrdiff_t, int32_t count, uint8_t* out) override
+    {
+        SlideAlong(*this, centre, walk, count, out);
+    }
+
 private:
     int32_t Rank_;
     int32_t Threshold_;
 };
 
 // Kind 4: each channel blended toward its window median by c/100.
-class TRangeEqualizing : public TWindowKind<TChannelWindow> {
+class TRangeEqualizing final : public TWindowKind<TChannelWindow> {
 public:
     explicit TRangeEqualizing(const TPrefilterFactors& factors)
-        : Rank_(HalfWindowCount(factors.WindowSize)),
-          Weight_(static_cast<float>(factors.Strength / 100.0L))
+        : Rank_(HalfWindowCount(factors.WindowSize))
     {
+        // The weight c/100 in single precision is Mantissa_ / 2^Shift_ exactly (24 bits).
+        int exponent = 0;
+        const float fraction = std::frexp(static_cast<float>(factors.Strength / 100.0L), &exponent);
+        Mantissa_ = static_cast<int64_t>(std::ldexp(fraction, 24));
+        Shift_ = 24 - exponent;
     }
 
+    // o + (L − o) × weight, rounded half to even: with a 24-bit weight every step is exact in
+    // 64-bit integers, as it is in extended precision.
     void Filter(const uint8_t* centre, uint8_t* out) override
     {
         const std::array<int32_t, 3> levels = Window_.Largest(Rank_);
+        const int64_t half = int64_t{1} << (Shift_ - 1);
         for (int channel = 0; channel < 3; ++channel) {
-            const long double own = centre[channel];
-            out[channel] = RoundedChannel(own + (levels[channel] - own) * Weight_);
+            const int64_t own = centre[channel];
+            const int64_t scaled = (own << Shift_) + (levels[channel] - own) * Mantissa_;  // ≥ 0
+            const int64_t whole = scaled >> Shift_;
+            const int64_t rest = scaled - (whole << Shift_);
+            out[channel] = static_cast<uint8_t>(whole + ((rest > half || (rest == half && (whole & 1) != 0)) ? 1 : 0));
         }
+    }
+
+    void FilterRun(const uint8_t* centre, const TWindowWalk& walk, ptrdiff_t, int32_t count, uint8_t* out) override
+    {
+        SlideAlong(*this, centre, walk, count, out);
     }
 
 private:
     int32_t Rank_;
-    float Weight_;
+    int64_t Mantissa_ = 0;
+    int32_t Shift_ = 24;
 };
 
 template <typename KindType>
@@ -402,18 +461,6 @@ constexpr std::array<TPrefilterKindEntry, 5> kKinds = {{
 }};
 
 }  // namespace
-
-void TPrefilterKind::FilterRun(const uint8_t* centre, const TWindowWalk& walk, ptrdiff_t, int32_t count,
-                               uint8_t* out)
-{
-    for (int32_t pixel = 0; pixel < count; ++pixel, centre += 3, out += 3) {
-        if (pixel == 0)
-            Begin(centre, walk);
-        else
-            Advance(centre, walk);
-        Filter(centre, out);
-    }
-}
 
 std::span<const TPrefilterKindEntry> PrefilterKinds()
 {

@@ -37,11 +37,10 @@ public:
     // Writes blue, green, red of the pixel at `centre`, filtered over the current window.
     virtual void Filter(const uint8_t* centre, uint8_t* out) = 0;
     // Filters `count` consecutive pixels from `centre` into out[0 .. 3 count), each from its
-    // whole window; `walk` holds the offsets for `rowStep`, the buffer's distance from row y to
-    // row y + 1. Slides the window pixel by pixel unless the kind has a faster way to the same
-    // bytes.
+    // whole window, as Begin / Advance / Filter along the run would; `walk` holds the offsets
+    // for `rowStep`, the buffer's distance from row y to row y + 1.
     virtual void FilterRun(const uint8_t* centre, const TWindowWalk& walk, ptrdiff_t rowStep, int32_t count,
-                           uint8_t* out);
+                           uint8_t* out) = 0;
 };
 
 struct TPrefilterKindEntry {
