@@ -11,7 +11,6 @@
 #include "engine/overlay_rows.h"
 #include "engine/prefilter_rows.h"
 #include "engine/selection_mask.h"
-#include "engine/unavailable_steps.h"
 #include "imaging/pixel_helpers.h"
 
 namespace lumbrisk {
@@ -43,10 +42,6 @@ void TJPEGImage::EncodeRun()
         return;
     const int32_t width = picture->Width();
     const int32_t height = picture->Height();
-    if (const std::string missing = UnavailableRunStep(*this, run); !missing.empty()) {
-        FailRun(progress, missing);
-        return;
-    }
 
     // A later attempt of a target search re-quantizes the forward pass of its first attempt:
     // the pixels, the prefilters, the masks and the DCT are the same, only the tables change.
