@@ -6,12 +6,22 @@
 
 namespace lumbrisk {
 
-int TDocumentProgressAdapter::PassPercent(int completedPasses, int totalPasses, long passCounter, long passLimit)
+int TDocumentProgressAdapter::PassPercent(int completedPasses, int totalPasses, long passCounter, long passLimit,
+                                          int prefilterShare)
 {
     if (totalPasses <= 0)
         return 0;
     const long double fraction = passLimit > 0 ? static_cast<long double>(passCounter) / passLimit : 0;
-    const int percent = static_cast<int>((fraction + completedPasses) * 100 / totalPasses);
+    int percent = 0;
+    if (prefilterShare == 0)
+        percent = static_cast<int>((fraction + completedPasses) * 100 / totalPasses);
+    else if (completedPasses == 0)
+        percent = static_cast<int>(fraction * prefilterShare);
+    else if (totalPasses > 1)
+        percent = prefilterShare +
+                  static_cast<int>((fraction + completedPasses - 1) * (100 - prefilterShare) / (totalPasses - 1));
+    else
+        percent = 100;
     return std::clamp(percent, 0, 100);
 }
 
@@ -29,7 +39,8 @@ void TDocumentProgressAdapter::OnProgress(int completedPasses, int totalPasses, 
         return;
     LastReport_ = now;
     // During a target search the pass is a share of the whole search.
-    const int percent = Document_.OverallProgress(PassPercent(completedPasses, totalPasses, passCounter, passLimit));
+    const int percent =
+        Document_.OverallProgress(PassPercent(completedPasses, totalPasses, passCounter, passLimit, PrefilterShare_));
     if (percent != LastPercent_)
         Stage(TProgressStage::Running, percent);
 }

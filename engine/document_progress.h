@@ -31,8 +31,15 @@ public:
     void OnProgress(int completedPasses, int totalPasses, long passCounter, long passLimit) override;
     void Stage(TProgressStage stage, int percent);
 
-    // p = trunc((counter / limit + completed) × 100 / total).
-    static int PassPercent(int completedPasses, int totalPasses, long passCounter, long passLimit);
+    // A run with an active base prefilter: its first pass, where the filter works, fills the
+    // bar to 85 % (progressive output) or 94 %, the library's passes the rest.
+    void UsePrefilterShares(bool progressive) { PrefilterShare_ = progressive ? 85 : 94; }
+
+    // p = trunc((counter / limit + completed) × 100 / total); with a prefilter share F,
+    // trunc(counter / limit × F) in the first pass, else
+    // F + trunc((counter / limit + completed − 1) × (100 − F) / (total − 1)).
+    static int PassPercent(int completedPasses, int totalPasses, long passCounter, long passLimit,
+                           int prefilterShare = 0);
 
 private:
     TJPEGImage& Document_;
@@ -41,6 +48,7 @@ private:
     bool Started_ = false;
     std::chrono::steady_clock::time_point LastReport_{};
     int LastPercent_ = -1;
+    int PrefilterShare_ = 0;  // 0: every pass counts alike
 };
 
 }  // namespace lumbrisk

@@ -93,6 +93,8 @@ void TJPEGImage::EncodeRun()
     options.Stream = StreamOptionsForRun(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     options.Stream.Progressive = run.ProgressiveEncoding;
 
+    if (run.ActiveFilter > 0 && run.FilterValue > 0)
+        progress.UsePrefilterShares(run.ProgressiveEncoding);
     progress.Stage(TProgressStage::Starting, OverallProgress(0));
     std::vector<uint8_t> stream;
     try {

@@ -235,6 +235,29 @@ TEST(TargetSearchRules, ProgressSharesOfTheSearch)
             << item.Pass << " " << item.Attempt;
 }
 
+TEST(TargetSearchRules, PassPercentagesWithAndWithoutAPrefilterPass)
+{
+    struct TCase {
+        int Completed, Total;
+        long Counter, Limit;
+        int Share;  // 0, or 85 / 94 with an active base prefilter
+        int Expected;
+    };
+    const TCase cases[] = {
+        {0, 3, 50, 100, 0, 16},   // (0.5 + 0) × 100 / 3
+        {2, 3, 99, 100, 0, 99},
+        {0, 3, 50, 100, 94, 47},  // the filtering pass: 0.5 × 94
+        {1, 3, 50, 100, 94, 95},  // 94 + 0.5 × 6 / 2
+        {2, 3, 50, 100, 94, 98},
+        {0, 21, 100, 100, 85, 85},
+        {20, 21, 50, 100, 85, 99},  // 85 + 19.5 × 15 / 20
+    };
+    for (const TCase& item : cases)
+        EXPECT_EQ(TDocumentProgressAdapter::PassPercent(item.Completed, item.Total, item.Counter, item.Limit, item.Share),
+                  item.Expected)
+            << item.Completed << "/" << item.Total << " share " << item.Share;
+}
+
 TEST(TargetSearchRules, SizeTargetsBecomeWholeRatios)
 {
     // 640 × 480 × 3 / (120 × 1024) = 7.5, rounded to the even 8.
