@@ -1,5 +1,6 @@
 // The document's target operations: the size and ratio targets, the ratio kept without one,
 // the search's progress share, and the search itself (its step rules are in target_search.*).
+#include <algorithm>
 #include <cmath>
 
 #include "common/rounding.h"
@@ -99,6 +100,8 @@ void TJPEGImage::TargetSearch()
     state.FullMode = Params.EqualizerFullControl;
     state.Target = Params.ComprRatio;
     const long double tolerance = MaxDifference * static_cast<long double>(state.Target) * 0.01L;
+    // The last allowed attempt is what ends a search that never gets close.
+    const int32_t maxAttempts = std::max(MaxAttempts, 1);
     // Whatever the search ends with, the next one starts from scratch on a fresh forward pass.
     struct TSearchEnd {
         TJPEGImage& Document;
@@ -142,7 +145,7 @@ void TJPEGImage::TargetSearch()
                 state.Ratio = RatioOfResult(*Data_);
                 state.Distance = std::fabs(state.Target - state.Ratio);
             }
-            if (SearchDone(state, MaxAttempts, tolerance))
+            if (SearchDone(state, maxAttempts, tolerance))
                 break;
         }
     } catch (const ECancelled&) {

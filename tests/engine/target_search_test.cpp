@@ -1,6 +1,7 @@
 // The document's search for a held target: where it lands, how many runs it makes, what it
 // keeps when a run fails or is cancelled, and that re-quantizing one forward pass gives, run by
 // run, the files that fresh runs with the same levels give.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -86,9 +87,9 @@ TEST(TargetSearch, SizeTargetLandsWhereTheAcceptanceRuleSays)
 
 TEST(TargetSearch, StopsAfterTheAllowedNumberOfRuns)
 {
-    // A ratio no setting reaches: the search runs out of attempts.
+    // A ratio no setting reaches: the search runs out of attempts (a limit below one counts as one).
     TBitmap picture = MakePhoto(64, 48);
-    for (const int32_t maxAttempts : {3, 5}) {
+    for (const int32_t maxAttempts : {3, 5, 0}) {
         TJPEGImage document;
         document.SetPictureToCompress(&picture);
         document.MaxAttempts = maxAttempts;
@@ -99,7 +100,7 @@ TEST(TargetSearch, StopsAfterTheAllowedNumberOfRuns)
         document.ProgressObserver = &recorder;
         document.Compress();
         EXPECT_TRUE(document.HasData());
-        EXPECT_EQ(static_cast<int32_t>(recorder.Attempts.size()), maxAttempts);
+        EXPECT_EQ(static_cast<int32_t>(recorder.Attempts.size()), std::max(maxAttempts, 1));
     }
 }
 
