@@ -1,5 +1,7 @@
 #include "editor/main_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -265,13 +267,12 @@ void TMainForm::FillWindowMenu()
 {
     for (QAction* action : WindowMenu_->actions())
         if (action->property("windowEntry").toBool())
-            WindowMenu_->removeAction(action);
+            delete action;
     const QList<QMdiSubWindow*> windows = MdiArea_->subWindowList(QMdiArea::CreationOrder);
     if (windows.isEmpty())
         return;
     QAction* separator = WindowMenu_->addSeparator();
     separator->setProperty("windowEntry", true);
-    separator->setParent(WindowMenu_);
     int number = 1;
     for (QMdiSubWindow* window : windows) {
         QAction* entry = WindowMenu_->addAction(QStringLiteral("&%1 %2").arg(number++).arg(window->windowTitle()));

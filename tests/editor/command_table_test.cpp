@@ -82,6 +82,7 @@ private slots:
     void MenusToolbarsAndContextMenuComeFromTheTable();
     void EnabledStatesFollowTheWindows();
     void InterfaceModeMovesF12AndEnter();
+    void WindowMenuListsTheOpenWindows();
 };
 
 void TCommandTableTest::EnableRules_data()
@@ -313,6 +314,35 @@ void TCommandTableTest::InterfaceModeMovesF12AndEnter()
     form.Action(TCommand::ModeCompression)->trigger();
     QCOMPARE(form.CommandState().InterfaceMode, 0);
     QCOMPARE(form.Action(TCommand::EditApply)->shortcut(), QKeySequence());
+}
+
+void TCommandTableTest::WindowMenuListsTheOpenWindows()
+{
+    testing::TEditorScratch scratch;
+    const std::string first = scratch.Touch("first.jpg");
+    const std::string second = scratch.Touch("second.png");
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk", first, second});
+    QTRY_COMPARE(form.OpenedFileNames().size(), std::size_t(2));
+    QMenu* windowMenu = nullptr;
+    for (QAction* entry : form.menuBar()->actions())
+        if (entry->text() == "&Window")
+            windowMenu = entry->menu();
+    QVERIFY(windowMenu != nullptr);
+    auto entries = [windowMenu] {
+        emit windowMenu->aboutToShow();
+        QStringList texts;
+        for (const QAction* action : windowMenu->actions())
+            if (action->property("windowEntry").toBool() && !action->isSeparator())
+                texts << action->text();
+        return texts;
+    };
+    QCOMPARE(entries(), (QStringList{"&1 first.jpg", "&2 second.png"}));
+    // Shown again after a window closed: the list is rebuilt, not added to.
+    form.Action(TCommand::FileClose)->trigger();
+    QTRY_COMPARE(form.OpenedFileNames().size(), std::size_t(1));
+    QCOMPARE(entries().size(), 1);
 }
 
 }  // namespace lumbrisk
