@@ -27,8 +27,16 @@ private:
         int32_t HalfWidth = 0;
         std::vector<int32_t> Distances;  // rows above and below the centre, 0 for the centre row
     };
+    // Sums of up to `pixels` pixels from `first`; columns holds one group's column sums across
+    // the chunk with its margins.
+    template <typename SumType>
+    void SumChunk(const uint8_t* first, ptrdiff_t rowStep, int32_t pixels, SumType* columns, SumType* sums);
+
     std::vector<TRowGroup> Groups_;
-    std::vector<int32_t> Columns_;  // one group's column sums across a chunk, with its margins
+    // Windows of up to 257 members (radius 9 and below) sum in 16 bits, twice as many lanes.
+    bool Narrow_ = false;
+    std::vector<uint16_t> NarrowColumns_, NarrowSums_;
+    std::vector<int32_t> WideColumns_;
 };
 
 }  // namespace lumbrisk

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <vector>
@@ -255,9 +256,12 @@ public:
         if (!BlendTowardMean(RunSums_.data(), centre, static_cast<int32_t>(length), Self().MeanWeight(),
                              Self().OwnWeight(), out, NearHalf_.data()))
             return;
-        for (size_t i = 0; i < length; ++i)
-            if (NearHalf_[i] != 0)
-                out[i] = Self().Channel(centre[i], RunSums_[i]);
+        const uint8_t* flags = NearHalf_.data();
+        for (const void* flag = std::memchr(flags, 1, length); flag != nullptr;) {
+            const auto i = static_cast<size_t>(static_cast<const uint8_t*>(flag) - flags);
+            out[i] = Self().Channel(centre[i], RunSums_[i]);
+            flag = std::memchr(flags + i + 1, 1, length - i - 1);
+        }
     }
 
 private:

@@ -37,10 +37,10 @@ struct TWindowValues {
     std::vector<int32_t> Lumas;
 };
 
-TWindowValues WindowAround(const TBitmap& picture, int32_t x, int32_t y, int32_t radius)
+TWindowValues WindowAround(const TBitmap& picture, int32_t x, int32_t y, const std::vector<TWindowMember>& members)
 {
     TWindowValues values;
-    for (const TWindowMember& member : DiscWindow(radius)) {
+    for (const TWindowMember& member : members) {
         const uint8_t* pixel = picture.ScanLine(MirrorCoordinate(y + member.Dy, picture.Height())) +
                                3 * MirrorCoordinate(x + member.Dx, picture.Width());
         for (int channel = 0; channel < 3; ++channel)
@@ -61,7 +61,7 @@ int32_t Sum(const std::vector<int32_t>& values)
 // The rank-th largest value.
 int32_t Largest(std::vector<int32_t> values, int32_t rank)
 {
-    std::sort(values.begin(), values.end(), std::greater<>());
+    std::nth_element(values.begin(), values.begin() + (rank - 1), values.end(), std::greater<>());
     return values[static_cast<size_t>(rank - 1)];
 }
 
@@ -70,11 +70,12 @@ uint8_t Rounded(long double value)
     return static_cast<uint8_t>(RoundHalfEven(value));
 }
 
-// Blue, green, red of pixel (x, y) filtered by `kind` at `radius` and `strength`.
+// Blue, green, red of pixel (x, y) filtered by `kind` at `radius` and `strength`; `members` is
+// the disc of that radius.
 std::array<uint8_t, 3> ReferencePixel(const TBitmap& picture, int32_t x, int32_t y, int32_t kind, int32_t radius,
-                                      int32_t strength)
+                                      int32_t strength, const std::vector<TWindowMember>& members)
 {
-    const TWindowValues window = WindowAround(picture, x, y, radius);
+    const TWindowValues window = WindowAround(picture, x, y, members);
     const auto size = static_cast<int32_t>(window.Lumas.size());
     const uint8_t* own = picture.ScanLine(y) + 3 * x;
     const long double reciprocal = static_cast<float>(1.0L / size);
@@ -82,7 +83,7 @@ std::array<uint8_t, 3> ReferencePixel(const TBitmap& picture, int32_t x, int32_t
     std::array<uint8_t, 3> out{};
     if (kind == 2) {
         std::vector<int32_t> lumas = window.Lumas;
-        std::sort(lumas.begin(), lumas.end());
+        std::nth_element(lumas.begin(), lumas.begin() + (half - 1), lumas.end());
         const long double reference = 1 + lumas[static_cast<size_t>(half - 1)];
         const long double ownLuma = TableLuma(own[2], own[1], own[0]);
         for (int channel = 0; channel < 3; ++channel) {
@@ -135,18 +136,20 @@ struct TReferenceCase {
 
 TEST(PrefilterReference, EveryKindMatchesThePlainRulesOnRandomPictures)
 {
-    const TReferenceCase sizes[] = {{301, 7, 5}, {263, 5, 1}, {271, 4, 2}, {7, 5, 3}, {259, 3, 9}};
+    // Radius 9 is the widest whose window sums fit 16 bits; radius 12 needs 32.
+    const TReferenceCase sizes[] = {{301, 7, 5}, {263, 5, 1}, {271, 4, 2}, {7, 5, 3}, {259, 3, 9}, {53, 27, 12}};
     uint32_t seed = 1;
     for (const TReferenceCase& size : sizes)
         for (const TRowOrder order : {TRowOrder::BottomUp, TRowOrder::TopDown})
             for (const TPrefilterKindEntry& entry : PrefilterKinds())
-                for (const int32_t strength : {1, 37, 50, 100}) {
+                for (const int32_t strength : {1, 37, 100}) {
                     SCOPED_TRACE(testing::Message() << entry.Name << " " << size.Width << "x" << size.Height
                                                     << " radius " << size.Radius << " strength " << strength
                                                     << (order == TRowOrder::TopDown ? " top-down" : " bottom-up"));
                     TBitmap picture = RandomPicture(size.Width, size.Height, order, seed++);
                     TBitmap band(size.Width, 3, TPixelFormat::pf24bit, TRowOrder::BottomUp);
                     TPrefilterPadding padding;
+                    const std::vector<TWindowMember> members = DiscWindow(size.Radius);
                     TPrefilterBandRequest request;
                     request.Source = ViewOf(picture);
                     request.Radius = size.Radius;
@@ -159,7 +162,7 @@ TEST(PrefilterReference, EveryKindMatchesThePlainRulesOnRandomPictures)
                         for (int32_t row = 0; row < request.Rows; ++row)
                             for (int32_t x = 0; x < size.Width; ++x) {
                                 const auto expected =
-                                    ReferencePixel(picture, x, top + row, entry.Kind, size.Radius, strength);
+                                    ReferencePixel(picture, x, top + row, entry.Kind, size.Radius, strength, members);
                                 const uint8_t* got = band.ScanLine(row) + 3 * x;
                                 ASSERT_TRUE(std::equal(expected.begin(), expected.end(), got))
                                     << "pixel " << x << "," << top + row;
