@@ -98,34 +98,32 @@ void TJPEGImage::EncodeRun()
     progress.Stage(TProgressStage::Starting, OverallProgress(0));
     std::vector<uint8_t> stream;
     try {
+        TVectorSink sink;
         if (reuseForward) {
             options.BlockMasks = BlockMasks.ComponentMasks();
-            TVectorSink sink;
             Encoder().Encode(options, sink, &Warnings, &progress);
-            StoreRunResult(progress, std::move(sink.Bytes()), width, height, run.Grayscale);
-            return;
-        }
-        SelectionMask = run.SelectiveCompression ? BuildSelectionMask(SelectionUnits, width, height) : TBitmap();
-        BlockMasks = options.SelectiveQuantization
-                         ? BuildBlockMasks(SelectionMask, Params.SelThreshold, TForwardLayout::For(forward))
-                         : TBlockMasks();
-        options.BlockMasks = BlockMasks.ComponentMasks();
-        const TBitmapView maskView = ViewOf(SelectionMask);
-        std::unique_ptr<TRowSource> rows =
-            MakeRunRowSource(ViewOf(*working), run, SelectionMask.Empty() ? nullptr : &maskView);
-        if (!Overlays.empty()) {
-            std::vector<const TOverlay*> overlays;
-            for (const auto& overlay : Overlays) {
-                PrepareOverlay(*overlay, width, height, {XDensity, YDensity});
-                overlays.push_back(overlay.get());
+        } else {
+            SelectionMask = run.SelectiveCompression ? BuildSelectionMask(SelectionUnits, width, height) : TBitmap();
+            BlockMasks = options.SelectiveQuantization
+                             ? BuildBlockMasks(SelectionMask, Params.SelThreshold, TForwardLayout::For(forward))
+                             : TBlockMasks();
+            options.BlockMasks = BlockMasks.ComponentMasks();
+            const TBitmapView maskView = ViewOf(SelectionMask);
+            std::unique_ptr<TRowSource> rows =
+                MakeRunRowSource(ViewOf(*working), run, SelectionMask.Empty() ? nullptr : &maskView);
+            if (!Overlays.empty()) {
+                std::vector<const TOverlay*> overlays;
+                for (const auto& overlay : Overlays) {
+                    PrepareOverlay(*overlay, width, height, {XDensity, YDensity});
+                    overlays.push_back(overlay.get());
+                }
+                rows = std::make_unique<TOverlayRowSource>(std::move(rows), std::move(overlays), width, height);
             }
-            rows = std::make_unique<TOverlayRowSource>(std::move(rows), std::move(overlays), width, height);
+            // Only a target search re-quantizes the forward pass; a single run keeps nothing of it.
+            Encoder().Encode(forward, *rows, options, sink, &Warnings, &progress,
+                             TargetSearchRunning ? TForwardOutput::Keep : TForwardOutput::Discard);
+            SearchForwardKept_ = TargetSearchRunning;
         }
-        TVectorSink sink;
-        // Only a target search re-quantizes the forward pass; a single run keeps nothing of it.
-        Encoder().Encode(forward, *rows, options, sink, &Warnings, &progress,
-                         TargetSearchRunning ? TForwardOutput::Keep : TForwardOutput::Discard);
-        SearchForwardKept_ = TargetSearchRunning;
         stream = std::move(sink.Bytes());
     } catch (const ECancelled&) {
         throw;  // the data stays as it was

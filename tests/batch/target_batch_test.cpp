@@ -72,9 +72,9 @@ TEST(TargetBatch, SizeAndRatioTargetsGiveWhatTheSearchGives)
     };
     for (const TCase& item : cases) {
         SCOPED_TRACE(item.Name);
+        const std::string profileText = TargetProfileText(item.Ratio, item.Kilobytes);
         const std::string profile =
-            folder.WriteFile(std::string("profiles/") + item.Name + ".vxp", TargetProfileText(item.Ratio, item.Kilobytes))
-                .string();
+            folder.WriteFile(std::string("profiles/") + item.Name + ".vxp", profileText).string();
         const std::vector<std::string> errors = testing::RunDocumentBatch(folder, {sourcePath}, profile).Errors;
         ASSERT_TRUE(errors.empty()) << errors.front();
         const std::string result = testing::ReadWholeFile(folder.Path() / "out/photo.jpg");

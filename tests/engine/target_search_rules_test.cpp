@@ -33,7 +33,8 @@ TEST(TargetSearchRules, StartPoint)
         {"chroma below luma", false, Levels(60, 40), Levels(59, 39)},
         // from = 100 − 20 = 80, to = 100 − 24 = 76.
         {"chroma far below luma", false, Levels(100, 20), Levels(95, 19)},
-        {"full mode keeps a positive mean", true, Levels(50, 70, {10, 10, 10, 0, 0}), Levels(50, 70, {10, 10, 10, 0, 0})},
+        {"full mode keeps a positive mean", true, Levels(50, 70, {10, 10, 10, 0, 0}),
+         Levels(50, 70, {10, 10, 10, 0, 0})},
         // Mean of the first three bands (offset by 50) is 0: everything scales by 0/1.
         {"full mode at the lowest bands", true, Levels(50, 50, {-50, -50, -50, 20, 20}),
          Levels(50, 1, {-50, -50, -50, -50, -50})},
@@ -79,7 +80,8 @@ TEST(TargetSearchRules, AdjustingSteps)
     const TSearchBounds bands{-50, 50, 1, 100};
     const std::vector<TStepCase> cases = {
         {"first step up by 4", State(false, 1, 10, 0, 0, 0), Levels(50, 50), Levels(54, 54), 4, 4, 0, 1, open, false},
-        {"first step down by 4", State(false, 1, 6, 0, 0, 0), Levels(50, 40), Levels(46, 36), -4, -4, 0, -1, open, false},
+        {"first step down by 4", State(false, 1, 6, 0, 0, 0), Levels(50, 40), Levels(46, 36), -4, -4, 0, -1, open,
+         false},
         // Too big after a rise: 54 stays as an excluded upper bound; the step is damped by
         // distance 2 over the ratio's move of 4.
         {"turn after a rise", State(false, 2, 6, 10, 1, 4), Levels(54, 54), Levels(52, 52), -2, -2, 0, -1,
@@ -253,8 +255,9 @@ TEST(TargetSearchRules, PassPercentagesWithAndWithoutAPrefilterPass)
         {20, 21, 50, 100, 85, 99},  // 85 + 19.5 × 15 / 20
     };
     for (const TCase& item : cases)
-        EXPECT_EQ(TDocumentProgressAdapter::PassPercent(item.Completed, item.Total, item.Counter, item.Limit, item.Share),
-                  item.Expected)
+        EXPECT_EQ(
+            TDocumentProgressAdapter::PassPercent(item.Completed, item.Total, item.Counter, item.Limit, item.Share),
+            item.Expected)
             << item.Completed << "/" << item.Total << " share " << item.Share;
 }
 

@@ -236,8 +236,9 @@ TEST(TargetSearch, ARepeatedSearchForANearbyRatioStartsWhereTheLastEnded)
     const TJPEGProfile ended = document.ResultProfile;
     // Levels of its own within 20 of where the last search ended, so the start point tells
     // which ones the new search took.
-    document.Params.LumQuality = static_cast<uint8_t>(ended.LumQuality > 50 ? ended.LumQuality - 10 : ended.LumQuality + 10);
-    document.Params.ChromQuality = static_cast<uint8_t>(ended.ChromQuality > 50 ? ended.ChromQuality - 10 : ended.ChromQuality + 10);
+    auto nearby = [](uint8_t quality) { return static_cast<uint8_t>(quality > 50 ? quality - 10 : quality + 10); };
+    document.Params.LumQuality = nearby(ended.LumQuality);
+    document.Params.ChromQuality = nearby(ended.ChromQuality);
 
     document.SetRatio(13);
     TAttemptRecorder recorder;
