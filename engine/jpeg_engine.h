@@ -48,7 +48,9 @@ public:
     TJPEGEngine(TJPEGImage& document, int32_t job, TDoneCallback done, TProgressCallback progress,
                 TMainThreadCalls& mainThread, TModificationBitmaps bitmaps = {});
     // Requests termination and waits for the thread. The termination event queued on the main
-    // thread refers to the engine: free the engine from it, or after it ran.
+    // thread refers to the engine: free the engine from it, or after it ran. Waiting on the main
+    // thread while the job still runs needs the main thread's calls served meanwhile (the worker
+    // may be waiting for one).
     ~TJPEGEngine() override;
     TJPEGEngine(const TJPEGEngine&) = delete;
     TJPEGEngine& operator=(const TJPEGEngine&) = delete;
