@@ -27,6 +27,7 @@
 #include "editor/main_status_bar.h"
 #include "editor/main_window_placement.h"
 #include "editor/picture_name_window.h"
+#include "editor/toolbar_layout.h"
 
 namespace lumbrisk {
 
@@ -162,6 +163,14 @@ QAction* TMainForm::Action(TCommand command) const
 bool TMainForm::CanCarryOut(TCommand command) const
 {
     return static_cast<bool>(Handlers_.at(static_cast<std::size_t>(command)));
+}
+
+std::vector<QToolBar*> TMainForm::ToolbarList() const
+{
+    std::vector<QToolBar*> toolbars;
+    for (const auto& [kind, toolbar] : Toolbars_)
+        toolbars.push_back(toolbar);
+    return toolbars;
 }
 
 QToolBar* TMainForm::Toolbar(TToolbar toolbar) const
@@ -300,12 +309,16 @@ void TMainForm::CreateToolbars()
         for (QAction* action : actions)
             toolbar->addAction(action);
         addToolBar(AreaOf(info.Dock), toolbar);
-        const bool visible = Prefs_.FirstRun && info.Toolbar == TToolbar::Options  ? false
-                             : Prefs_.FirstRun && info.Toolbar == TToolbar::Filters ? true
-                                                                                      : info.VisibleByDefault;
-        toolbar->setVisible(visible);
+        toolbar->setVisible(info.VisibleByDefault);
         toolbarsMenu->addAction(toolbar->toggleViewAction());
         Toolbars_[info.Toolbar] = toolbar;
+    }
+    if (Prefs_.SaveToolbarsPos)
+        RestoreToolbarLayout(*this, ToolbarList(), Store_);
+    // A first run starts with the Filters toolbar in the Options toolbar's place.
+    if (Prefs_.FirstRun) {
+        Toolbar(TToolbar::Options)->setVisible(false);
+        Toolbar(TToolbar::Filters)->setVisible(true);
     }
     SetLargeButtons(Prefs_.LargeButtons);
 }
@@ -496,6 +509,7 @@ void TMainForm::SaveSettings()
     // Settings failures are never reported.
     try {
         SavePreferences(Store_, Prefs_, BatchOptions_);
+        StoreToolbarLayout(*this, ToolbarList(), Store_);
         StoreMainWindowPlacement(*this, Store_);
         Store_.Close();
     } catch (const ESettingsStore&) {

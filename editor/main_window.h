@@ -79,6 +79,7 @@ private:
     void CreateContextMenu();
     void InstallHandlers();
     void FillWindowMenu();
+    std::vector<QToolBar*> ToolbarList() const;
 
     void OnIdle();
     void OpenNextQueuedFile();

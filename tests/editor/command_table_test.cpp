@@ -83,6 +83,7 @@ private slots:
     void EnabledStatesFollowTheWindows();
     void InterfaceModeMovesF12AndEnter();
     void WindowMenuListsTheOpenWindows();
+    void ToolbarLayoutComesBackNextRun();
 };
 
 void TCommandTableTest::EnableRules_data()
@@ -343,6 +344,26 @@ void TCommandTableTest::WindowMenuListsTheOpenWindows()
     form.Action(TCommand::FileClose)->trigger();
     QTRY_COMPARE(form.OpenedFileNames().size(), std::size_t(1));
     QCOMPARE(entries().size(), 1);
+}
+
+void TCommandTableTest::ToolbarLayoutComesBackNextRun()
+{
+    testing::TEditorScratch scratch;
+    THeadlessMessageBoxes boxes;
+    {
+        TSettingsStore store(scratch.SettingsFile());
+        TMainForm form(store, boxes, {"lumbrisk"});
+        form.Toolbar(TToolbar::Edit)->hide();
+        form.addToolBar(Qt::BottomToolBarArea, form.Toolbar(TToolbar::View));
+    }
+    TSettingsStore store(scratch.SettingsFile());
+    TMainForm again(store, boxes, {"lumbrisk"});
+    QVERIFY(again.Toolbar(TToolbar::Edit)->isHidden());
+    QCOMPARE(again.toolBarArea(again.Toolbar(TToolbar::View)), Qt::BottomToolBarArea);
+    // What the first run chose is kept: Options stays hidden, Filters shown.
+    QVERIFY(again.Toolbar(TToolbar::Options)->isHidden());
+    QVERIFY(!again.Toolbar(TToolbar::Filters)->isHidden());
+    QVERIFY(!again.Toolbar(TToolbar::File)->isHidden());
 }
 
 }  // namespace lumbrisk
