@@ -161,6 +161,9 @@ public:
     // same outside a search, the share of the whole search during one.
     int32_t OverallProgress(int32_t passPercent);
     int32_t AttemptNumber() const { return AttemptNumber_; }
+    // The raw percentage of the current encoder pass, which the status bar shows beside the
+    // overall one.
+    int32_t PassPercent() const { return PassPercent_; }
 
     // Unit 2 (per centimetre) becomes per inch; unit 0 or a zero density becomes 96 × 96.
     static void NormalizeDensity(uint8_t& unit, uint16_t& xDensity, uint16_t& yDensity);

@@ -80,9 +80,12 @@ TEST(TargetSearch, SizeTargetLandsWhereTheAcceptanceRuleSays)
     EXPECT_EQ(document.Data()->Bytes, recorder.Attempts.back().Bytes);
     EXPECT_EQ(document.ResultProfile.LumQuality, recorder.Attempts.back().Profile.LumQuality);
     EXPECT_FALSE(document.TargetSearchRunning);
-    // The search fills the progress bar in order, up to 100 at most.
-    for (size_t index = 1; index < recorder.Percents.size(); ++index)
-        EXPECT_LE(recorder.Percents[index - 1], 100);
+    // The search reports shares of the whole bar; the pass itself ended at 100.
+    for (const int percent : recorder.Percents)
+        EXPECT_LE(percent, 100);
+    // The last attempt ended at its share of the bar, not at 100.
+    EXPECT_EQ(recorder.Percents.back(), SearchProgressPercent(100, document.AttemptNumber(), 10));
+    EXPECT_EQ(document.PassPercent(), 100);
 }
 
 TEST(TargetSearch, StopsAfterTheAllowedNumberOfRuns)
