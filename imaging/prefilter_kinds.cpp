@@ -40,13 +40,16 @@ public:
     void Slide(const uint8_t* centre, std::span<const ptrdiff_t> entering, std::span<const ptrdiff_t> leaving,
                LevelFunction levelOf)
     {
+        // Held in locals: the count stores could otherwise alias them.
+        const int32_t level = Level_;
+        int32_t* counts = Counts_.data();
         int32_t belowChange = 0;
         for (size_t edge = 0; edge < entering.size(); ++edge) {
             const uint8_t joining = levelOf(centre + entering[edge]);
             const uint8_t parting = levelOf(centre + leaving[edge]);
-            ++Counts_[joining];
-            --Counts_[parting];
-            belowChange += (joining < Level_ ? 1 : 0) - (parting < Level_ ? 1 : 0);
+            ++counts[joining];
+            --counts[parting];
+            belowChange += (joining < level ? 1 : 0) - (parting < level ? 1 : 0);
         }
         Below_ += belowChange;
     }
