@@ -11,6 +11,23 @@
 
 #include "common/rounding.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMBRISK_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMBRISK_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef LUMBRISK_LEAK_CHECKED
+// fontconfig 2.14 loses one pattern while it parses its configuration files, once per
+// process; that block is the library's, so the leak checker is told to leave it out.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace lumbrisk {
 
 namespace {
