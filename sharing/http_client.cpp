@@ -49,6 +49,8 @@ THttpClient::THttpClient()
     Handle_ = curl_easy_init();
     if (Handle_ == nullptr)
         throw EHttp("Cannot start an HTTP client");
+    // Cookies on, kept in memory for the client's lifetime.
+    curl_easy_setopt(static_cast<CURL*>(Handle_), CURLOPT_COOKIEFILE, "");
 }
 
 THttpClient::~THttpClient()
@@ -72,8 +74,8 @@ std::string THttpClient::Perform(const std::string& address, const TMultipartBod
     if (IsCancelled())
         throw EHttpCancelled("The request to " + shownAddress + " was cancelled");
     auto* handle = static_cast<CURL*>(Handle_);
-    // Cookies and open connections survive the reset; every option is set again below.
-    curl_easy_reset(handle);
+    // Every option a request depends on is set below, so one request's options never leak
+    // into the next (a reset would also drop the cookie engine's start-up list unread).
 
     TTransfer transfer(*this);
     transfer.BodySize = body != nullptr ? static_cast<int64_t>(body->Bytes.size()) : 0;
@@ -91,7 +93,6 @@ std::string THttpClient::Perform(const std::string& address, const TMultipartBod
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.List());
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Timeouts.Connect.count()));
@@ -141,6 +142,9 @@ std::string THttpClient::Perform(const std::string& address, const TMultipartBod
     // Nothing may point at this call's locals once it returns.
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, nullptr);
     if (result == CURLE_ABORTED_BY_CALLBACK && IsCancelled())
         throw EHttpCancelled("The request to " + shownAddress + " was cancelled");
     if (transfer.TooLarge)
