@@ -167,6 +167,16 @@ TEST(HttpClientTest, NoServiceListeningIsAFailedRequest)
     EXPECT_THROW(client.Get(address), EHttp);
 }
 
+TEST(HttpClientTest, AnHttpsAddressNeverFallsBackToPlainText)
+{
+    TLoopbackService service;  // speaks plain HTTP only
+    THttpClient client;
+    client.Timeouts.Stalled = std::chrono::milliseconds(300);
+    const std::string address = "https://" + service.BaseAddress().substr(std::string("http://").size()) + "/";
+    EXPECT_THROW(client.Get(address), EHttp);
+    EXPECT_TRUE(service.Requests().empty());
+}
+
 TEST(HttpClientTest, OnlyWebAddressesAreFetched)
 {
     THttpClient client;
