@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/rounding.h"
 #include "imaging/row_bands.h"
@@ -18,6 +19,10 @@ int32_t ReflectedIndex(int32_t index, int32_t size)
         index = 2 * size - 1 - index;
     return ClampValue(index, 0, size - 1);
 }
+
+// Four single-precision lanes; without fast-math each lane rounds every multiply and add
+// exactly as a scalar float does.
+using TFloat4 = float __attribute__((vector_size(16)));
 
 uint8_t ClampedChannel(float sum)
 {
@@ -77,26 +82,34 @@ void ResampleFiltered(const TBitmapView& source, const TBitmapView& destination,
 
     const auto columns = ResampleContributors(source.Width, destination.Width, filter, step);
     TBitmap work(destination.Width, source.Height, TPixelFormat::pf24bit, TRowOrder::TopDown);
-    const auto filterRow = [&](int32_t y) {
+    // Each source row is widened to floats once (one spare float at the end), so a contributor
+    // costs one multiply and one add of a (blue, green, red, spare) vector: every lane performs
+    // the scalar operations in the same order, so the sums are bit for bit the scalar ones.
+    const size_t floatsPerRow = 3 * static_cast<size_t>(source.Width) + 1;
+    std::vector<std::vector<float>> floatRowOfWorker(static_cast<size_t>(helpers) + 1,
+                                                     std::vector<float>(floatsPerRow, 0.0f));
+    const auto filterRow = [&](int32_t y, int worker) {
         const uint8_t* sourceRow = source.Row(y);
+        float* floats = floatRowOfWorker[static_cast<size_t>(worker)].data();
+        for (size_t index = 0; index + 1 < floatsPerRow; ++index)
+            floats[index] = static_cast<float>(sourceRow[index]);
         uint8_t* workRow = work.ScanLine(y);
         for (const auto& list : columns) {
-            float blue = 0.0f, green = 0.0f, red = 0.0f;
+            TFloat4 sums = {0.0f, 0.0f, 0.0f, 0.0f};
             for (const TContributor& contributor : list) {
-                const uint8_t* pixel = sourceRow + 3 * contributor.Source;
-                blue += static_cast<float>(pixel[0]) * contributor.Weight;
-                green += static_cast<float>(pixel[1]) * contributor.Weight;
-                red += static_cast<float>(pixel[2]) * contributor.Weight;
+                TFloat4 pixel;
+                std::memcpy(&pixel, floats + 3 * contributor.Source, sizeof pixel);
+                sums += pixel * contributor.Weight;
             }
-            workRow[0] = ClampedChannel(blue);
-            workRow[1] = ClampedChannel(green);
-            workRow[2] = ClampedChannel(red);
+            workRow[0] = ClampedChannel(sums[0]);
+            workRow[1] = ClampedChannel(sums[1]);
+            workRow[2] = ClampedChannel(sums[2]);
             workRow += 3;
         }
     };
     // Every row of each pass is independent of the others, so bands of rows go to helper
     // threads while this thread works too and reports the rows done.
-    RunInRowBands(source.Height, helpers, [&](int32_t y, int) { filterRow(y); }, [&](int32_t rowsDone) {
+    RunInRowBands(source.Height, helpers, filterRow, [&](int32_t rowsDone) {
         ticker.Step(static_cast<float>(steps + rowsDone) / totalSteps);
     });
     steps += source.Height;
