@@ -18,6 +18,7 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include "editor/command_icons.h"
@@ -109,6 +110,7 @@ TMainForm::TMainForm(TSettingsStore& store, TMessageBoxes& messageBoxes, std::ve
     connect(HandOver_, &THandOverServer::TextReceived, this, &TMainForm::AcceptHandedOverText);
     HandOver_->Listen();
 
+    QApplication::instance()->installEventFilter(this);
     connect(IdleTimer_, &QTimer::timeout, this, &TMainForm::OnIdle);
     IdleTimer_->start(kIdleInterval);
     UpdateCommandStates();
@@ -220,6 +222,8 @@ void TMainForm::CreateCommands()
     Action(TCommand::OptMaxOpt)->setChecked(Prefs_.ExtraOptimization);
     Action(TCommand::OptKeepDate)->setChecked(Prefs_.KeepOrigDatetime);
     Action(TCommand::ViewLargeButtons)->setChecked(Prefs_.LargeButtons);
+    Action(TCommand::ViewShowTips)->setChecked(Prefs_.ShowTips);
+    Action(TCommand::ViewFlatBtns)->setChecked(!Prefs_.FlatButtons);
 }
 
 void TMainForm::InstallHandlers()
@@ -238,6 +242,9 @@ void TMainForm::InstallHandlers()
     handle(TCommand::OptMaxOpt, [this] { Prefs_.ExtraOptimization = Action(TCommand::OptMaxOpt)->isChecked(); });
     handle(TCommand::OptKeepDate, [this] { Prefs_.KeepOrigDatetime = Action(TCommand::OptKeepDate)->isChecked(); });
     handle(TCommand::ViewLargeButtons, [this] { SetLargeButtons(Action(TCommand::ViewLargeButtons)->isChecked()); });
+    handle(TCommand::ViewShowTips, [this] { Prefs_.ShowTips = Action(TCommand::ViewShowTips)->isChecked(); });
+    // The stored value is the inverse of the check mark: true draws button borders.
+    handle(TCommand::ViewFlatBtns, [this] { SetButtonBorders(!Action(TCommand::ViewFlatBtns)->isChecked()); });
     handle(TCommand::WindowCascade, [this] { MdiArea_->cascadeSubWindows(); });
     handle(TCommand::WindowTileHorizontal, [this] { TileWindows(Qt::Horizontal); });
     handle(TCommand::WindowTileVertical, [this] { TileWindows(Qt::Vertical); });
@@ -321,6 +328,7 @@ void TMainForm::CreateToolbars()
         Toolbar(TToolbar::Filters)->setVisible(true);
     }
     SetLargeButtons(Prefs_.LargeButtons);
+    SetButtonBorders(Prefs_.FlatButtons);
 }
 
 void TMainForm::CreateContextMenu()
@@ -334,6 +342,15 @@ void TMainForm::CreateContextMenu()
     ContextMenu_ = new QMenu(this);
     for (const TCommandInfo* command : entries)
         ContextMenu_->addAction(Action(command->Command));
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // With tips turned off no tool tip of this window's widgets comes up.
+    if (event->type() == QEvent::ToolTip && !Prefs_.ShowTips && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this)
+        return true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool TMainForm::event(QEvent* event)
@@ -439,6 +456,14 @@ void TMainForm::SetLargeButtons(bool large)
     const int size = large ? kLargeButtonImage : kSmallButtonImage;
     for (const auto& [kind, toolbar] : Toolbars_)
         toolbar->setIconSize(QSize(size, size));
+}
+
+void TMainForm::SetButtonBorders(bool borders)
+{
+    Prefs_.FlatButtons = borders;
+    for (const auto& [kind, toolbar] : Toolbars_)
+        for (QToolButton* button : toolbar->findChildren<QToolButton*>())
+            button->setAutoRaise(!borders);
 }
 
 void TMainForm::TileWindows(Qt::Orientation orientation)

@@ -68,6 +68,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -87,6 +88,7 @@ private:
     void UpdateStatusBar();
     void SetInterfaceMode(int mode);
     void SetLargeButtons(bool large);
+    void SetButtonBorders(bool borders);
     void TileWindows(Qt::Orientation orientation);
     void ArrangeMinimizedWindows();
     void OpenFromDialog();

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include "common/headless_message_boxes.h"
@@ -84,6 +86,7 @@ private slots:
     void InterfaceModeMovesF12AndEnter();
     void WindowMenuListsTheOpenWindows();
     void ToolbarLayoutComesBackNextRun();
+    void ButtonOptionsComeBackNextRun();
 };
 
 void TCommandTableTest::EnableRules_data()
@@ -364,6 +367,47 @@ void TCommandTableTest::ToolbarLayoutComesBackNextRun()
     QVERIFY(again.Toolbar(TToolbar::Options)->isHidden());
     QVERIFY(!again.Toolbar(TToolbar::Filters)->isHidden());
     QVERIFY(!again.Toolbar(TToolbar::File)->isHidden());
+}
+
+void TCommandTableTest::ButtonOptionsComeBackNextRun()
+{
+    testing::TEditorScratch scratch;
+    THeadlessMessageBoxes boxes;
+    auto openButton = [](TMainForm& form) {
+        return qobject_cast<QToolButton*>(form.Toolbar(TToolbar::File)->widgetForAction(form.Action(TCommand::FileOpen)));
+    };
+    // 1 when the button's tool tip comes up, 0 when it does not, -1 when an earlier tip would
+    // not go away.
+    auto askForTip = [](QToolButton& button) {
+        QToolTip::hideText();
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+            return -1;
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button.mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(&button, &help);
+        return QToolTip::isVisible() ? 1 : 0;
+    };
+    {
+        TSettingsStore store(scratch.SettingsFile());
+        TMainForm form(store, boxes, {"lumbrisk"});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // Stored defaults: borders drawn (the "Flat Buttons" mark clear) and tips shown.
+        QVERIFY(!form.Action(TCommand::ViewFlatBtns)->isChecked());
+        QVERIFY(!openButton(form)->autoRaise());
+        QCOMPARE(askForTip(*openButton(form)), 1);
+        form.Action(TCommand::ViewFlatBtns)->trigger();
+        form.Action(TCommand::ViewShowTips)->trigger();
+        QVERIFY(openButton(form)->autoRaise());
+        QCOMPARE(askForTip(*openButton(form)), 0);
+        form.close();
+    }
+    TSettingsStore store(scratch.SettingsFile());
+    TMainForm again(store, boxes, {"lumbrisk"});
+    QVERIFY(!again.Preferences().FlatButtons);
+    QVERIFY(!again.Preferences().ShowTips);
+    QVERIFY(again.Action(TCommand::ViewFlatBtns)->isChecked());
+    QVERIFY(!again.Action(TCommand::ViewShowTips)->isChecked());
+    QVERIFY(openButton(again)->autoRaise());
 }
 
 }  // namespace lumbrisk
