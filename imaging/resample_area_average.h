@@ -27,8 +27,9 @@ TCoverage AreaCoverage(int32_t sourceSize, int32_t destinationSize);
 
 // Fills destination (24-bit, no larger than source in either dimension) from source (24-bit).
 // Level 256 gives the area average A, level 0 the point sample P, levels between
-// P − floor((L × (P − A) + 128) / 256) per channel. Progress after every 32nd row, at most every
-// 100 ms until complete.
+// P − floor((L × (P − A) + 128) / 256) per channel. Rows are shared between helper threads in
+// bands (the result does not depend on them); progress, the fraction of rows done, is reported
+// on the calling thread as bands finish, at most every 100 ms until complete.
 void ResampleAreaAverage(const TBitmapView& source, const TBitmapView& destination, int32_t fidelityLevel,
                          const TResampleProgress& progress);
 

@@ -28,8 +28,9 @@ std::vector<std::vector<TContributor>> ResampleContributors(int32_t sourceSize, 
                                                              const std::function<void()>& step = {});
 
 // Fills destination (24-bit, its size already set) from source (24-bit). Sums are single
-// precision; channels are clamped to 0..255 and rounded half to even. Progress is reported at
-// most every 120 ms until 0.99, and 1 at the end.
+// precision; channels are clamped to 0..255 and rounded half to even. The rows of each pass are
+// shared between helper threads in bands (the result does not depend on them). Progress is
+// reported on the calling thread at most every 120 ms until 0.99, and 1 at the end.
 void ResampleFiltered(const TBitmapView& source, const TBitmapView& destination, const TResampleFilter& filter,
                       const TResampleProgress& progress);
 
