@@ -8,10 +8,18 @@
 //   text_vs_plain     the same run with the default text watermark ("Sample", 96 points, bold),
 //                     laid out anew for every run as each batch file does, against the plain run;
 //   picture_vs_plain  a 600 × 400 picture watermark with a transparent colour, likewise.
+//
+// first_layout_ms is what the process's first text layout costs on its own, before any run:
+// mostly the font configuration being read, once per process; the runs after it lay the text
+// out afresh each time but find the configuration loaded.
+//
+// The same ratios of the process's CPU time (all threads) end in _cpu: on a machine shared with
+// other work they move less than the wall-clock ones.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <functional>
 
 #include "engine/jpeg_image.h"
@@ -24,6 +32,13 @@ namespace {
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 // The codec alone, set up as a document's plain run sets it up.
@@ -77,14 +92,24 @@ void BM_RowFeeding(benchmark::State& state)
     logoOverlay.Record.OverlayUseTranspColor = true;
     logoOverlay.Picture = codec_test::MakePhoto(600, 400, TRowOrder::TopDown, 5);
     TCodecRun codec(plain, picture);
+    {
+        TOverlay first(picture.Width(), picture.Height());
+        first.Record.OverlayFontName = "DejaVu Sans";
+        const auto start = std::chrono::steady_clock::now();
+        PrepareOverlay(first, picture.Width(), picture.Height());
+        state.counters["first_layout_ms"] = 1000 * Seconds(start);
+    }
 
-    plain.Compress();
+    // One untimed run of each first: every document's encoder, like a batch's, is warm after
+    // its first picture, and the steady state is what the ratios are about.
+    for (TJPEGImage* document : {&plain, &text, &logo})
+        document->Compress();
     if (!plain.HasData() || codec.Encode(picture) != plain.Data()->Bytes) {
         state.SkipWithError("the codec's own run is not the document's plain run");
         return;
     }
 
-    std::array<double, 4> seconds{};
+    std::array<double, 4> seconds{}, cpu{};
     const std::array<std::function<void()>, 4> variants = {
         [&] { benchmark::DoNotOptimize(codec.Encode(picture)); },
         [&] { plain.Compress(); },
@@ -96,8 +121,10 @@ void BM_RowFeeding(benchmark::State& state)
         for (size_t i = 0; i < variants.size(); ++i) {
             const size_t variant = (turn + i) % variants.size();
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = ProcessSeconds();
             variants[variant]();
             seconds[variant] += Seconds(start);
+            cpu[variant] += ProcessSeconds() - cpuStart;
         }
         ++turn;
     }
@@ -111,6 +138,9 @@ void BM_RowFeeding(benchmark::State& state)
     state.counters["plain_vs_codec"] = seconds[1] / seconds[0];
     state.counters["text_vs_plain"] = seconds[2] / seconds[1];
     state.counters["picture_vs_plain"] = seconds[3] / seconds[1];
+    state.counters["plain_vs_codec_cpu"] = cpu[1] / cpu[0];
+    state.counters["text_vs_plain_cpu"] = cpu[2] / cpu[1];
+    state.counters["picture_vs_plain_cpu"] = cpu[3] / cpu[1];
 }
 
 BENCHMARK(BM_RowFeeding)->Args({4000, 3000})->Args({64, 48})->Iterations(8)->Unit(benchmark::kMillisecond);
