@@ -25,12 +25,12 @@ build-asan: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
 # The suites whose code runs on several threads (batch workers, the banded encoder, the
-# compression worker), for the thread sanitizer. Tests are listed when they run, as a
-# sanitized binary is not run to build.
+# compression worker, the upload jobs), for the thread sanitizer. Tests are listed when they
+# run, as a sanitized binary is not run to build.
 build-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMBRISK_WERROR=ON \
 	      -DSANITIZE=thread -DLUMBRISK_BENCH=OFF -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
-	cmake --build $(TSAN_BUILD) -j$(JOBS) --target batch_tests codec_tests engine_thread_tests
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target batch_tests codec_tests engine_thread_tests sharing_tests
 
 run: program
 	bash scripts/run-examples $(BUILD)/bin/lumbrisk
@@ -43,6 +43,7 @@ test: build build-asan build-tsan
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/batch/batch_tests --gtest_brief=1
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/engine/codec_tests --gtest_brief=1
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/engine/engine_thread_tests --gtest_brief=1
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/sharing/sharing_tests --gtest_brief=1
 
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)

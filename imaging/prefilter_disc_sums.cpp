@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "imaging/vector_clones.h"
+#include "common/vector_clones.h"
 
 namespace lumbrisk {
 
@@ -14,7 +14,7 @@ constexpr int32_t kChunkPixels = 256;
 // columns[j] = base[j] for the centre row, else base[j + distance × rowStep] + base[j − distance
 // × rowStep]; added to what columns holds when `add` is set.
 template <typename SumType>
-LUMBRISK_ROW_CLONES void ColumnPair(const uint8_t* base, ptrdiff_t offset, int32_t length, bool add,
+LUMBRISK_CLONES void ColumnPair(const uint8_t* base, ptrdiff_t offset, int32_t length, bool add,
                                     SumType* __restrict columns)
 {
     const uint8_t* above = base - offset;
@@ -38,7 +38,7 @@ LUMBRISK_ROW_CLONES void ColumnPair(const uint8_t* base, ptrdiff_t offset, int32
 // sums[i] (+)= columns[i] + columns[i + 3] + … + columns[i + 3 × 2 halfWidth]: the run of
 // 2 halfWidth + 1 pixels centred on each pixel, channel by channel.
 template <typename SumType>
-LUMBRISK_ROW_CLONES void AddRuns(const SumType* __restrict columns, int32_t halfWidth, int32_t length, bool add,
+LUMBRISK_CLONES void AddRuns(const SumType* __restrict columns, int32_t halfWidth, int32_t length, bool add,
                                  SumType* __restrict sums)
 {
     if (!add)
@@ -54,7 +54,7 @@ LUMBRISK_ROW_CLONES void AddRuns(const SumType* __restrict columns, int32_t half
     }
 }
 
-LUMBRISK_ROW_CLONES void Widen(const uint16_t* __restrict narrow, int32_t length, int32_t* __restrict wide)
+LUMBRISK_CLONES void Widen(const uint16_t* __restrict narrow, int32_t length, int32_t* __restrict wide)
 {
     for (int32_t i = 0; i < length; ++i)
         wide[i] = narrow[i];

@@ -16,7 +16,7 @@
 #include "imaging/pixel_tables.h"
 #include "imaging/prefilter_disc_sums.h"
 #include "imaging/prefilter_window.h"
-#include "imaging/vector_clones.h"
+#include "common/vector_clones.h"
 
 namespace lumbrisk {
 
@@ -216,7 +216,7 @@ uint8_t RoundedChannel(long double value)
 // own rule; the rest round as the exact value does.
 constexpr float kTieMargin = 0x1p-12f;
 
-LUMBRISK_ROW_CLONES bool BlendTowardMean(const int32_t* __restrict sums, const uint8_t* __restrict own,
+LUMBRISK_CLONES bool BlendTowardMean(const int32_t* __restrict sums, const uint8_t* __restrict own,
                                          int32_t length, float meanWeight, float ownWeight,
                                          uint8_t* __restrict out, uint8_t* __restrict nearHalf)
 {

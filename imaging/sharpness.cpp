@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/rounding.h"
-#include "imaging/vector_clones.h"
+#include "common/vector_clones.h"
 
 namespace lumbrisk {
 
@@ -53,7 +53,7 @@ void LookUpRow(const uint8_t* row, int32_t width, const TWeightTables& tables, T
 // One output row from the terms of the rows above, at and below it: the left and right
 // columns weigh corner, edge, corner and the middle column edge, centre, edge; the sum is
 // clamped to 0..65535 and shifted down by 8.
-LUMBRISK_ROW_CLONES void SharpenRow(const int32_t* __restrict aboveCorner, const int32_t* __restrict aboveEdge,
+LUMBRISK_CLONES void SharpenRow(const int32_t* __restrict aboveCorner, const int32_t* __restrict aboveEdge,
                                     const int32_t* __restrict middleEdge, const int32_t* __restrict middleCentre,
                                     const int32_t* __restrict belowCorner, const int32_t* __restrict belowEdge,
                                     int32_t width, int32_t* __restrict sides, uint8_t* __restrict out)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/vector_clones.h"
 #include "engine/codec/jpeg_forward_avx2.h"
 #include "engine/codec/jpeg_library.h"
 
@@ -39,14 +40,6 @@ void ConvertRowColour(const uint8_t* bgr, int32_t width, uint8_t* luma, uint8_t*
             (FixHalf * red - FixGCr * green - FixBCr * blue + ChromaOffset + OneHalf - 1) >> ScaleBits);
     }
 }
-
-// The thread sanitizer instruments the clones' resolvers, which the loader runs before the
-// sanitizer is up; those builds take the portable loops alone.
-#if defined(__SANITIZE_THREAD__)
-#define LUMBRISK_CLONES
-#else
-#define LUMBRISK_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
 
 LUMBRISK_CLONES void ConvertRowGrey(const uint8_t* bgr, int32_t width,
                                                                        uint8_t* luma)
