@@ -25,20 +25,11 @@ if [ ! -f "$sources/done" ]; then
   rm -rf "$sources"
   mkdir -p "$sources"
   echo "Making $count photo-like source pictures in $sources ..."
-  "$python" - "$sources" "$smoke" <<'PY'
-import sys
-from PIL import Image
-folder = sys.argv[1]
-sizes = [(320, 240), (256, 192), (200, 150)] if sys.argv[2] == "1" else [(3000, 2000), (3264, 2448), (4000, 3000)]
-def channel(w, h):
-    coarse = Image.effect_noise((w // 64, h // 64), 90).resize((w, h), Image.BICUBIC)
-    mid = Image.effect_noise((w // 8, h // 8), 40).resize((w, h), Image.BILINEAR)
-    fine = Image.effect_noise((w, h), 10)
-    return Image.blend(Image.blend(coarse, mid, 0.35), fine, 0.15)
-for index in range(6):
-    w, h = sizes[index % 3]
-    Image.merge("RGB", [channel(w, h) for _ in range(3)]).save(f"{folder}/base{index}.jpg", quality=92)
-PY
+  if [ "$smoke" = 1 ]; then sizes=("320 240" "256 192" "200 150"); else sizes=("3000 2000" "3264 2448" "4000 3000"); fi
+  for index in 0 1 2 3 4 5; do
+    # shellcheck disable=SC2086  # each entry is a width and a height
+    "$python" "$here/make_photo.py" "$sources/base$index.jpg" ${sizes[index % 3]} 10 0.15
+  done
   for ((n = 0; n < count; n++)); do
     base="$sources/base$((n % 6)).jpg"
     name=$(printf '%s/photo%03d.jpg' "$sources" "$n")

@@ -1,35 +1,19 @@
 // Speed of the picture corrections on a 12-megapixel picture, applied through the kind table in
-// place on the working bitmap as the program does (Sharpness and Contrast into a new bitmap).
+// place on the working bitmap as the program does.
 // One thread; the counter gives megapixels per second. Each case runs once per repetition, so
 // the first, cold run is what is measured.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <string>
 
+#include "bench/graded_noise_picture.h"
 #include "imaging/bitmap.h"
 #include "imaging/modification_kinds.h"
 #include "imaging/modifier_entry.h"
 
 namespace lumbrisk {
 namespace {
-
-// Gradients with noise of a few levels: a photograph's smooth areas and fine grain.
-TBitmap MakePicture(int32_t width, int32_t height)
-{
-    TBitmap picture(width, height, TPixelFormat::pf24bit, TRowOrder::BottomUp);
-    uint32_t state = 12345;
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = picture.ScanLine(y);
-        for (int32_t x = 0; x < width * 3; ++x) {
-            state = state * 1664525u + 1013904223u;
-            row[x] = static_cast<uint8_t>(std::clamp<int32_t>((x / 3 * 200) / width + (y * 50) / height +
-                                                                  static_cast<int32_t>(state >> 28),
-                                                              0, 255));
-        }
-    }
-    return picture;
-}
 
 void Correction(benchmark::State& state)
 {
@@ -42,7 +26,7 @@ void Correction(benchmark::State& state)
     const auto height = static_cast<int32_t>(state.range(3));
     const TModificationKind* kind = ModificationKindOf(entry.ModifyType);
     state.SetLabel(std::string(kind->Name));
-    TBitmap working = MakePicture(width, height);
+    TBitmap working = MakeGradedNoisePicture(width, height);
     for (auto _ : state) {
         kind->Apply(entry, ViewOf(working), working);
         benchmark::DoNotOptimize(working.Memory());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "bench/graded_noise_picture.h"
 #include "imaging/bitmap.h"
 #include "imaging/prefilter_band.h"
 #include "imaging/prefilter_kinds.h"
@@ -13,29 +14,12 @@
 namespace lumbrisk {
 namespace {
 
-// Gradients with noise of a few levels, so the rank kinds see varied windows.
-TBitmap MakePicture(int32_t width, int32_t height)
-{
-    TBitmap picture(width, height, TPixelFormat::pf24bit, TRowOrder::BottomUp);
-    uint32_t state = 12345;
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = picture.ScanLine(y);
-        for (int32_t x = 0; x < width * 3; ++x) {
-            state = state * 1664525u + 1013904223u;
-            row[x] = static_cast<uint8_t>(std::clamp<int32_t>((x / 3 * 200) / width + (y * 50) / height +
-                                                                  static_cast<int32_t>(state >> 28),
-                                                              0, 255));
-        }
-    }
-    return picture;
-}
-
 void PrefilterPicture(benchmark::State& state)
 {
     const auto kind = static_cast<int32_t>(state.range(0));
     const auto width = static_cast<int32_t>(state.range(1));
     const auto height = static_cast<int32_t>(state.range(2));
-    TBitmap picture = MakePicture(width, height);
+    TBitmap picture = MakeGradedNoisePicture(width, height);
     TBitmap band(width, 3, TPixelFormat::pf24bit, TRowOrder::TopDown);
     TPrefilterPadding padding;
     TPrefilterBandRequest request;

@@ -30,17 +30,8 @@ if [ ! -f "$source_folder/done" ]; then
   rm -rf "$source_folder"
   mkdir -p "$source_folder"
   echo "Making a photo-like source picture in $source_folder ..."
-  "$python" - "$source_folder/photo.jpg" "$smoke" <<'PY'
-import sys
-from PIL import Image
-w, h = (320, 240) if sys.argv[2] == "1" else (4416, 2944)
-def channel(w, h):
-    coarse = Image.effect_noise((w // 64, h // 64), 90).resize((w, h), Image.BICUBIC)
-    mid = Image.effect_noise((w // 8, h // 8), 40).resize((w, h), Image.BILINEAR)
-    fine = Image.effect_noise((w, h), 24)
-    return Image.blend(Image.blend(coarse, mid, 0.35), fine, 0.25)
-Image.merge("RGB", [channel(w, h) for _ in range(3)]).save(sys.argv[1], quality=92)
-PY
+  if [ "$smoke" = 1 ]; then size=(320 240); else size=(4416 2944); fi
+  "$python" "$here/make_photo.py" "$source_folder/photo.jpg" "${size[@]}"
   touch "$source_folder/done"
 fi
 photo="$source_folder/photo.jpg"
