@@ -73,9 +73,10 @@ TEST(JPEGEngine, CompressesThenDecodesWithProgressOnTheServingThread)
 
 TEST(JPEGEngine, TerminationDuringATargetSearchAbortsAndKeepsTheEarlierData)
 {
-    // A noise-removal prefilter over a few megapixels makes the first run long enough for the
-    // running reports that a termination request waits for.
-    TBitmap picture = MakePhoto(1600, 1200);
+    // A termination request waits for the next running report, and reports come at most every
+    // 120 ms, so the first run must last well beyond that on any machine: a wide-radius
+    // noise-removal prefilter over twelve megapixels takes about a second here.
+    TBitmap picture = MakePhoto(4000, 3000);
     TJPEGImage document;
     document.SetPictureToCompress(&picture);
     document.Compress();
