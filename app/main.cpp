@@ -1,15 +1,16 @@
 // Program entry: the first argument alone selects the run mode. The exit status is 0 in every
 // mode; the command-line batch reports its outcome in its log file, and only a batch that
-// could write no log at all ends with another status.
+// could write no log at all, or an editor program that cannot be started, ends with another
+// status.
 #include <string>
 #include <vector>
 
+#include "app/editor_program.h"
 #include "batch/command_line_batch.h"
 #include "batch/document_file_steps.h"
 #include "batch/run_mode.h"
 #include "common/interrupt_cleanup.h"
 #include "common/settings_store.h"
-#include "editor/editor_entry.h"
 
 int main(int argc, char** argv)
 {
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
         return lumbrisk::RunCommandLineBatch(arguments, steps, store);
     }
     case lumbrisk::TRunMode::Editor:
-        return lumbrisk::RunEditor(arguments, argc, argv);
+        return lumbrisk::ReplaceByEditorProgram(argv);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,22 @@ TEST(RunModeE2ETest, EveryModeEndsWithStatusZero)
     EXPECT_EQ(ReadWholeFile(log), "Not enough actual parameters\r\n");
     const testing::TProgramRun second = RunProgram(folder, {"photo.jpg", "/cmdlineproc", log});
     EXPECT_NE(second.Output.find("/cmdlineproc"), std::string::npos) << "only argument 1 selects the batch";
+}
+
+TEST(RunModeE2ETest, AProgramWithoutItsEditorBesideItSaysSoInEditorModeAndStillRunsBatches)
+{
+    TScratchFolder folder;
+    const std::string alone = folder.Folder() + "lumbrisk";
+    std::filesystem::copy_file(LUMBRISK_PROGRAM, alone);
+    const testing::TProgramRun editor = RunProgram(folder, {}, alone);
+    EXPECT_EQ(editor.ExitStatus, 1);
+    EXPECT_NE(editor.Errors.find("Cannot start the editor program " + folder.Folder() + "lumbrisk-editor"),
+              std::string::npos)
+        << editor.Errors;
+    const std::string log = folder.Folder() + "log.txt";
+    const testing::TProgramRun batch = RunProgram(folder, {"/cmdlineproc", log}, alone);
+    EXPECT_EQ(batch.ExitStatus, 0);
+    EXPECT_EQ(ReadWholeFile(log), "Not enough actual parameters\r\n");
 }
 
 }  // namespace

@@ -23,9 +23,10 @@ struct TProgramRun {
     std::string Errors;  // standard error
 };
 
-// Runs the program with the arguments (argument 0 is supplied) and XDG_CONFIG_HOME inside
-// `folder`; collects its standard output and standard error.
-inline TProgramRun RunProgram(const TScratchFolder& folder, const std::vector<std::string>& arguments)
+// Runs the program (or another copy of it) with the arguments (argument 0 is supplied) and
+// XDG_CONFIG_HOME inside `folder`; collects its standard output and standard error.
+inline TProgramRun RunProgram(const TScratchFolder& folder, const std::vector<std::string>& arguments,
+                              const std::string& program = LUMBRISK_PROGRAM)
 {
     const std::string outputPath = folder.Folder() + "program-output.txt";
     const std::string errorsPath = folder.Folder() + "program-errors.txt";
@@ -39,7 +40,7 @@ inline TProgramRun RunProgram(const TScratchFolder& folder, const std::vector<st
     for (std::string& variable : environment)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
-    std::vector<std::string> all = {LUMBRISK_PROGRAM};
+    std::vector<std::string> all = {program};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : all)
