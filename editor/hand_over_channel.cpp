@@ -79,9 +79,10 @@ bool THandOverServer::Listen()
     const QString path = SocketPathOrEmpty();
     if (path.isEmpty())
         return false;
-    if (Server_->listen(path))
-        return true;
-    if (Server_->serverError() != QAbstractSocket::AddressInUseError || SomeoneListens(path))
+    // With access options the library binds beside the name and renames the socket over it,
+    // which would take a live copy's mailbox: so a copy answering there is left alone, and a
+    // socket nobody answers on, left by a copy that ended without closing it, is replaced.
+    if (SomeoneListens(path))
         return false;
     QLocalServer::removeServer(path);
     return Server_->listen(path);

@@ -212,7 +212,7 @@ void TStartUpTest::SecondCopyHandsItsFilesToTheRunningCopy()
     QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, kProcessWait);
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
-    QTRY_COMPARE(running.OpenedFileNames(), (TLines{spaced, relative}));
+    QTRY_COMPARE_WITH_TIMEOUT(running.OpenedFileNames(), (TLines{spaced, relative}), kProcessWait);
 }
 
 void TStartUpTest::SecondCopyWithoutArgumentsStartsItsOwnWindow()
@@ -229,7 +229,7 @@ void TStartUpTest::SecondCopyWithoutArgumentsStartsItsOwnWindow()
     const std::unique_ptr<QProcess> third = StartProgram({QString::fromStdString(picture)}, scratch.Path());
     QTRY_COMPARE_WITH_TIMEOUT(third->state(), QProcess::NotRunning, kProcessWait);
     QCOMPARE(third->exitCode(), 0);
-    QTRY_COMPARE(running.OpenedFileNames(), TLines{picture});
+    QTRY_COMPARE_WITH_TIMEOUT(running.OpenedFileNames(), TLines{picture}, kProcessWait);
     QCOMPARE(plain->state(), QProcess::Running);
     plain->terminate();
     QVERIFY(plain->waitForFinished(kProcessWait));
