@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "engine/codec/jpeg_band_schedule.h"
+#include "common/band_schedule.h"
 
 namespace lumbrisk {
 namespace {
@@ -16,7 +16,7 @@ constexpr int32_t kBandRows = 16;
 
 int RowBandHelpers()
 {
-    return codec_detail::TBandSchedule::HelpersForThisMachine();
+    return TBandSchedule::HelpersForThisMachine();
 }
 
 void RunInRowBands(int32_t rowCount, int helpers, const std::function<void(int32_t row, int worker)>& rowWork,
@@ -26,7 +26,7 @@ void RunInRowBands(int32_t rowCount, int helpers, const std::function<void(int32
     if (bandCount <= 0)
         return;
     std::atomic<int32_t> rowsDone{0};
-    codec_detail::TBandSchedule schedule(bandCount, bandCount > 1 ? helpers : 0, true, [&](int32_t band, int worker) {
+    TBandSchedule schedule(bandCount, bandCount > 1 ? helpers : 0, true, [&](int32_t band, int worker) {
         const int32_t last = std::min((band + 1) * kBandRows, rowCount);
         for (int32_t row = band * kBandRows; row < last; ++row)
             rowWork(row, worker);

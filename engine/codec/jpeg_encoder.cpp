@@ -6,13 +6,12 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/codec/jpeg_band_schedule.h"
+#include "common/band_schedule.h"
 #include "engine/codec/jpeg_stream_writer.h"
 
 namespace lumbrisk {
 
 using codec_detail::LibraryMessage;
-using codec_detail::TBandSchedule;
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "engine/codec/jpeg_band_schedule.h"
+#include "common/band_schedule.h"
 
 #include <algorithm>
 
-namespace lumbrisk::codec_detail {
+namespace lumbrisk {
 
 TBandSchedule::TBandSchedule(int32_t bandCount, int helpers, bool ownerWorks, TWork work)
     : Count_(bandCount), OwnerWorks_(ownerWorks || helpers == 0), Work_(std::move(work)),
@@ -90,4 +90,4 @@ void TBandSchedule::AwaitThrough(int32_t band, const std::function<void()>& repo
     }
 }
 
-}  // namespace lumbrisk::codec_detail
+}  // namespace lumbrisk

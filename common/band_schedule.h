@@ -1,5 +1,5 @@
 // Bands of a picture's work shared between helper threads and the thread that consumes them
-// (internal to engine/codec).
+// (the encoder's forward path, and whole-picture pixel work).
 //
 // The encoder cuts the forward path into bands of iMCU rows. Helpers claim bands in increasing
 // order from the start; the owning thread (the one running the library's entropy coder) asks
@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace lumbrisk::codec_detail {
+namespace lumbrisk {
 
 class TBandSchedule {
 public:
@@ -58,4 +58,4 @@ private:
     std::vector<std::thread> Helpers_;
 };
 
-}  // namespace lumbrisk::codec_detail
+}  // namespace lumbrisk
