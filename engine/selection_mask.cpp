@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/rounding.h"
+#include "imaging/mask_bits.h"
 
 namespace lumbrisk {
 
@@ -37,17 +38,7 @@ public:
             return;
         left = std::max<int64_t>(left, 0);
         right = std::min<int64_t>(right, Width_);
-        uint8_t* row = Mask_.ScanLine(y);
-        // Single bits up to a byte boundary, whole bytes, then the single bits left.
-        int64_t x = left;
-        for (; x < right && (x & 7) != 0; ++x)
-            row[x >> 3] &= static_cast<uint8_t>(~(0x80u >> (x & 7)));
-        if (const int64_t wholeBytes = (right - x) / 8; wholeBytes > 0) {
-            std::memset(row + (x >> 3), 0, static_cast<size_t>(wholeBytes));
-            x += 8 * wholeBytes;
-        }
-        for (; x < right; ++x)
-            row[x >> 3] &= static_cast<uint8_t>(~(0x80u >> (x & 7)));
+        ClearMaskBits(Mask_.ScanLine(y), left, right);
     }
 
 private:
@@ -158,7 +149,7 @@ TBitmap BuildSelectionMask(const std::vector<TSelectionUnit>& units, int32_t wid
 
 bool MaskPixelSelected(const TBitmap& mask, int32_t x, int32_t y)
 {
-    return (mask.ScanLine(y)[x >> 3] & (0x80u >> (x & 7))) == 0;
+    return !MaskBit(mask.ScanLine(y), x);
 }
 
 }  // namespace lumbrisk

@@ -10,6 +10,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "common/rounding.h"
+#include "imaging/mask_bits.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LUMBRISK_LEAK_CHECKED 1
@@ -70,7 +71,7 @@ int32_t RoundPixels(FT_Pos value)
 void ClearBit(const TBitmapView& mask, int32_t x, int32_t y)
 {
     if (x >= 0 && x < mask.Width && y >= 0 && y < mask.Height)
-        mask.Row(y)[x >> 3] &= static_cast<uint8_t>(~(0x80u >> (x & 7)));
+        ClearMaskBit(mask.Row(y), x);
 }
 
 struct TFontMatch {
@@ -243,7 +244,7 @@ void TFontFace::DrawLine(std::string_view line, int32_t left, int32_t top, const
         for (uint32_t row = 0; row < bitmap.rows; ++row) {
             const uint8_t* bits = bitmap.buffer + static_cast<ptrdiff_t>(row) * pitch;
             for (uint32_t column = 0; column < bitmap.width; ++column)
-                if ((bits[column >> 3] & (0x80u >> (column & 7))) != 0)
+                if (MaskBit(bits, column))
                     ClearBit(mask, x0 + static_cast<int32_t>(column), y0 + static_cast<int32_t>(row));
         }
         pen += RoundPixels(glyph->advance.x);

@@ -7,6 +7,7 @@
 
 #include "common/rounding.h"
 #include "imaging/font_face.h"
+#include "imaging/mask_bits.h"
 #include "imaging/picture_loader.h"
 #include "imaging/pixel_helpers.h"
 
@@ -18,29 +19,6 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 // The character set code that asks for the system's own; text is Unicode here, so the code is
 // only carried through profiles.
 constexpr uint8_t kDefaultCharset = 1;
-
-bool BitSet(const uint8_t* row, int32_t x)
-{
-    return (row[x >> 3] & (0x80u >> (x & 7))) != 0;
-}
-
-void SetBit(uint8_t* row, int32_t x)
-{
-    row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
-}
-
-// Clears bits [first, last) of a mask row, whole bytes at a time in the middle.
-void ClearBits(uint8_t* row, int32_t first, int32_t last)
-{
-    for (; first < last && (first & 7) != 0; ++first)
-        row[first >> 3] &= static_cast<uint8_t>(~(0x80u >> (first & 7)));
-    if (const int32_t bytes = (last - first) / 8; bytes > 0) {
-        std::memset(row + (first >> 3), 0, static_cast<size_t>(bytes));
-        first += 8 * bytes;
-    }
-    for (; first < last; ++first)
-        row[first >> 3] &= static_cast<uint8_t>(~(0x80u >> (first & 7)));
-}
 
 void FillMask(TBitmap& mask)
 {
@@ -130,7 +108,7 @@ void LayOutPicture(TOverlay& overlay, int32_t imageWidth, int32_t imageHeight, b
     const int32_t firstRow = std::max(overlay.Top, 0);
     const int32_t lastRow = std::min(imageHeight, overlay.Top + overlay.Height);
     for (int32_t y = firstRow; y < lastRow; ++y)
-        ClearBits(overlay.Mask.ScanLine(y), firstColumn, lastColumn);
+        ClearMaskBits(overlay.Mask.ScanLine(y), firstColumn, lastColumn);
     if (overlay.Picture.Empty() || !record.OverlayUseTranspColor)
         return;
     TBitmap& transparent = overlay.TransparencyMask;
@@ -140,8 +118,8 @@ void LayOutPicture(TOverlay& overlay, int32_t imageWidth, int32_t imageHeight, b
         const uint8_t* see = transparent.ScanLine(y - overlay.Top);
         uint8_t* row = overlay.Mask.ScanLine(y);
         for (int32_t x = firstColumn; x < lastColumn; ++x)
-            if (BitSet(see, x - overlay.Left))
-                SetBit(row, x);
+            if (MaskBit(see, x - overlay.Left))
+                SetMaskBit(row, x);
     }
 }
 
@@ -257,7 +235,7 @@ bool BlendOverlayRow(const TOverlay& overlay, uint8_t* output, const uint8_t* in
             if (mask[first >> 3] == 0xFF)
                 continue;
             for (int32_t x = first; x < std::min(first + 8, columns); ++x) {
-                if (BitSet(mask, x))
+                if (MaskBit(mask, x))
                     continue;
                 uint8_t* pixel = output + 3 * x;
                 pixel[0] = toBlue[pixel[0]];
@@ -270,7 +248,7 @@ bool BlendOverlayRow(const TOverlay& overlay, uint8_t* output, const uint8_t* in
     const uint8_t* picture = overlay.Picture.ScanLine(y - overlay.Top);
     const int32_t last = std::min({n, overlay.Left + overlay.Width, overlay.Mask.Width()});
     for (int32_t x = std::max(overlay.Left, 0); x < last; ++x) {
-        if (BitSet(mask, x))
+        if (MaskBit(mask, x))
             continue;
         const uint8_t* source = picture + 3 * (x - overlay.Left);
         uint8_t* pixel = output + 3 * x;
@@ -300,10 +278,10 @@ void BuildTransparencyMask(const TBitmap& picture, TBitmap& mask, uint32_t colou
         for (int32_t x = 0; x < width; ++x) {
             const uint8_t* pixel = pixels + 3 * x;
             if (distance[0][pixel[0]] + distance[1][pixel[1]] + distance[2][pixel[2]] < tolerance)
-                SetBit(row, x);
+                SetMaskBit(row, x);
         }
         for (int32_t x = width; (x & 7) != 0; ++x)
-            SetBit(row, x);
+            SetMaskBit(row, x);
     }
 }
 
