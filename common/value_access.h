@@ -13,6 +13,13 @@
 
 namespace lumbrisk {
 
+// The name of entry `number` of a numbered family of values: the stem followed by the number
+// in decimal ("Width3", "OverlayText1").
+inline std::string NumberedName(std::string_view stem, int64_t number)
+{
+    return std::string(stem) + std::to_string(number);
+}
+
 // From a list: the value's text as a decimal integer, true when its low 8 bits are not 0; the
 // default when the value is absent or empty. Throws EConvertError when the text is not a
 // decimal integer. From the store: ReadBool.

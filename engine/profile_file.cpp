@@ -12,6 +12,7 @@
 #include "common/rounding.h"
 #include "common/text_case.h"
 #include "common/text_encoding.h"
+#include "common/value_access.h"
 #include "engine/jpeg_image.h"
 #include "engine/profile_fields.h"
 
@@ -184,20 +185,15 @@ void ReadField(const TProfileLines& lines, const TProfileField& field, TJPEGProf
     field.Set(profile, Clamped(value, field.Min, field.Max));
 }
 
-std::string NumberedKey(std::string_view stem, int number)
-{
-    return std::string(stem) + std::to_string(number);
-}
-
 void ReadOverlays(const TProfileLines& lines, TJPEGProfile& profile)
 {
     profile.NumOverlays = static_cast<int32_t>(Clamped(lines.Integer("NumOverlays", 0), 0, kMaxOverlays));
     for (int n = 1; n <= profile.NumOverlays; ++n) {
         TOverlayRecord& overlay = profile.Overlays[n - 1];
         auto integer = [&](std::string_view stem, int64_t fallback, int64_t low, int64_t high) {
-            return Clamped(lines.Integer(NumberedKey(stem, n), fallback), low, high);
+            return Clamped(lines.Integer(NumberedName(stem, n), fallback), low, high);
         };
-        auto text = [&](std::string_view stem) { return lines.Text(NumberedKey(stem, n), ""); };
+        auto text = [&](std::string_view stem) { return lines.Text(NumberedName(stem, n), ""); };
         overlay.OverlayType = static_cast<uint8_t>(integer("OverlayType", 0, 0, 1));
         overlay.OverlayHPos = static_cast<uint8_t>(integer("OverlayHPos", 0, 0, 100));
         overlay.OverlayVPos = static_cast<uint8_t>(integer("OverlayVPos", 0, 0, 100));
@@ -224,10 +220,10 @@ void ReadModifiers(const TProfileLines& lines, TJPEGProfile& profile)
     profile.NumModifiers = static_cast<int32_t>(Clamped(lines.Integer("NumModifiers", 0), 0, kMaxFileModifiers));
     for (int n = 1; n <= profile.NumModifiers; ++n) {
         TModifierEntry& entry = profile.Modifiers[n - 1];
-        entry.ModifyType = static_cast<uint8_t>(Clamped(lines.Integer(NumberedKey("ModifyType", n), 0), 0, 10));
-        entry.Value1 = static_cast<int32_t>(Clamped(lines.Integer(NumberedKey("Value1_", n), 0), -100, 100));
-        entry.Value2 = static_cast<int32_t>(Clamped(lines.Integer(NumberedKey("Value2_", n), 0), -100, 100));
-        entry.Value3 = static_cast<int32_t>(Clamped(lines.Integer(NumberedKey("Value3_", n), 0), -100, 100));
+        entry.ModifyType = static_cast<uint8_t>(Clamped(lines.Integer(NumberedName("ModifyType", n), 0), 0, 10));
+        entry.Value1 = static_cast<int32_t>(Clamped(lines.Integer(NumberedName("Value1_", n), 0), -100, 100));
+        entry.Value2 = static_cast<int32_t>(Clamped(lines.Integer(NumberedName("Value2_", n), 0), -100, 100));
+        entry.Value3 = static_cast<int32_t>(Clamped(lines.Integer(NumberedName("Value3_", n), 0), -100, 100));
         entry.Applied = false;
     }
 }
@@ -243,13 +239,13 @@ void ReadSelections(const TProfileLines& lines, TJPEGProfile& profile)
     size_t next = 2;
     int32_t encoded = 0;
     for (int n = 1; n <= unitCount; ++n) {
-        const int32_t kind = static_cast<int32_t>(lines.Integer(NumberedKey("SelUnitKind", n), 0) & 0xFF);
+        const int32_t kind = static_cast<int32_t>(lines.Integer(NumberedName("SelUnitKind", n), 0) & 0xFF);
         std::vector<int32_t> unit{kind};
         if (kind == skRectangle || kind == skEllipse) {
             for (std::string_view stem : {"SelUnitBegX", "SelUnitBegY", "SelUnitEndX", "SelUnitEndY"})
-                unit.push_back(static_cast<int32_t>(lines.Integer(NumberedKey(stem, n), -1)));
+                unit.push_back(static_cast<int32_t>(lines.Integer(NumberedName(stem, n), -1)));
         } else if (kind == skPolygon) {
-            const int64_t points = lines.Integer(NumberedKey("SelUnitNumPoints", n), 0);
+            const int64_t points = lines.Integer(NumberedName("SelUnitNumPoints", n), 0);
             if (points < 0 || 2 + 2 * points > static_cast<int64_t>(data.size() - next))
                 break;
             unit.push_back(static_cast<int32_t>(points));
@@ -324,23 +320,23 @@ std::string FormatProfileText(const TJPEGProfile& profile)
     writer.Value("NumOverlays", overlays);
     for (int n = 1; n <= overlays; ++n) {
         const TOverlayRecord& overlay = profile.Overlays[n - 1];
-        writer.Value(NumberedKey("OverlayType", n), overlay.OverlayType);
-        writer.Value(NumberedKey("OverlayHPos", n), overlay.OverlayHPos);
-        writer.Value(NumberedKey("OverlayVPos", n), overlay.OverlayVPos);
-        writer.Value(NumberedKey("OverlayOpacity", n), overlay.OverlayOpacity);
+        writer.Value(NumberedName("OverlayType", n), overlay.OverlayType);
+        writer.Value(NumberedName("OverlayHPos", n), overlay.OverlayHPos);
+        writer.Value(NumberedName("OverlayVPos", n), overlay.OverlayVPos);
+        writer.Value(NumberedName("OverlayOpacity", n), overlay.OverlayOpacity);
         if (overlay.OverlayType == 0) {
-            writer.Value(NumberedKey("OverlayText", n), ReplaceAll(overlay.OverlayText, "\r\n", "*CRLF*"));
-            writer.Value(NumberedKey("OverlayFontName", n), overlay.OverlayFontName);
-            writer.Value(NumberedKey("OverlayFontSize", n), overlay.OverlayFontSize);
-            writer.Value(NumberedKey("OverlayFontColor", n), overlay.OverlayFontColor);
-            writer.Value(NumberedKey("OverlayFontStyle", n), overlay.OverlayFontStyle);
-            writer.Value(NumberedKey("OverlayFontCharset", n), overlay.OverlayFontCharset);
-            writer.Value(NumberedKey("OverlayTextAlignment", n), overlay.OverlayTextAlignment);
+            writer.Value(NumberedName("OverlayText", n), ReplaceAll(overlay.OverlayText, "\r\n", "*CRLF*"));
+            writer.Value(NumberedName("OverlayFontName", n), overlay.OverlayFontName);
+            writer.Value(NumberedName("OverlayFontSize", n), overlay.OverlayFontSize);
+            writer.Value(NumberedName("OverlayFontColor", n), overlay.OverlayFontColor);
+            writer.Value(NumberedName("OverlayFontStyle", n), overlay.OverlayFontStyle);
+            writer.Value(NumberedName("OverlayFontCharset", n), overlay.OverlayFontCharset);
+            writer.Value(NumberedName("OverlayTextAlignment", n), overlay.OverlayTextAlignment);
         } else {
-            writer.Value(NumberedKey("OverlayImageFileName", n), overlay.OverlayImageFileName);
-            writer.Value(NumberedKey("OverlayUseTranspColor", n), overlay.OverlayUseTranspColor ? 1 : 0);
-            writer.Value(NumberedKey("OverlayTranspColor", n), overlay.OverlayTranspColor);
-            writer.Value(NumberedKey("OverlayToleranceLevel", n), overlay.OverlayToleranceLevel);
+            writer.Value(NumberedName("OverlayImageFileName", n), overlay.OverlayImageFileName);
+            writer.Value(NumberedName("OverlayUseTranspColor", n), overlay.OverlayUseTranspColor ? 1 : 0);
+            writer.Value(NumberedName("OverlayTranspColor", n), overlay.OverlayTranspColor);
+            writer.Value(NumberedName("OverlayToleranceLevel", n), overlay.OverlayToleranceLevel);
         }
     }
 
@@ -350,10 +346,10 @@ std::string FormatProfileText(const TJPEGProfile& profile)
     writer.Value("NumModifiers", modifiers);
     for (int n = 1; n <= modifiers; ++n) {
         const TModifierEntry& entry = profile.Modifiers[n - 1];
-        writer.Value(NumberedKey("ModifyType", n), entry.ModifyType);
-        writer.Value(NumberedKey("Value1_", n), entry.Value1);
-        writer.Value(NumberedKey("Value2_", n), entry.Value2);
-        writer.Value(NumberedKey("Value3_", n), entry.Value3);
+        writer.Value(NumberedName("ModifyType", n), entry.ModifyType);
+        writer.Value(NumberedName("Value1_", n), entry.Value1);
+        writer.Value(NumberedName("Value2_", n), entry.Value2);
+        writer.Value(NumberedName("Value3_", n), entry.Value3);
     }
 
     writer.Section("[ Selections ]", true);
@@ -361,14 +357,14 @@ std::string FormatProfileText(const TJPEGProfile& profile)
     writer.Value("NumSelUnits", static_cast<int64_t>(units.size()));
     for (int n = 1; n <= static_cast<int>(units.size()); ++n) {
         const TSelectionUnit& unit = units[n - 1];
-        writer.Value(NumberedKey("SelUnitKind", n), unit.Kind);
+        writer.Value(NumberedName("SelUnitKind", n), unit.Kind);
         if (unit.Kind == skRectangle || unit.Kind == skEllipse) {
-            writer.Value(NumberedKey("SelUnitBegX", n), unit.Begin.X);
-            writer.Value(NumberedKey("SelUnitBegY", n), unit.Begin.Y);
-            writer.Value(NumberedKey("SelUnitEndX", n), unit.End.X);
-            writer.Value(NumberedKey("SelUnitEndY", n), unit.End.Y);
+            writer.Value(NumberedName("SelUnitBegX", n), unit.Begin.X);
+            writer.Value(NumberedName("SelUnitBegY", n), unit.Begin.Y);
+            writer.Value(NumberedName("SelUnitEndX", n), unit.End.X);
+            writer.Value(NumberedName("SelUnitEndY", n), unit.End.Y);
         } else if (unit.Kind == skPolygon) {
-            writer.Value(NumberedKey("SelUnitNumPoints", n), static_cast<int64_t>(unit.Points.size()));
+            writer.Value(NumberedName("SelUnitNumPoints", n), static_cast<int64_t>(unit.Points.size()));
             for (int k = 1; k <= static_cast<int>(unit.Points.size()); ++k) {
                 const std::string point = "SelUnitPnt" + std::to_string(k);
                 writer.Value(point + "X" + std::to_string(n), unit.Points[k - 1].X);

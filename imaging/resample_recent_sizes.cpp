@@ -5,16 +5,12 @@
 
 #include "common/formatting.h"
 #include "common/rounding.h"
+#include "common/value_access.h"
 #include "imaging/resample_bitmap.h"
 #include "imaging/resample_target.h"
 
 namespace lumbrisk {
 namespace {
-
-std::string NumberedName(std::string_view stem, size_t number)
-{
-    return std::string(stem) + std::to_string(number);
-}
 
 std::string_view UnitName(int32_t units)
 {
