@@ -48,7 +48,7 @@ THistogram LumaHistogram(const TBitmapView& source)
     for (int32_t y = 0; y < source.Height; ++y) {
         const uint8_t* in = source.Row(y);
         for (int32_t x = 0; x < source.Width; ++x, in += 3)
-            ++histogram[luma.R[in[2]] + luma.G[in[1]] + luma.B[in[0]]];
+            ++histogram[luma.Luma(in[2], in[1], in[0])];
     }
     return histogram;
 }

@@ -13,7 +13,7 @@ void ApplyLumaChannelTable(const TBitmapView& source, const TBitmapView& destina
         uint8_t* out = destination.Row(y);
         for (int32_t x = 0; x < source.Width; ++x, in += 3, out += 3) {
             const uint8_t blue = in[0], green = in[1], red = in[2];
-            const auto& levels = table[static_cast<size_t>(luma.R[red] + luma.G[green] + luma.B[blue])];
+            const auto& levels = table[luma.Luma(red, green, blue)];
             out[0] = levels[blue];
             out[1] = levels[green];
             out[2] = levels[red];

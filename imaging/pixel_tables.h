@@ -11,14 +11,19 @@ namespace lumbrisk {
 struct TLumaTables {
     std::array<uint8_t, 256> R, G, B;
     std::array<int32_t, 256> R32, G32, B32;  // the same values, for histogram code
+
+    // Table luma of a pixel: at most 76 + 150 + 29 = 255. Loops keep the tables at hand and
+    // call this rather than TableLuma, which looks the tables up on every call.
+    uint8_t Luma(uint8_t red, uint8_t green, uint8_t blue) const
+    {
+        return static_cast<uint8_t>(R[red] + G[green] + B[blue]);
+    }
 };
 const TLumaTables& LumaTables();
 
-// Table luma of a pixel: at most 76 + 150 + 29 = 255.
 inline uint8_t TableLuma(uint8_t red, uint8_t green, uint8_t blue)
 {
-    const TLumaTables& tables = LumaTables();
-    return static_cast<uint8_t>(tables.R[red] + tables.G[green] + tables.B[blue]);
+    return LumaTables().Luma(red, green, blue);
 }
 
 constexpr int kGainRows = 304;

@@ -152,7 +152,7 @@ public:
     }
     uint8_t LumaOf(const uint8_t* pixel) const
     {
-        return static_cast<uint8_t>(Luma_.R[pixel[2]] + Luma_.G[pixel[1]] + Luma_.B[pixel[0]]);
+        return Luma_.Luma(pixel[2], pixel[1], pixel[0]);
     }
 
     TRankHistogram Histogram;
