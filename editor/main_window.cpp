@@ -402,9 +402,6 @@ void TMainForm::OnIdle()
             Splash_ = nullptr;
             repaint();
         }
-    }
-    if (!ArgumentsTaken_) {
-        ArgumentsTaken_ = true;
         OpenDocumentList(OwnArgumentsDocumentList(Arguments_));
     }
     OpenNextQueuedFile();

@@ -116,7 +116,6 @@ private:
 
     std::deque<std::string> QueuedFiles_;
     bool FirstIdle_ = true;
-    bool ArgumentsTaken_ = false;
     bool ClipboardHasBitmap_ = false;
     int InterfaceMode_ = 0;
     bool AutoCompress_ = true;
