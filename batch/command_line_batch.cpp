@@ -23,13 +23,6 @@ namespace {
 constexpr std::size_t kSwitchesStart = 6;
 constexpr const char* kLineEnd = "\r\n";
 
-std::string LowerCase(std::string text)
-{
-    for (char& character : text)
-        character = FoldAsciiCase(character);
-    return text;
-}
-
 // The value of a switch among the lower-cased switch arguments, when the switch is given.
 std::optional<std::string> SwitchValue(const std::vector<std::string>& switches, std::string_view name)
 {
@@ -132,7 +125,7 @@ TCommandLineSwitches ParseCommandLineSwitches(std::span<const std::string> switc
     for (const std::string& argument : switchArguments) {
         if (argument.empty())
             break;  // everything after an empty argument is ignored
-        switches.push_back(LowerCase(argument));
+        switches.push_back(AsciiLowerCase(argument));
     }
     TCommandLineSwitches result;
     result.NoFileName = SwitchValue(switches, "/nofn").has_value();
@@ -243,7 +236,7 @@ int RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps&
         messages.emplace_back("No source files found");
     const std::string& profile = arguments[3];
     if (IsExistingFile(profile)) {
-        if (LowerCase(profile).find(".vxp") == std::string::npos)
+        if (AsciiLowerCase(profile).find(".vxp") == std::string::npos)
             messages.emplace_back("Profile required");
     } else {
         messages.push_back("File not exists : " + EscapedLogName(profile));

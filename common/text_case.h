@@ -2,6 +2,7 @@
 // letters are folded, so UTF-8 names compare byte for byte elsewhere.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace lumbrisk {
@@ -19,6 +20,15 @@ constexpr bool EqualsIgnoringCase(std::string_view left, std::string_view right)
         if (FoldAsciiCase(left[index]) != FoldAsciiCase(right[index]))
             return false;
     return true;
+}
+
+// The text with its ASCII letters in lower case.
+inline std::string AsciiLowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& character : lower)
+        character = FoldAsciiCase(character);
+    return lower;
 }
 
 // Strict weak order for maps keyed by names that compare without regard to letter case.

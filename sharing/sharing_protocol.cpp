@@ -25,19 +25,11 @@ constexpr std::array<std::string_view, 9> kErrorMessages = {
     "Invalid gallery ID. Create a new gallery, or select form existing ones.",
 };
 
-std::string LowerCase(std::string_view text)
-{
-    std::string lower(text);
-    for (char& character : lower)
-        character = FoldAsciiCase(character);
-    return lower;
-}
-
 // The text of the lower-cased body between `key` and the next carriage return; nothing when
 // either is missing.
 std::optional<std::string> ValueBeforeReturn(std::string_view body, std::string_view key)
 {
-    const std::string lower = LowerCase(body);
+    const std::string lower = AsciiLowerCase(body);
     const std::size_t start = lower.find(key);
     if (start == std::string::npos)
         return std::nullopt;
@@ -65,7 +57,7 @@ void AppendUtf8(std::string& out, uint32_t code)
 
 std::string ParseSharingID(std::string_view input)
 {
-    const std::string lower = LowerCase(input);
+    const std::string lower = AsciiLowerCase(input);
     if (lower.size() == kSharingIDLength)
         return lower;
     if (lower.size() < kSharingIDLength)
