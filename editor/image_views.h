@@ -1,0 +1,79 @@
+// The image window's two picture views: the source view, a 10-pixel spacer in the button-face
+// colour and the result view, laid out side by side, one above the other, or the result alone.
+// Both views always show the same zoom and scroll position: scrolling either one (wheel, keys,
+// scroll bars) moves the other.
+//
+// Pictures are 24-bit bitmaps in either row order, borrowed, never copied: each view paints
+// only its visible part at the zoom, straight from the bitmap's memory (zoom < 100 reads from a
+// small pyramid of halved copies built once per picture).
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+
+namespace lumbrisk {
+
+class TBitmap;
+class TPictureView;
+
+class TImageViews : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TImageViews(QWidget* parent = nullptr);
+    ~TImageViews() override;
+
+    // Not owned; the bitmap stays alive and unchanged until it is replaced or cleared (nullptr).
+    // 24-bit, either row order. Call again after the bitmap's pixels changed (same pointer) to
+    // repaint.
+    void SetSourcePicture(const TBitmap* picture);
+    void SetResultPicture(const TBitmap* picture);
+    // The result control gets the source's size while shown (a result exists, or the window is
+    // in the Correction mode), else 0 x 0.
+    void SetResultShown(bool shown);
+    // Quick Compare: while on, the result view displays the source picture.
+    void ShowSourceAsResult(bool on);
+
+    // 0 side by side, 1 one above the other, 2 result only; other values are ignored.
+    void SetArrangement(int arrangement);
+    int Arrangement() const;
+
+    // Zoom in percent of the source size. Nothing happens for zoom <= 0 or without a source.
+    void SetZoom(int zoom);
+    // The same, keeping the picture point at the centre of the source view centred in both.
+    void SetZoomKeepCentre(int zoom);
+    // The command steps (100, 200, 300 up; 50, 33, 25 ... 10 down), keeping the centre.
+    void ZoomIn();
+    void ZoomOut();
+    // The largest zoom that shows the larger of the two pictures whole in the result view.
+    void ZoomToFit();
+    void CentreView();
+    // After a load: 0 automatic (shrink a picture larger than the view until one side fits,
+    // plus one percent), 1 fit, 2 actual size; then the views are centred.
+    void ApplyInitialScale(int initImageScale);
+
+    int Zoom() const;
+    bool CanZoomIn() const;
+    bool CanZoomOut() const;
+    bool IsActualSize() const;
+    bool IsZoomFit() const;
+
+    TPictureView* SourceView() const;
+    TPictureView* ResultView() const;
+
+    // Extra width and height the window needs to show the pictures whole (Fit window to image).
+    QSize ExtraSizeToFit() const;
+
+signals:
+    // After every change of the zoom (caption, zoom slider).
+    void ZoomChanged(int zoom);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class TState;
+    TState* State_;
+};
+
+}  // namespace lumbrisk
