@@ -8,12 +8,16 @@
 // small pyramid of halved copies built once per picture).
 #pragma once
 
+#include <memory>
+
+#include <QPoint>
 #include <QSize>
 #include <QWidget>
 
 namespace lumbrisk {
 
 class TBitmap;
+class TDisplayPicture;
 class TPictureView;
 
 class TImageViews : public QWidget {
@@ -72,8 +76,26 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class TState;
-    TState* State_;
+    // The view whose centre and client size the zoom rules read: the source view, or the
+    // result view while it is alone.
+    TPictureView* LeadingView() const;
+    // The zoom that shows the larger of the two pictures whole in the result view's client.
+    int FittingZoom() const;
+    void ApplyLayout();
+    void ScrollBoth(QPoint position);
+    void FollowScroll(TPictureView* other, QPoint position);
+
+    TPictureView* Source_;
+    QWidget* Spacer_;
+    TPictureView* Result_;
+    std::unique_ptr<TDisplayPicture> SourcePicture_;
+    std::unique_ptr<TDisplayPicture> ResultPicture_;
+    int Arrangement_ = 0;
+    int Zoom_ = 100;
+    bool ResultShown_ = false;
+    bool SourceAsResult_ = false;
+    // Set while one view's scroll position is being copied to the other.
+    bool Following_ = false;
 };
 
 }  // namespace lumbrisk

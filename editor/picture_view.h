@@ -23,6 +23,8 @@ public:
     // What the control shows, stretched to the control size; nullptr paints the background
     // only. Not owned. Repaints.
     void SetPicture(const TDisplayPicture* picture);
+    // Repaints after the picture's pixels changed.
+    void RefreshPicture();
     const TDisplayPicture* Picture() const { return Picture_; }
 
     // Size of the picture control in view pixels; 0 x 0 shows nothing.

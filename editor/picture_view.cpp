@@ -1,0 +1,128 @@
+#include "editor/picture_view.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScrollBar>
+
+#include "editor/display_picture.h"
+
+namespace lumbrisk {
+
+namespace {
+
+constexpr int kScrollBarExtent = 12;
+// One arrow-key or scroll-bar arrow step; the wheel moves three of them.
+constexpr int kScrollStep = 16;
+
+// The platform style with thinner scroll bars.
+class TThinBarStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        if (metric == PM_ScrollBarExtent)
+            return kScrollBarExtent;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+}  // namespace
+
+TPictureView::TPictureView(QWidget* parent)
+    : QAbstractScrollArea(parent), BarStyle_(new TThinBarStyle)
+{
+    BarStyle_->setParent(this);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
+    // The picture covers the viewport or paints the background itself, so the system never
+    // needs to erase it first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        bar->setStyle(BarStyle_);
+        bar->setTracking(true);
+        bar->setSingleStep(kScrollStep);
+    }
+    UpdateScrollRanges();
+}
+
+TPictureView::~TPictureView() = default;
+
+void TPictureView::SetPicture(const TDisplayPicture* picture)
+{
+    Picture_ = picture;
+    viewport()->update();
+}
+
+void TPictureView::RefreshPicture()
+{
+    viewport()->update();
+}
+
+void TPictureView::SetControlSize(QSize size)
+{
+    if (size == ControlSize_)
+        return;
+    ControlSize_ = size;
+    UpdateScrollRanges();
+    viewport()->update();
+}
+
+QSize TPictureView::ClientSize() const
+{
+    return viewport()->size();
+}
+
+QPoint TPictureView::ScrollPosition() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void TPictureView::SetScrollPosition(QPoint position)
+{
+    horizontalScrollBar()->setValue(position.x());
+    verticalScrollBar()->setValue(position.y());
+}
+
+void TPictureView::UpdateScrollRanges()
+{
+    const QSize client = viewport()->size();
+    QScrollBar* horizontal = horizontalScrollBar();
+    QScrollBar* vertical = verticalScrollBar();
+    horizontal->setRange(0, std::max(0, ControlSize_.width() - client.width()));
+    horizontal->setPageStep(std::max(1, client.width()));
+    vertical->setRange(0, std::max(0, ControlSize_.height() - client.height()));
+    vertical->setPageStep(std::max(1, client.height()));
+}
+
+void TPictureView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRanges();
+}
+
+void TPictureView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    emit Scrolled(ScrollPosition());
+}
+
+void TPictureView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QPoint scroll = ScrollPosition();
+    const QRect control(-scroll, ControlSize_);
+    // Background only where the control does not reach.
+    const QRegion background = QRegion(event->rect()) - QRegion(control);
+    const QColor backgroundColour = palette().color(QPalette::Window);
+    for (const QRect& rect : background)
+        painter.fillRect(rect, backgroundColour);
+    if (Picture_ == nullptr || Picture_->Empty()) {
+        painter.fillRect(event->rect() & control, backgroundColour);
+        return;
+    }
+    painter.translate(-scroll);
+    Picture_->Draw(painter, ControlSize_, event->rect().translated(scroll));
+}
+
+}  // namespace lumbrisk
