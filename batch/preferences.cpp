@@ -87,7 +87,8 @@ constexpr std::string_view kUIModeName = "BatchUIMode";
 constexpr std::string_view kMinimizedWindowName = "BatchMinWnd";
 constexpr std::string_view kForegroundName = "BatchFGProcess";
 
-// At most `maximum` UTF-8 characters of the text.
+}  // namespace
+
 std::string FirstCharacters(std::string text, std::size_t maximum)
 {
     std::size_t characters = 0;
@@ -101,6 +102,8 @@ std::string FirstCharacters(std::string text, std::size_t maximum)
     }
     return text;
 }
+
+namespace {
 
 // A 64-bit value kept as decimal text like the store's integers: an optional sign, then digits.
 int64_t ReadInteger64(const TSettingsStore& store, std::string_view name, int64_t defaultValue)

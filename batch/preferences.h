@@ -59,6 +59,9 @@ struct TPrefsRecord {
     friend bool operator==(const TPrefsRecord&, const TPrefsRecord&) = default;
 };
 
+// At most `maximum` UTF-8 characters of the text (the limit of the stored texts).
+std::string FirstCharacters(std::string text, std::size_t maximum);
+
 // The batch options with the stored values' defaults (fields that are not stored keep the
 // record's zero values).
 TBatchProcOptions DefaultStoredBatchOptions();
