@@ -1,0 +1,122 @@
+// The information panel of the picture dialogs: a 160 × 174 preview of the selected file that
+// cross-fades from the picture shown before, the file's facts below it, and a popup menu of
+// display options (preview on or off, smooth appearing, size and ratio units).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include <QWidget>
+
+#include "common/geometry.h"
+#include "imaging/bitmap.h"
+#include "imaging/picture.h"
+#include "imaging/picture_info.h"
+#include "imaging/picture_info_texts.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QTimer;
+
+namespace lumbrisk {
+
+inline constexpr int32_t kPreviewBoxWidth = 160;
+inline constexpr int32_t kPreviewBoxHeight = 174;
+
+// Where a width × height picture is drawn in the preview box: at its own size, centred, when
+// it fits and was read at full scale; otherwise scaled to the box's width when wider than high,
+// else to its height, keeping the aspect (multiply-then-divide, halves to even) and centred
+// with the smaller half of the leftover before it (a square picture overhangs the narrower box).
+TRect PreviewRect(int32_t width, int32_t height, bool fullScale);
+
+class TPictureInfoPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TPictureInfoPanel(QWidget* parent = nullptr);
+
+    // The option bits of picture_info_texts.h.
+    int32_t Options() const { return Options_; }
+    void SetOptions(int32_t options);
+
+    // Shows `fileName`: unless it is the name shown last, reads the picture (a preview-sized
+    // decode unless the preview is hidden), rebuilds the facts and draws the new preview. A file
+    // that holds no readable picture keeps only its size and times; a name that is no file,
+    // only the name.
+    void ShowFile(const std::string& fileName);
+    // Back to no file: the facts and the preview cleared.
+    void Clear();
+
+    const TPictureInfo& Info() const { return Info_; }
+    const TPictureInfoTexts& Texts() const { return Texts_; }
+    // Whether the preview box draws a picture rather than "(None)".
+    bool ShowsPicture() const;
+    // The box as it is on screen now, and as it will be when the fade ends.
+    const TBitmap& PreviewOnScreen() const { return OnScreen_; }
+    const TBitmap& NewPreview() const { return NewPreview_; }
+    // 100 when a fade starts, 0 when the new preview is fully shown.
+    int32_t FadePercent() const { return FadePercent_; }
+    bool IsFading() const;
+    // One step of the fade (run by the fade timer every 30 ms): 7 percent further, the box
+    // repainted; the timer stops at 0.
+    void StepFade();
+
+    // The popup menu; its first item takes `openCaption` and, while enabled, asks for the
+    // dialog's Open button (OpenRequested). `openNeedsPicture` enables it only while a picture
+    // is shown.
+    QMenu* OptionsMenu() const { return Menu_; }
+    void SetOpenItem(const QString& openCaption, bool openNeedsPicture);
+
+signals:
+    void OpenRequested();
+    void OptionsChanged(int32_t options);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void CreateMenu();
+    void UpdateMenuChecks();
+    void ChangeOptions(int32_t options, bool reloadPreview);
+    void ReadFile(const std::string& fileName);
+    void ShowTexts();
+    void DrawNewPreview();
+    void StartFade();
+    void ShowOnScreen();
+
+    int32_t Options_ = 0;
+    std::string LastName_;
+    TPicture Picture_;
+    TPictureInfo Info_;
+    TPictureInfoTexts Texts_;
+
+    // The new preview, the picture shown before the fade began and the picture on screen,
+    // all top-down at the box's size.
+    TBitmap NewPreview_;
+    TBitmap Before_;
+    TBitmap OnScreen_;
+    int32_t FadePercent_ = 0;
+    QTimer* FadeTimer_;
+
+    QLabel* PreviewBox_;
+    QCheckBox* ShowPreviewBox_;
+    std::array<QLabel*, 9> Captions_{};
+    std::array<QLabel*, 9> Values_{};
+
+    QMenu* Menu_ = nullptr;
+    bool OpenNeedsPicture_ = false;
+    QAction* OpenAction_ = nullptr;
+    QAction* ShowPreviewAction_ = nullptr;
+    QAction* SmoothAction_ = nullptr;
+    QAction* BytesAction_ = nullptr;
+    QAction* KBytesAction_ = nullptr;
+    QAction* SlowLineAction_ = nullptr;
+    QAction* FastLineAction_ = nullptr;
+    QAction* RatioAction_ = nullptr;
+    QAction* BppAction_ = nullptr;
+};
+
+}  // namespace lumbrisk
