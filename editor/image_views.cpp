@@ -47,6 +47,7 @@ TImageViews::~TImageViews() = default;
 void TImageViews::SetSourcePicture(const TBitmap* picture)
 {
     SourcePicture_->Assign(picture);
+    SizeControls();
     Source_->RefreshPicture();
     if (SourceAsResult_)
         Result_->RefreshPicture();
@@ -94,10 +95,7 @@ void TImageViews::SetZoom(int zoom)
     if (zoom <= 0 || SourcePicture_->Empty())
         return;
     Zoom_ = zoom;
-    const QSize picture = SourcePicture_->Size();
-    const QSize control(ControlLength(zoom, picture.width()), ControlLength(zoom, picture.height()));
-    Source_->SetControlSize(control);
-    Result_->SetControlSize(ResultShown_ ? control : QSize(0, 0));
+    SizeControls();
     emit ZoomChanged(zoom);
 }
 
@@ -219,9 +217,19 @@ int TImageViews::FittingZoom() const
 {
     const QSize source = SourcePicture_->Size();
     const QSize result = ResultPicture_->Size();
-    const QSize client = Result_->ClientSize();
+    // The client without scroll bars, which a fitting picture does not need: measured with
+    // the bars, the answer would change as soon as the zoom that removes them is applied.
+    const QSize client = Result_->LargestClientSize();
     return FitZoom(client.width(), client.height(), std::max(source.width(), result.width()),
                    std::max(source.height(), result.height()));
+}
+
+void TImageViews::SizeControls()
+{
+    const QSize picture = SourcePicture_->Size();
+    const QSize control(ControlLength(Zoom_, picture.width()), ControlLength(Zoom_, picture.height()));
+    Source_->SetControlSize(control);
+    Result_->SetControlSize(ResultShown_ ? control : QSize(0, 0));
 }
 
 TPictureView* TImageViews::LeadingView() const

@@ -29,7 +29,7 @@ public:
 
     // Not owned; the bitmap stays alive and unchanged until it is replaced or cleared (nullptr).
     // 24-bit, either row order. Call again after the bitmap's pixels changed (same pointer) to
-    // repaint.
+    // repaint. A new source size resizes the controls at the current zoom.
     void SetSourcePicture(const TBitmap* picture);
     void SetResultPicture(const TBitmap* picture);
     // The result control gets the source's size while shown (a result exists, or the window is
@@ -49,7 +49,8 @@ public:
     // The command steps (100, 200, 300 up; 50, 33, 25 ... 10 down), keeping the centre.
     void ZoomIn();
     void ZoomOut();
-    // The largest zoom that shows the larger of the two pictures whole in the result view.
+    // The zoom that shows the larger of the two pictures whole in the result view (rounded,
+    // so it may overshoot by half a percent).
     void ZoomToFit();
     void CentreView();
     // After a load: 0 automatic (shrink a picture larger than the view until one side fits,
@@ -81,6 +82,8 @@ private:
     TPictureView* LeadingView() const;
     // The zoom that shows the larger of the two pictures whole in the result view's client.
     int FittingZoom() const;
+    // Both controls at the source's size times the zoom; the result's is 0 x 0 while hidden.
+    void SizeControls();
     void ApplyLayout();
     void ScrollBoth(QPoint position);
     void FollowScroll(TPictureView* other, QPoint position);

@@ -70,7 +70,17 @@ void TPictureView::SetControlSize(QSize size)
 
 QSize TPictureView::ClientSize() const
 {
-    return viewport()->size();
+    // Worked out from the control rather than read from the viewport: the scroll area shows
+    // and hides its bars only after the event loop runs, and the zoom rules need the client
+    // the new control size will leave at once.
+    const QSize largest = maximumViewportSize();
+    bool horizontal = ControlSize_.width() > largest.width();
+    bool vertical = ControlSize_.height() > largest.height();
+    // A bar along one side may make the other direction too short as well.
+    vertical = vertical || (horizontal && ControlSize_.height() > largest.height() - kScrollBarExtent);
+    horizontal = horizontal || (vertical && ControlSize_.width() > largest.width() - kScrollBarExtent);
+    return {largest.width() - (vertical ? kScrollBarExtent : 0),
+            largest.height() - (horizontal ? kScrollBarExtent : 0)};
 }
 
 QPoint TPictureView::ScrollPosition() const
@@ -86,7 +96,7 @@ void TPictureView::SetScrollPosition(QPoint position)
 
 void TPictureView::UpdateScrollRanges()
 {
-    const QSize client = viewport()->size();
+    const QSize client = ClientSize();
     QScrollBar* horizontal = horizontalScrollBar();
     QScrollBar* vertical = verticalScrollBar();
     horizontal->setRange(0, std::max(0, ControlSize_.width() - client.width()));

@@ -30,8 +30,11 @@ public:
     // Size of the picture control in view pixels; 0 x 0 shows nothing.
     void SetControlSize(QSize size);
     QSize ControlSize() const { return ControlSize_; }
-    // The visible client area (the viewport), without border and scroll bars.
+    // The visible client area (the viewport), without border and the scroll bars that the
+    // control size needs.
     QSize ClientSize() const;
+    // The client area when no scroll bar is needed.
+    QSize LargestClientSize() const { return maximumViewportSize(); }
 
     // Offset of the control's top-left pixel that shows at the client's top-left corner.
     QPoint ScrollPosition() const;

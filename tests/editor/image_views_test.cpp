@@ -1,0 +1,388 @@
+// The image window's two picture views on real widgets: shared zoom, scrolling that follows
+// from either view, keeping the centre, the arrangements, Quick Compare and the painted pixels.
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include "editor/image_views.h"
+#include "editor/picture_view.h"
+#include "imaging/bitmap.h"
+
+namespace lumbrisk {
+enum class TScrollAction { SourceKeys, ResultKeys, ResultWheel, SourceBars, ResultBars };
+}  // namespace lumbrisk
+
+Q_DECLARE_METATYPE(lumbrisk::TScrollAction)
+
+namespace lumbrisk {
+
+namespace {
+
+// Every block of `block` x `block` pixels of a test picture has its own colour.
+QRgb BlockColour(int blockX, int blockY)
+{
+    return qRgb(10 + (blockX * 9) % 240, 10 + (blockY * 7) % 240, 77 + (blockX + blockY) % 2 * 100);
+}
+
+QRgb PictureColour(int x, int y, int block)
+{
+    return BlockColour(x / block, y / block);
+}
+
+TBitmap MakePicture(int width, int height, TRowOrder order, int block = 1)
+{
+    TBitmap picture(width, height, TPixelFormat::pf24bit, order);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const QRgb colour = PictureColour(x, y, block);
+            row[3 * x] = static_cast<uint8_t>(qBlue(colour));
+            row[3 * x + 1] = static_cast<uint8_t>(qGreen(colour));
+            row[3 * x + 2] = static_cast<uint8_t>(qRed(colour));
+        }
+    }
+    return picture;
+}
+
+TBitmap MakeFilled(int width, int height, QRgb colour)
+{
+    TBitmap picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<uint8_t>(qBlue(colour));
+            row[3 * x + 1] = static_cast<uint8_t>(qGreen(colour));
+            row[3 * x + 2] = static_cast<uint8_t>(qRed(colour));
+        }
+    }
+    return picture;
+}
+
+QImage Screen(TPictureView* view)
+{
+    return view->viewport()->grab().toImage();
+}
+
+void Perform(TScrollAction action, TImageViews& views)
+{
+    switch (action) {
+    case TScrollAction::SourceKeys:
+    case TScrollAction::ResultKeys: {
+        TPictureView* view =
+            action == TScrollAction::SourceKeys ? views.SourceView() : views.ResultView();
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        break;
+    }
+    case TScrollAction::ResultWheel: {
+        QWidget* viewport = views.ResultView()->viewport();
+        const QPointF centre(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        break;
+    }
+    case TScrollAction::SourceBars:
+    case TScrollAction::ResultBars: {
+        TPictureView* view =
+            action == TScrollAction::SourceBars ? views.SourceView() : views.ResultView();
+        view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        view->verticalScrollBar()->setValue(37);
+        break;
+    }
+    }
+}
+
+void CompareViews(const TImageViews& views)
+{
+    QCOMPARE(views.ResultView()->ControlSize(), views.SourceView()->ControlSize());
+    QCOMPARE(views.ResultView()->ScrollPosition(), views.SourceView()->ScrollPosition());
+}
+
+}  // namespace
+
+class TImageViewsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ScrollingEitherViewMovesBoth_data()
+    {
+        QTest::addColumn<TScrollAction>("action");
+        QTest::newRow("keys on the source") << TScrollAction::SourceKeys;
+        QTest::newRow("keys on the result") << TScrollAction::ResultKeys;
+        QTest::newRow("wheel on the result") << TScrollAction::ResultWheel;
+        QTest::newRow("source scroll bars") << TScrollAction::SourceBars;
+        QTest::newRow("result scroll bars") << TScrollAction::ResultBars;
+    }
+    void ScrollingEitherViewMovesBoth()
+    {
+        QFETCH(TScrollAction, action);
+        const TBitmap source = MakePicture(400, 300, TRowOrder::BottomUp);
+        const TBitmap result = MakePicture(400, 300, TRowOrder::TopDown);
+        TImageViews views;
+        views.resize(410, 250);
+        views.SetSourcePicture(&source);
+        views.SetResultPicture(&result);
+        views.SetResultShown(true);
+        views.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+
+        QSignalSpy zoomChanges(&views, &TImageViews::ZoomChanged);
+        views.ZoomIn();
+        QCOMPARE(views.Zoom(), 200);
+        QCOMPARE(zoomChanges.size(), 1);
+        QCOMPARE(views.SourceView()->ControlSize(), QSize(800, 600));
+        Perform(action, views);
+        QVERIFY(views.SourceView()->ScrollPosition().y() > 0);
+        CompareViews(views);
+
+        // Zooming out clamps the positions to the smaller range, in both views alike.
+        views.ZoomOut();
+        QCOMPARE(views.Zoom(), 100);
+        CompareViews(views);
+        Perform(action, views);
+        CompareViews(views);
+    }
+
+    void ZoomingKeepsTheCentre()
+    {
+        const TBitmap source = MakePicture(400, 300, TRowOrder::TopDown);
+        TImageViews views;
+        views.resize(410, 250);
+        views.SetSourcePicture(&source);
+        views.SetResultPicture(&source);
+        views.SetResultShown(true);
+        views.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        TPictureView* view = views.SourceView();
+        view->SetScrollPosition({150, 120});
+        const QPoint start = view->ScrollPosition();
+        QVERIFY(start.x() > 0 && start.y() > 0);
+        const auto centre = [view] {
+            const QSize client = view->ClientSize();
+            const QSize control = view->ControlSize();
+            const QPoint scroll = view->ScrollPosition();
+            return QPointF((std::min(control.width(), client.width()) / 2.0 + scroll.x()) / control.width(),
+                           (std::min(control.height(), client.height()) / 2.0 + scroll.y()) / control.height());
+        };
+        const QPointF before = centre();
+
+        views.ZoomIn();
+        QCOMPARE(views.Zoom(), 200);
+        const QPointF after = centre();
+        QVERIFY2(qAbs(after.x() - before.x()) <= 1.0 / 800 && qAbs(after.y() - before.y()) <= 1.0 / 600,
+                 qPrintable(QString("%1,%2 -> %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+        CompareViews(views);
+
+        views.ZoomOut();
+        QCOMPARE(view->ScrollPosition(), start);
+        CompareViews(views);
+    }
+
+    void ArrangementsPlaceTheViews()
+    {
+        const TBitmap source = MakePicture(400, 300, TRowOrder::TopDown);
+        TImageViews views;
+        views.resize(411, 251);
+        views.SetSourcePicture(&source);
+        views.SetResultPicture(&source);
+        views.SetResultShown(true);
+        views.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        QCOMPARE(views.SourceView()->geometry(), QRect(0, 0, 200, 251));
+        QCOMPARE(views.ResultView()->geometry(), QRect(211, 0, 200, 251));
+
+        views.SetArrangement(2);
+        QCOMPARE(views.Arrangement(), 2);
+        QVERIFY(!views.SourceView()->isVisible());
+        QCOMPARE(views.ResultView()->geometry(), views.rect());
+        views.ResultView()->SetScrollPosition({90, 80});
+        const QPoint scrolled = views.ResultView()->ScrollPosition();
+        QVERIFY(scrolled.x() > 0 && scrolled.y() > 0);
+
+        views.SetArrangement(1);
+        QVERIFY(views.SourceView()->isVisible());
+        QCOMPARE(views.SourceView()->geometry(), QRect(0, 0, 411, 120));
+        QCOMPARE(views.ResultView()->geometry(), QRect(0, 131, 411, 120));
+        QCOMPARE(views.SourceView()->ScrollPosition(), scrolled);
+        CompareViews(views);
+
+        views.SetArrangement(7);
+        QCOMPARE(views.Arrangement(), 1);
+    }
+
+    // The result control is sized only while a result is shown, and Fit window to image makes
+    // room for the whole picture in both views.
+    void ResultControlAndExtraSizeToFit()
+    {
+        const TBitmap source = MakePicture(300, 200, TRowOrder::TopDown);
+        TImageViews views;
+        views.resize(300, 150);
+        views.SetSourcePicture(&source);
+        views.SetResultPicture(&source);
+        views.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        views.SetZoom(100);
+        QCOMPARE(views.SourceView()->ControlSize(), QSize(300, 200));
+        QCOMPARE(views.ResultView()->ControlSize(), QSize(0, 0));
+        views.SetResultShown(true);
+        QCOMPARE(views.ResultView()->ControlSize(), QSize(300, 200));
+
+        for (int arrangement : {0, 1, 2}) {
+            views.SetArrangement(arrangement);
+            views.resize(300, 150);
+            QCoreApplication::processEvents();
+            views.resize(views.size() + views.ExtraSizeToFit());
+            QCoreApplication::processEvents();
+            for (TPictureView* view : {views.SourceView(), views.ResultView()}) {
+                if (!view->isVisible())
+                    continue;
+                QVERIFY(view->ClientSize().width() >= 300);
+                QVERIFY(view->ClientSize().height() >= 200);
+                QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+                QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+            }
+        }
+    }
+
+    void InitialScaleAndFit()
+    {
+        const TBitmap source = MakePicture(1000, 800, TRowOrder::TopDown);
+        TImageViews views;
+        views.resize(410, 300);
+        views.SetSourcePicture(&source);
+        views.SetResultShown(true);
+        views.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        views.SetZoom(100);
+        views.ApplyInitialScale(0);
+        // Zooms 19 and 36 fit the client with both scroll bars; the larger plus one.
+        QCOMPARE(views.SourceView()->ClientSize(), QSize(186, 286));
+        QCOMPARE(views.Zoom(), 37);
+
+        // The fitting zoom measures the client without scroll bars: 198 x 298 gives 19.8.
+        QCOMPARE(views.ResultView()->LargestClientSize(), QSize(198, 298));
+        views.ZoomToFit();
+        QCOMPARE(views.Zoom(), 20);
+        QVERIFY(views.IsZoomFit());
+        QCoreApplication::processEvents();
+        QVERIFY(views.IsZoomFit());
+
+        views.ApplyInitialScale(2);
+        QVERIFY(!views.IsActualSize());  // keeps the zoom it has
+        views.SetZoomKeepCentre(100);
+        QVERIFY(views.IsActualSize());
+        views.CentreView();
+        const QPoint centred = views.SourceView()->ScrollPosition();
+        const QSize actualClient = views.SourceView()->ClientSize();
+        QCOMPARE(centred, QPoint(500 - actualClient.width() / 2, 400 - actualClient.height() / 2));
+        CompareViews(views);
+    }
+
+    void ZoomNeedsASourceAndAPositiveZoom()
+    {
+        TImageViews views;
+        QSignalSpy zoomChanges(&views, &TImageViews::ZoomChanged);
+        views.SetZoom(200);
+        QCOMPARE(views.Zoom(), 100);
+        const TBitmap source = MakePicture(30, 20, TRowOrder::TopDown);
+        views.SetSourcePicture(&source);
+        views.SetZoom(0);
+        views.SetZoom(-5);
+        QCOMPARE(views.Zoom(), 100);
+        QCOMPARE(zoomChanges.size(), 0);
+        views.SetZoom(300);
+        QCOMPARE(views.Zoom(), 300);
+        QVERIFY(!views.CanZoomIn());
+        QVERIFY(views.CanZoomOut());
+        QCOMPARE(zoomChanges.size(), 1);
+    }
+
+    void QuickCompareShowsTheSourceInTheResultView()
+    {
+        const QRgb sourceColour = qRgb(200, 30, 40);
+        const QRgb resultColour = qRgb(20, 60, 210);
+        const TBitmap source = MakeFilled(60, 40, sourceColour);
+        const TBitmap result = MakeFilled(60, 40, resultColour);
+        TImageViews views;
+        views.resize(300, 100);
+        views.SetSourcePicture(&source);
+        views.SetResultPicture(&result);
+        views.SetResultShown(true);
+        views.SetZoom(100);
+        views.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        QCOMPARE(Screen(views.ResultView()).pixel(30, 20), resultColour);
+        views.ShowSourceAsResult(true);
+        QCOMPARE(Screen(views.ResultView()).pixel(30, 20), sourceColour);
+        QCOMPARE(Screen(views.SourceView()).pixel(30, 20), sourceColour);
+        views.ShowSourceAsResult(false);
+        QCOMPARE(Screen(views.ResultView()).pixel(30, 20), resultColour);
+    }
+
+    // Every visible pixel of both views shows the picture pixel it stands for.
+    void PaintsThePictureAtTheZoom_data()
+    {
+        QTest::addColumn<bool>("bottomUp");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("block");
+        QTest::addColumn<QPoint>("scroll");
+        for (const bool bottomUp : {false, true}) {
+            const char* order = bottomUp ? "bottom-up" : "top-down";
+            QTest::addRow("%s at 100 %%", order) << bottomUp << 100 << 1 << QPoint(0, 0);
+            QTest::addRow("%s at 100 %%, scrolled", order) << bottomUp << 100 << 1 << QPoint(13, 9);
+            QTest::addRow("%s at 300 %%", order) << bottomUp << 300 << 1 << QPoint(0, 0);
+            QTest::addRow("%s at 300 %%, scrolled", order) << bottomUp << 300 << 1 << QPoint(17, 29);
+            // Blocks of 2 x 2 survive a halving unchanged, so the reduction is exact too.
+            QTest::addRow("%s at 50 %%", order) << bottomUp << 50 << 2 << QPoint(0, 0);
+            QTest::addRow("%s at 25 %%", order) << bottomUp << 25 << 4 << QPoint(0, 0);
+        }
+    }
+    void PaintsThePictureAtTheZoom()
+    {
+        QFETCH(bool, bottomUp);
+        QFETCH(int, zoom);
+        QFETCH(int, block);
+        QFETCH(QPoint, scroll);
+        const int width = 150;
+        const int height = 120;
+        const TBitmap picture =
+            MakePicture(width, height, bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown, block);
+        TImageViews views;
+        views.resize(230, 110);
+        views.SetSourcePicture(&picture);
+        views.SetResultPicture(&picture);
+        views.SetResultShown(true);
+        views.SetZoom(zoom);
+        views.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        views.SourceView()->SetScrollPosition(scroll);
+        QCOMPARE(views.ResultView()->ScrollPosition(), scroll);
+
+        for (TPictureView* view : {views.SourceView(), views.ResultView()}) {
+            const QImage screen = Screen(view);
+            const QSize control = view->ControlSize();
+            const int visibleWidth = std::min(screen.width(), control.width() - scroll.x());
+            const int visibleHeight = std::min(screen.height(), control.height() - scroll.y());
+            QVERIFY(visibleWidth > 10 && visibleHeight > 10);
+            for (int y = 0; y < visibleHeight; ++y) {
+                for (int x = 0; x < visibleWidth; ++x) {
+                    const int pictureX = (x + scroll.x()) * 100 / zoom;
+                    const int pictureY = (y + scroll.y()) * 100 / zoom;
+                    const QRgb expected = PictureColour(pictureX, pictureY, block);
+                    if (screen.pixel(x, y) != expected)
+                        QFAIL(qPrintable(QString("view pixel %1,%2 (picture %3,%4): %5 instead of %6")
+                                             .arg(x).arg(y).arg(pictureX).arg(pictureY)
+                                             .arg(screen.pixel(x, y), 8, 16)
+                                             .arg(expected, 8, 16)));
+                }
+            }
+        }
+    }
+};
+
+}  // namespace lumbrisk
+
+QTEST_MAIN(lumbrisk::TImageViewsTest)
+#include "image_views_test.moc"
