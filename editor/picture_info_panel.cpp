@@ -5,7 +5,6 @@
 #include <cstring>
 #include <exception>
 
-#include <QActionGroup>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QGridLayout>
@@ -121,9 +120,8 @@ TPictureInfoPanel::TPictureInfoPanel(QWidget* parent)
             [this](bool shown) { ChangeOptions(shown ? Options_ & ~kHidePreviewOption : Options_ | kHidePreviewOption, true); });
     CreateMenu();
     Clear();
-    // The first picture fades in from the empty box.
-    OnScreen_ = NewPreview_;
-    ShowOnScreen();
+    // The empty box is there at once; the first picture fades in from it.
+    FinishFade();
 }
 
 void TPictureInfoPanel::SetOptions(int32_t options)
@@ -233,16 +231,21 @@ void TPictureInfoPanel::DrawNewPreview()
 
 void TPictureInfoPanel::StartFade()
 {
-    Before_ = OnScreen_;
     if ((Options_ & kSmoothAppearingOffOption) != 0) {
-        FadeTimer_->stop();
-        FadePercent_ = 0;
-        OnScreen_ = NewPreview_;
-        ShowOnScreen();
+        FinishFade();
         return;
     }
+    Before_ = OnScreen_;
     FadePercent_ = 100;
     FadeTimer_->start();
+}
+
+void TPictureInfoPanel::FinishFade()
+{
+    FadeTimer_->stop();
+    FadePercent_ = 0;
+    OnScreen_ = NewPreview_;
+    ShowOnScreen();
 }
 
 void TPictureInfoPanel::StepFade()

@@ -85,6 +85,7 @@ private:
     void ShowTexts();
     void DrawNewPreview();
     void StartFade();
+    void FinishFade();
     void ShowOnScreen();
 
     int32_t Options_ = 0;

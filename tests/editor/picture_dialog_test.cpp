@@ -307,6 +307,7 @@ void TPictureDialogTest::PreviewFadesInOverFourteenSteps()
     WritePicture(picture, 160, 100, Qt::white);
     TPictureDialog dialog(TPictureDialogMode::Open);
     TPictureInfoPanel& panel = *dialog.InfoPanel();
+    QVERIFY(!panel.IsFading());  // the empty box is shown at once
     const TBitmap before = panel.PreviewOnScreen();
     Select(dialog, picture);
     QVERIFY(panel.IsFading());
