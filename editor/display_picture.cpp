@@ -2,120 +2,210 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 #include <QPainter>
-
-#include "imaging/bitmap.h"
 
 namespace lumbrisk {
 
 namespace {
 
-// Enough for the smallest zoom of a picture at the size limit; the copies stop earlier when
-// they reach one pixel.
+// Enough for the smallest fitting zoom of a picture at the size limit; the copies stop
+// earlier when they reach one pixel.
 constexpr int kMaximumHalvings = 12;
 
-// Painted picture pixels beyond the visible area on each side, so that smoothing near the
-// edges of the area reads real neighbours rather than the clamped edge.
-constexpr int kSmoothingMargin = 2;
+// Fixed-point bilinear weights: 8 fraction bits per axis.
+constexpr int kWeightOne = 256;
 
-// A 2 x 2 box average (halves rounded up) of a 24-bit picture whose rows `row(y)` returns in
-// picture order; an odd last column or row is averaged with itself.
+// A 2 x 2 box average (halves rounded up) of a 24-bit level; an odd last column or row is
+// averaged with itself. The rows are summed first in one straight pass that the compiler
+// vectorises, then neighbouring pixels are paired.
 template <typename RowSource>
-QImage HalvePicture(int width, int height, const RowSource& row)
+TBitmap HalveLevel(int width, int height, const RowSource& row)
 {
     const int halfWidth = (width + 1) / 2;
     const int halfHeight = (height + 1) / 2;
-    QImage half(halfWidth, halfHeight, QImage::Format_BGR888);
+    TBitmap half(halfWidth, halfHeight, TPixelFormat::pf24bit, TRowOrder::TopDown);
+    const int rowBytes = 3 * width;
+    // One spare pixel so that an odd width pairs its last pixel with a copy of itself.
+    std::vector<uint16_t> sums(static_cast<size_t>(3 * (width + 1)));
     for (int y = 0; y < halfHeight; ++y) {
         const uint8_t* upper = row(2 * y);
         const uint8_t* lower = row(std::min(2 * y + 1, height - 1));
-        uint8_t* out = half.scanLine(y);
+        for (int i = 0; i < rowBytes; ++i)
+            sums[static_cast<size_t>(i)] = static_cast<uint16_t>(upper[i] + lower[i]);
+        for (int channel = 0; channel < 3; ++channel)
+            sums[static_cast<size_t>(rowBytes + channel)] = sums[static_cast<size_t>(rowBytes - 3 + channel)];
+        uint8_t* out = half.ScanLine(y);
         for (int x = 0; x < halfWidth; ++x) {
-            const int left = 6 * x;
-            const int right = 2 * x + 1 < width ? left + 3 : left;
             for (int channel = 0; channel < 3; ++channel) {
-                const int sum = upper[left + channel] + upper[right + channel] +
-                                lower[left + channel] + lower[right + channel];
-                out[3 * x + channel] = static_cast<uint8_t>((sum + 2) >> 2);
+                const size_t left = static_cast<size_t>(6 * x + channel);
+                out[3 * x + channel] = static_cast<uint8_t>((sums[left] + sums[left + 3] + 2) >> 2);
             }
         }
     }
     return half;
 }
 
+// Where one axis of the shown area reads the level: for each control pixel the first of two
+// level pixels (as a byte offset or row number), the second, and the second's weight.
+struct TAxisTaps {
+    std::vector<int> First;
+    std::vector<int> Second;
+    std::vector<int> Weight;
+};
+
+// Control pixels `start` .. `start + count - 1` on an axis where the level has `levelSize`
+// pixels stretched to `controlSize`, sampled at the pixel centres. Crisp taps take the level
+// pixel under the centre; smooth ones blend the two level pixels around it. Offsets are
+// multiplied by `unit`.
+TAxisTaps AxisTaps(int start, int count, int levelSize, int controlSize, bool smooth, int unit)
+{
+    TAxisTaps taps;
+    taps.First.resize(static_cast<size_t>(count));
+    taps.Second.resize(static_cast<size_t>(count));
+    taps.Weight.resize(static_cast<size_t>(count));
+    const double levelPerControl = static_cast<double>(levelSize) / controlSize;
+    for (int i = 0; i < count; ++i) {
+        const double centre = (start + i + 0.5) * levelPerControl;
+        int first = 0;
+        int weight = 0;
+        if (smooth) {
+            const double position = centre - 0.5;
+            first = static_cast<int>(std::floor(position));
+            weight = static_cast<int>(std::lround((position - first) * kWeightOne));
+            if (weight == kWeightOne) {
+                ++first;
+                weight = 0;
+            }
+        } else {
+            first = static_cast<int>(std::floor(centre));
+        }
+        if (first < 0) {
+            first = 0;
+            weight = 0;
+        }
+        if (first >= levelSize - 1) {
+            first = levelSize - 1;
+            weight = 0;
+        }
+        const int second = weight > 0 ? first + 1 : first;
+        taps.First[static_cast<size_t>(i)] = first * unit;
+        taps.Second[static_cast<size_t>(i)] = second * unit;
+        taps.Weight[static_cast<size_t>(i)] = weight;
+    }
+    return taps;
+}
+
+uint32_t Rgb32(int blue, int green, int red)
+{
+    return 0xff000000u | static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 |
+           static_cast<uint32_t>(blue);
+}
+
 }  // namespace
 
 void TDisplayPicture::Assign(const TBitmap* bitmap)
 {
-    Bitmap_ = bitmap;
     Halved_.clear();
-    Full_ = QImage();
-    if (bitmap == nullptr || bitmap->Empty() || bitmap->PixelFormat() != TPixelFormat::pf24bit)
-        return;
-    BottomUp_ = bitmap->RowOrder() == TRowOrder::BottomUp;
-    Full_ = QImage(bitmap->Memory(), bitmap->Width(), bitmap->Height(), bitmap->BytesPerLine(),
-                   QImage::Format_BGR888);
+    const bool usable = bitmap != nullptr && !bitmap->Empty() &&
+                        bitmap->PixelFormat() == TPixelFormat::pf24bit;
+    Bitmap_ = usable ? bitmap : nullptr;
 }
 
-const QImage& TDisplayPicture::Level(int level) const
+QSize TDisplayPicture::Size() const
+{
+    return Bitmap_ == nullptr ? QSize() : QSize(Bitmap_->Width(), Bitmap_->Height());
+}
+
+TDisplayPicture::TLevel TDisplayPicture::Level(int level) const
 {
     while (static_cast<int>(Halved_.size()) < level) {
-        if (Halved_.empty()) {
-            const TBitmap& bitmap = *Bitmap_;
-            Halved_.push_back(HalvePicture(bitmap.Width(), bitmap.Height(),
-                                           [&bitmap](int y) { return bitmap.ScanLine(y); }));
-        } else {
-            const QImage& previous = Halved_.back();
-            Halved_.push_back(HalvePicture(previous.width(), previous.height(),
-                                           [&previous](int y) { return previous.constScanLine(y); }));
-        }
+        const TLevel previous = Level(static_cast<int>(Halved_.size()));
+        Halved_.push_back(HalveLevel(previous.Width, previous.Height,
+                                     [&previous](int y) { return previous.Row(y); }));
     }
-    return level == 0 ? Full_ : Halved_[static_cast<size_t>(level - 1)];
+    const TBitmap& bitmap = level == 0 ? *Bitmap_ : Halved_[static_cast<size_t>(level - 1)];
+    return {bitmap.Width(), bitmap.Height(), bitmap.ScanLine(0), bitmap.RowStep()};
 }
 
-void TDisplayPicture::Draw(QPainter& painter, QSize controlSize, const QRect& area) const
+void TDisplayPicture::Draw(QPainter& painter, QSize controlSize, const QRect& area,
+                           QImage& frame) const
 {
     const QRect visible = area & QRect(QPoint(0, 0), controlSize);
     if (Empty() || visible.isEmpty())
         return;
-    const double scale = std::min(static_cast<double>(controlSize.width()) / Full_.width(),
-                                  static_cast<double>(controlSize.height()) / Full_.height());
+    const double scale = std::min(static_cast<double>(controlSize.width()) / Bitmap_->Width(),
+                                  static_cast<double>(controlSize.height()) / Bitmap_->Height());
     const bool reducing = scale < 1.0;
-    // The smallest copy that still has at least as many pixels as the control: each halving
-    // doubles the scale, so the smoothing never reduces by more than half.
-    int level = 0;
-    while (reducing && level < kMaximumHalvings && scale * (2 << level) <= 1.0 &&
-           Level(level).width() > 1 && Level(level).height() > 1)
-        ++level;
-    const QImage& image = Level(level);
+    // The smallest copy still at least as large as the control: each halving doubles the
+    // scale, so the bilinear taps never skip a level pixel.
+    int levelIndex = 0;
+    while (reducing && levelIndex < kMaximumHalvings && scale * (2 << levelIndex) <= 1.0 &&
+           Level(levelIndex).Width > 1 && Level(levelIndex).Height > 1)
+        ++levelIndex;
+    const TLevel level = Level(levelIndex);
+    // A copy exactly the control's size (50 %, 25 % ...) needs no blending.
+    const bool smooth = reducing && (level.Width != controlSize.width() ||
+                                     level.Height != controlSize.height());
 
-    const double scaleX = static_cast<double>(controlSize.width()) / image.width();
-    const double scaleY = static_cast<double>(controlSize.height()) / image.height();
-    const int margin = reducing ? kSmoothingMargin : 0;
-    const int left = std::max(0, static_cast<int>(std::floor(visible.left() / scaleX)) - margin);
-    const int top = std::max(0, static_cast<int>(std::floor(visible.top() / scaleY)) - margin);
-    const int right = std::min(image.width(),
-                               static_cast<int>(std::ceil((visible.right() + 1) / scaleX)) + margin);
-    const int bottom = std::min(image.height(),
-                                static_cast<int>(std::ceil((visible.bottom() + 1) / scaleY)) + margin);
-    if (right <= left || bottom <= top)
-        return;
+    const int width = visible.width();
+    const int height = visible.height();
+    if (frame.width() < width || frame.height() < height)
+        frame = QImage(std::max(width, frame.width()), std::max(height, frame.height()),
+                       QImage::Format_RGB32);
+    const TAxisTaps columns =
+        AxisTaps(visible.left(), width, level.Width, controlSize.width(), smooth, 3);
+    const TAxisTaps rows = AxisTaps(visible.top(), height, level.Height, controlSize.height(), smooth, 1);
 
-    painter.save();
-    painter.setClipRect(visible, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, reducing);
-    painter.scale(scaleX, scaleY);
-    QRect part(left, top, right - left, bottom - top);
-    if (level == 0 && BottomUp_) {
-        // Storage row r holds picture row height - 1 - r: draw the stored rows upside down.
-        painter.translate(0, image.height());
-        painter.scale(1, -1);
-        part.moveTop(image.height() - bottom);
+    if (!smooth) {
+        const bool unitColumns = level.Width == controlSize.width();
+        for (int y = 0; y < height; ++y) {
+            auto* out = reinterpret_cast<uint32_t*>(frame.scanLine(y));
+            const int sourceRow = rows.First[static_cast<size_t>(y)];
+            if (y > 0 && sourceRow == rows.First[static_cast<size_t>(y - 1)]) {
+                // An enlarged row repeats the one above it.
+                std::copy_n(reinterpret_cast<const uint32_t*>(frame.constScanLine(y - 1)), width, out);
+                continue;
+            }
+            const uint8_t* source = level.Row(sourceRow);
+            if (unitColumns) {
+                const uint8_t* pixel = source + columns.First.front();
+                for (int x = 0; x < width; ++x, pixel += 3)
+                    out[x] = Rgb32(pixel[0], pixel[1], pixel[2]);
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* pixel = source + columns.First[static_cast<size_t>(x)];
+                out[x] = Rgb32(pixel[0], pixel[1], pixel[2]);
+            }
+        }
+    } else {
+        // Rows are blended first over the columns the area reads, in one straight pass.
+        const int firstByte = columns.First.front();
+        const int lastByte = columns.Second.back() + 3;
+        std::vector<uint16_t> blended(static_cast<size_t>(lastByte - firstByte));
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* upper = level.Row(rows.First[static_cast<size_t>(y)]) + firstByte;
+            const uint8_t* lower = level.Row(rows.Second[static_cast<size_t>(y)]) + firstByte;
+            const int lowerWeight = rows.Weight[static_cast<size_t>(y)];
+            const int upperWeight = kWeightOne - lowerWeight;
+            for (size_t i = 0; i < blended.size(); ++i)
+                blended[i] = static_cast<uint16_t>(upper[i] * upperWeight + lower[i] * lowerWeight);
+            auto* out = reinterpret_cast<uint32_t*>(frame.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const uint16_t* left = blended.data() + (columns.First[static_cast<size_t>(x)] - firstByte);
+                const uint16_t* right = blended.data() + (columns.Second[static_cast<size_t>(x)] - firstByte);
+                const uint32_t rightWeight = static_cast<uint32_t>(columns.Weight[static_cast<size_t>(x)]);
+                const uint32_t leftWeight = kWeightOne - rightWeight;
+                int channels[3];
+                for (int channel = 0; channel < 3; ++channel)
+                    channels[channel] = static_cast<int>(
+                        (left[channel] * leftWeight + right[channel] * rightWeight + (1u << 15)) >> 16);
+                out[x] = Rgb32(channels[0], channels[1], channels[2]);
+            }
+        }
     }
-    painter.drawImage(QRectF(part), image, QRectF(part));
-    painter.restore();
+    painter.drawImage(visible.topLeft(), frame, QRect(0, 0, width, height));
 }
 
 }  // namespace lumbrisk

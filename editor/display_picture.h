@@ -1,21 +1,26 @@
-// A borrowed 24-bit bitmap made ready for the screen: its memory is wrapped as a QImage without
-// a copy, and any part of it can be painted stretched to any control size. Reductions below
-// 100 % read from halved copies (each a 2 x 2 box average of the one before, built once, on
-// first need, together at most a third of the picture's memory), so a frame never resamples
-// more than twice the pixels it shows.
+// A borrowed 24-bit bitmap made ready for the screen: any part of it can be painted stretched
+// to any control size, straight from the bitmap's rows in either row order (no copy of the
+// picture at its size or at the zoom). Each frame resamples only the pixels it shows into a
+// small RGB32 buffer, which the painter copies unscaled: the painter's own scaling of 24-bit
+// pixels costs several times more. Enlargements show crisp pixels (nearest neighbour);
+// reductions are bilinear from the halved copy that is at most twice the size shown (each copy
+// a 2 x 2 box average of the one before, built once on first need, together a third of the
+// picture's memory).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <QImage>
 #include <QRect>
 #include <QSize>
 
+#include "imaging/bitmap.h"
+
 class QPainter;
 
 namespace lumbrisk {
-
-class TBitmap;
 
 class TDisplayPicture {
 public:
@@ -23,26 +28,30 @@ public:
     // drops the halved copies, so it also serves after the bitmap's pixels changed.
     void Assign(const TBitmap* bitmap);
     const TBitmap* Bitmap() const { return Bitmap_; }
-    bool Empty() const { return Full_.isNull(); }
-    QSize Size() const { return Full_.size(); }
+    bool Empty() const { return Bitmap_ == nullptr; }
+    QSize Size() const;
 
     // Paints the part of the picture, stretched to a control of `controlSize` whose top-left
     // corner is at the painter's origin, that falls inside `area` (control coordinates).
-    // Reductions are smoothed; enlargements show crisp pixels.
-    void Draw(QPainter& painter, QSize controlSize, const QRect& area) const;
+    // `frame` is the caller's scratch buffer, kept between calls to save allocations.
+    void Draw(QPainter& painter, QSize controlSize, const QRect& area, QImage& frame) const;
 
     // How many halved copies exist (built on demand by Draw).
     int HalvedCount() const { return static_cast<int>(Halved_.size()); }
 
 private:
-    const QImage& Level(int level) const;
+    // One picture level: the bitmap itself or a halved copy; rows in picture order.
+    struct TLevel {
+        int Width = 0;
+        int Height = 0;
+        const uint8_t* Top = nullptr;
+        ptrdiff_t RowStep = 0;
+        const uint8_t* Row(int y) const { return Top + y * RowStep; }
+    };
+    TLevel Level(int level) const;
 
     const TBitmap* Bitmap_ = nullptr;
-    // The bitmap's memory in storage order: for a bottom-up bitmap its first row is the
-    // picture's bottom row, and Draw flips it.
-    QImage Full_;
-    bool BottomUp_ = false;
-    mutable std::vector<QImage> Halved_;
+    mutable std::vector<TBitmap> Halved_;
 };
 
 }  // namespace lumbrisk

@@ -132,7 +132,7 @@ void TPictureView::paintEvent(QPaintEvent* event)
         return;
     }
     painter.translate(-scroll);
-    Picture_->Draw(painter, ControlSize_, event->rect().translated(scroll));
+    Picture_->Draw(painter, ControlSize_, event->rect().translated(scroll), Frame_);
 }
 
 }  // namespace lumbrisk

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QPoint>
 #include <QSize>
 
@@ -56,6 +57,8 @@ private:
     const TDisplayPicture* Picture_ = nullptr;
     QSize ControlSize_;
     QProxyStyle* BarStyle_;
+    // The resampled pixels of the latest frame, reused by the next.
+    QImage Frame_;
 };
 
 }  // namespace lumbrisk

@@ -321,6 +321,71 @@ private slots:
         QCOMPARE(Screen(views.ResultView()).pixel(30, 20), resultColour);
     }
 
+    // At zooms that blend neighbours or repeat pixels unevenly, each quadrant of a picture
+    // keeps its colour away from the borders: no channel swapped, no rows flipped, nothing
+    // read past an edge.
+    void QuadrantsKeepTheirColours_data()
+    {
+        QTest::addColumn<bool>("bottomUp");
+        QTest::addColumn<int>("zoom");
+        for (const bool bottomUp : {false, true}) {
+            const char* order = bottomUp ? "bottom-up" : "top-down";
+            for (const int zoom : {11, 33, 75, 99, 150, 290})
+                QTest::addRow("%s at %d %%", order, zoom) << bottomUp << zoom;
+        }
+    }
+    void QuadrantsKeepTheirColours()
+    {
+        QFETCH(bool, bottomUp);
+        QFETCH(int, zoom);
+        const QRgb colours[2][2] = {{qRgb(250, 10, 20), qRgb(15, 240, 30)},
+                                    {qRgb(5, 25, 235), qRgb(240, 230, 5)}};
+        const int width = 1201;
+        const int height = 799;
+        TBitmap picture(width, height, TPixelFormat::pf24bit,
+                        bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown);
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = picture.ScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                const QRgb colour = colours[y < height / 2 ? 0 : 1][x < width / 2 ? 0 : 1];
+                row[3 * x] = static_cast<uint8_t>(qBlue(colour));
+                row[3 * x + 1] = static_cast<uint8_t>(qGreen(colour));
+                row[3 * x + 2] = static_cast<uint8_t>(qRed(colour));
+            }
+        }
+        TImageViews views;
+        views.resize(1000, 700);
+        views.SetSourcePicture(&picture);
+        views.SetZoom(zoom);
+        views.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        TPictureView* view = views.SourceView();
+        // Centre the split lines so all four quadrants show.
+        const QSize control = view->ControlSize();
+        const QSize client = view->ClientSize();
+        view->SetScrollPosition({std::max(0, control.width() / 2 - client.width() / 2),
+                                 std::max(0, control.height() / 2 - client.height() / 2)});
+        const QPoint scroll = view->ScrollPosition();
+        const QImage screen = Screen(view);
+        const int splitX = width / 2 * zoom / 100 - scroll.x();
+        const int splitY = height / 2 * zoom / 100 - scroll.y();
+        const int margin = 2 + zoom / 100;
+        int checked = 0;
+        for (int y = 0; y < std::min(screen.height(), control.height() - scroll.y()); ++y) {
+            for (int x = 0; x < std::min(screen.width(), control.width() - scroll.x()); ++x) {
+                if (qAbs(x - splitX) <= margin || qAbs(y - splitY) <= margin)
+                    continue;
+                const QRgb expected = colours[y < splitY ? 0 : 1][x < splitX ? 0 : 1];
+                if (screen.pixel(x, y) != expected)
+                    QFAIL(qPrintable(QString("view pixel %1,%2: %3 instead of %4")
+                                         .arg(x).arg(y).arg(screen.pixel(x, y), 8, 16)
+                                         .arg(expected, 8, 16)));
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 1000);
+    }
+
     // Every visible pixel of both views shows the picture pixel it stands for.
     void PaintsThePictureAtTheZoom_data()
     {
