@@ -142,6 +142,9 @@ TPreferencesDialog::TPreferencesDialog(const TPrefsRecord& preferences, std::vec
 
     auto* pages = new QTabWidget;
     pages->setObjectName(QStringLiteral("PageControl"));
+    // Every page's tab in sight, and the interface tree's longest node in one line.
+    pages->setUsesScrollButtons(false);
+    setMinimumWidth(540);
     pages->addTab(CreateGeneralPage(), QStringLiteral("General"));
     pages->addTab(CreateEnginePage(), QStringLiteral("Compression Engine"));
     pages->addTab(CreateInterfacePage(), QStringLiteral("Interface"));
