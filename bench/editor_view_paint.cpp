@@ -146,7 +146,15 @@ void RunPicture(const char* orderName, TRowOrder order, QSize pictureSize, QSize
     views.SetResultShown(true);
     views.show();
     QCoreApplication::processEvents();
+    // A zoom repaints everything; a scroll step is timed with its event, and only the strips
+    // that come into view are painted when the event loop next runs.
     const auto frame = [&views] { return TimeMs([&views] { views.repaint(); }); };
+    const auto scrollFrame = [](const std::function<void()>& step) {
+        return TimeMs([&step] {
+            step();
+            QCoreApplication::processEvents();
+        });
+    };
 
     views.ApplyInitialScale(1);
     const auto first = frame();
@@ -172,20 +180,19 @@ void RunPicture(const char* orderName, TRowOrder order, QSize pictureSize, QSize
     }
     Report("zoom commands 10 -> 300 -> 10", commands, floorMs);
 
-    for (const int zoom : {17, 33, 50, 75, 100, 200, 300}) {
+    for (const int zoom : {25, 33, 50, 75, 100, 200, 300}) {
         views.SetZoomKeepCentre(zoom);
         views.CentreView();
         TTimes scrolling;
         TPictureView* view = views.ResultView();
+        QCoreApplication::processEvents();
         for (int step = 0; step < scrollSteps; ++step) {
-            for (const int key : {Qt::Key_Right, Qt::Key_Down}) {
-                SendKey(view, key);
-                scrolling.Add(frame());
-            }
-            SendWheel(view, step % 2 == 0 ? 1 : -2);
-            scrolling.Add(frame());
-            SendKey(views.SourceView(), step % 2 == 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
-            scrolling.Add(frame());
+            for (const int key : {Qt::Key_Right, Qt::Key_Down})
+                scrolling.Add(scrollFrame([view, key] { SendKey(view, key); }));
+            const int notches = step % 2 == 0 ? 1 : -2;
+            scrolling.Add(scrollFrame([view, notches] { SendWheel(view, notches); }));
+            const int page = step % 2 == 0 ? Qt::Key_PageDown : Qt::Key_PageUp;
+            scrolling.Add(scrollFrame([&views, page] { SendKey(views.SourceView(), page); }));
         }
         char name[64];
         std::snprintf(name, sizeof name, "scrolling at %d %% (keys, wheel, pages)", zoom);

@@ -27,8 +27,8 @@ TImageViews::TImageViews(QWidget* parent)
       SourcePicture_(std::make_unique<TDisplayPicture>()),
       ResultPicture_(std::make_unique<TDisplayPicture>())
 {
-    Source_->setToolTip(tr("Source image"));
-    Result_->setToolTip(tr("Result (compressed) image"));
+    Source_->setStatusTip(tr("Source image"));
+    Result_->setStatusTip(tr("Result (compressed) image"));
     Spacer_->setAutoFillBackground(true);
     QPalette spacerPalette = Spacer_->palette();
     spacerPalette.setColor(QPalette::Window, spacerPalette.color(QPalette::Button));

@@ -111,9 +111,10 @@ void TPictureView::resizeEvent(QResizeEvent* event)
     UpdateScrollRanges();
 }
 
-void TPictureView::scrollContentsBy(int, int)
+void TPictureView::scrollContentsBy(int dx, int dy)
 {
-    viewport()->update();
+    // Moves the pixels already shown and repaints only the strips that come into view.
+    viewport()->scroll(dx, dy);
     emit Scrolled(ScrollPosition());
 }
 

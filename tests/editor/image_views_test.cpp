@@ -1,5 +1,6 @@
 // The image window's two picture views on real widgets: shared zoom, scrolling that follows
 // from either view, keeping the centre, the arrangements, Quick Compare and the painted pixels.
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest>
@@ -384,6 +385,41 @@ private slots:
             }
         }
         QVERIFY(checked > 1000);
+    }
+
+    // Scrolling moves the pixels already on screen and paints only the strips that come into
+    // view; what the screen then holds must equal a fresh paint of the whole window.
+    void ScrolledScreenEqualsAFreshPaint_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("crisp") << 300;
+        QTest::newRow("blended") << 75;
+    }
+    void ScrolledScreenEqualsAFreshPaint()
+    {
+        QFETCH(int, zoom);
+        const TBitmap picture = MakePicture(500, 400, TRowOrder::BottomUp);
+        TImageViews views;
+        views.resize(420, 260);
+        views.SetSourcePicture(&picture);
+        views.SetResultPicture(&picture);
+        views.SetResultShown(true);
+        views.SetZoom(zoom);
+        views.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        QCoreApplication::processEvents();
+        TPictureView* view = views.ResultView();
+        for (const int key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Up}) {
+            QTest::keyClick(view, static_cast<Qt::Key>(key));
+            QCoreApplication::processEvents();
+        }
+        Perform(TScrollAction::ResultWheel, views);
+        QCoreApplication::processEvents();
+        QVERIFY(view->ScrollPosition().x() > 0 && view->ScrollPosition().y() > 0);
+        const QImage onScreen = views.screen()->grabWindow(views.winId()).toImage();
+        const QImage fresh = views.grab().toImage();
+        QCOMPARE(onScreen.size(), fresh.size());
+        QCOMPARE(onScreen.convertToFormat(QImage::Format_RGB32), fresh.convertToFormat(QImage::Format_RGB32));
     }
 
     // Every visible pixel of both views shows the picture pixel it stands for.
