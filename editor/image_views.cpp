@@ -62,8 +62,7 @@ void TImageViews::SetResultPicture(const TBitmap* picture)
 void TImageViews::SetResultShown(bool shown)
 {
     ResultShown_ = shown;
-    Result_->SetControlSize(shown ? Source_->ControlSize() : QSize(0, 0));
-    Result_->SetScrollPosition(Source_->ScrollPosition());
+    SizeControls();
 }
 
 void TImageViews::ShowSourceAsResult(bool on)
@@ -228,8 +227,14 @@ void TImageViews::SizeControls()
 {
     const QSize picture = SourcePicture_->Size();
     const QSize control(ControlLength(Zoom_, picture.width()), ControlLength(Zoom_, picture.height()));
+    // A view whose range shrinks clamps only its own position (an emptied result control must
+    // not send the source back to the start); then both take the leading view's place.
+    const QPoint position = LeadingView()->ScrollPosition();
+    Following_ = true;
     Source_->SetControlSize(control);
     Result_->SetControlSize(ResultShown_ ? control : QSize(0, 0));
+    Following_ = false;
+    ScrollBoth(position);
 }
 
 TPictureView* TImageViews::LeadingView() const

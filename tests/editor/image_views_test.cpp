@@ -247,6 +247,33 @@ private slots:
         }
     }
 
+    // Hiding the result (a new processing run starts) empties its control; the source view
+    // must keep its place, and the result takes it again when shown.
+    void HidingTheResultKeepsTheSourcePosition()
+    {
+        const TBitmap source = MakePicture(300, 200, TRowOrder::TopDown);
+        TImageViews views;
+        views.resize(300, 150);
+        views.SetSourcePicture(&source);
+        views.SetResultPicture(&source);
+        views.SetResultShown(true);
+        views.SetZoom(300);
+        views.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        views.ResultView()->SetScrollPosition({50, 40});
+        CompareViews(views);
+
+        views.SetResultPicture(nullptr);
+        views.SetResultShown(false);
+        QCOMPARE(views.SourceView()->ScrollPosition(), QPoint(50, 40));
+        QCOMPARE(views.ResultView()->ControlSize(), QSize(0, 0));
+
+        views.SetResultPicture(&source);
+        views.SetResultShown(true);
+        CompareViews(views);
+        QCOMPARE(views.ResultView()->ScrollPosition(), QPoint(50, 40));
+    }
+
     void InitialScaleAndFit()
     {
         const TBitmap source = MakePicture(1000, 800, TRowOrder::TopDown);
