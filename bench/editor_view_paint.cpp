@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/display_picture.h"
 #include "editor/image_views.h"
 #include "editor/picture_view.h"
 #include "imaging/bitmap.h"
@@ -139,6 +140,19 @@ void RunPicture(const char* orderName, TRowOrder order, QSize pictureSize, QSize
                 pictureSize.height(), windowSize.width(), windowSize.height());
     const TBitmap source = MakePicture(pictureSize.width(), pictureSize.height(), order);
     const TBitmap result = MakePicture(pictureSize.width(), pictureSize.height(), order);
+    {
+        // What a new picture costs at its first reduced paint: the halved copies down to 10 %.
+        TDisplayPicture display;
+        display.Assign(&source);
+        QImage target(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&target);
+        QImage frame;
+        const auto built = TimeMs([&] {
+            display.Draw(painter, pictureSize / 10, QRect(0, 0, 1, 1), frame);
+        });
+        std::printf("%-42s wall %.2f ms, processor %.2f ms\n", "halved copies for 10 %", built.first,
+                    built.second);
+    }
     TImageViews views;
     views.resize(windowSize);
     views.SetSourcePicture(&source);

@@ -36,9 +36,6 @@ public:
     // `frame` is the caller's scratch buffer, kept between calls to save allocations.
     void Draw(QPainter& painter, QSize controlSize, const QRect& area, QImage& frame) const;
 
-    // How many halved copies exist (built on demand by Draw).
-    int HalvedCount() const { return static_cast<int>(Halved_.size()); }
-
 private:
     // One picture level: the bitmap itself or a halved copy; rows in picture order.
     struct TLevel {
