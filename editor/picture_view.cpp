@@ -124,16 +124,19 @@ void TPictureView::paintEvent(QPaintEvent* event)
     const QPoint scroll = ScrollPosition();
     const QRect control(-scroll, ControlSize_);
     // Background only where the control does not reach.
-    const QRegion background = QRegion(event->rect()) - QRegion(control);
+    const QRegion background = event->region() - QRegion(control);
     const QColor backgroundColour = palette().color(QPalette::Window);
     for (const QRect& rect : background)
         painter.fillRect(rect, backgroundColour);
     if (Picture_ == nullptr || Picture_->Empty()) {
-        painter.fillRect(event->rect() & control, backgroundColour);
+        for (const QRect& rect : event->region() & control)
+            painter.fillRect(rect, backgroundColour);
         return;
     }
     painter.translate(-scroll);
-    Picture_->Draw(painter, ControlSize_, event->rect().translated(scroll), Frame_);
+    // Part by part: a diagonal scroll exposes two strips, not their bounding rectangle.
+    for (const QRect& rect : event->region())
+        Picture_->Draw(painter, ControlSize_, rect.translated(scroll), Frame_);
 }
 
 }  // namespace lumbrisk
