@@ -180,28 +180,33 @@ void TDisplayPicture::Draw(QPainter& painter, QSize controlSize, const QRect& ar
             }
         }
     } else {
-        // Rows are blended first over the columns the area reads, in one straight pass.
+        // Rows are blended first over the columns the area reads, in one straight pass; then
+        // each pixel blends its two columns as first + (second - first) x weight, where the
+        // second column always lies 3 bytes on (a zero weight makes its value irrelevant at
+        // the right edge, and the buffer has 3 spare entries there).
         const int firstByte = columns.First.front();
         const int lastByte = columns.Second.back() + 3;
-        std::vector<uint16_t> blended(static_cast<size_t>(lastByte - firstByte));
+        std::vector<uint16_t> blended(static_cast<size_t>(lastByte - firstByte + 3));
+        std::vector<int32_t> offsets(static_cast<size_t>(width));
+        for (size_t x = 0; x < offsets.size(); ++x)
+            offsets[x] = columns.First[x] - firstByte;
+        const size_t blendedBytes = static_cast<size_t>(lastByte - firstByte);
         for (int y = 0; y < height; ++y) {
             const uint8_t* upper = level.Row(rows.First[static_cast<size_t>(y)]) + firstByte;
             const uint8_t* lower = level.Row(rows.Second[static_cast<size_t>(y)]) + firstByte;
             const int lowerWeight = rows.Weight[static_cast<size_t>(y)];
             const int upperWeight = kWeightOne - lowerWeight;
-            for (size_t i = 0; i < blended.size(); ++i)
+            for (size_t i = 0; i < blendedBytes; ++i)
                 blended[i] = static_cast<uint16_t>(upper[i] * upperWeight + lower[i] * lowerWeight);
             auto* out = reinterpret_cast<uint32_t*>(frame.scanLine(y));
+            const uint16_t* base = blended.data();
             for (int x = 0; x < width; ++x) {
-                const uint16_t* left = blended.data() + (columns.First[static_cast<size_t>(x)] - firstByte);
-                const uint16_t* right = blended.data() + (columns.Second[static_cast<size_t>(x)] - firstByte);
-                const uint32_t rightWeight = static_cast<uint32_t>(columns.Weight[static_cast<size_t>(x)]);
-                const uint32_t leftWeight = kWeightOne - rightWeight;
-                int channels[3];
-                for (int channel = 0; channel < 3; ++channel)
-                    channels[channel] = static_cast<int>(
-                        (left[channel] * leftWeight + right[channel] * rightWeight + (1u << 15)) >> 16);
-                out[x] = Rgb32(channels[0], channels[1], channels[2]);
+                const uint16_t* left = base + offsets[static_cast<size_t>(x)];
+                const int weight = columns.Weight[static_cast<size_t>(x)];
+                const int blue = left[0] * kWeightOne + (left[3] - left[0]) * weight;
+                const int green = left[1] * kWeightOne + (left[4] - left[1]) * weight;
+                const int red = left[2] * kWeightOne + (left[5] - left[2]) * weight;
+                out[x] = Rgb32((blue + (1 << 15)) >> 16, (green + (1 << 15)) >> 16, (red + (1 << 15)) >> 16);
             }
         }
     }

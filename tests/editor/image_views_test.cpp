@@ -414,6 +414,64 @@ private slots:
         QVERIFY(checked > 1000);
     }
 
+    // A reduction blends neighbours at the right places: a picture whose red rises with x and
+    // green with y shows, at each view pixel, the values at that pixel's centre mapped back
+    // into the picture, within one level of rounding, from the bitmap or a halved copy.
+    void ReductionsFollowAGradient_data()
+    {
+        QTest::addColumn<bool>("bottomUp");
+        QTest::addColumn<int>("zoom");
+        for (const bool bottomUp : {false, true}) {
+            const char* order = bottomUp ? "bottom-up" : "top-down";
+            QTest::addRow("%s at 99 %%", order) << bottomUp << 99;
+            QTest::addRow("%s at 75 %%", order) << bottomUp << 75;
+            QTest::addRow("%s at 40 %%, from the first copy", order) << bottomUp << 40;
+            QTest::addRow("%s at 15 %%, from the third copy", order) << bottomUp << 15;
+        }
+    }
+    void ReductionsFollowAGradient()
+    {
+        QFETCH(bool, bottomUp);
+        QFETCH(int, zoom);
+        const double tolerance = 1.0;
+        const int size = 256;
+        TBitmap picture(size, size, TPixelFormat::pf24bit,
+                        bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown);
+        for (int y = 0; y < size; ++y) {
+            uint8_t* row = picture.ScanLine(y);
+            for (int x = 0; x < size; ++x) {
+                row[3 * x] = 128;
+                row[3 * x + 1] = static_cast<uint8_t>(y);
+                row[3 * x + 2] = static_cast<uint8_t>(x);
+            }
+        }
+        TImageViews views;
+        views.resize(600, 300);
+        views.SetSourcePicture(&picture);
+        views.SetZoom(zoom);
+        views.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        const QSize control = views.SourceView()->ControlSize();
+        const QImage screen = Screen(views.SourceView());
+        const double pictureX = static_cast<double>(size) / control.width();
+        const double pictureY = static_cast<double>(size) / control.height();
+        // Away from the edges, where the taps are clamped.
+        const int margin = 4;
+        for (int y = margin; y < control.height() - margin; ++y) {
+            for (int x = margin; x < control.width() - margin; ++x) {
+                const QRgb pixel = screen.pixel(x, y);
+                const double expectedRed = (x + 0.5) * pictureX - 0.5;
+                const double expectedGreen = (y + 0.5) * pictureY - 0.5;
+                if (qAbs(qRed(pixel) - expectedRed) > tolerance ||
+                    qAbs(qGreen(pixel) - expectedGreen) > tolerance || qBlue(pixel) != 128)
+                    QFAIL(qPrintable(QString("view pixel %1,%2: red %3 green %4 blue %5, expected "
+                                             "about %6 and %7")
+                                         .arg(x).arg(y).arg(qRed(pixel)).arg(qGreen(pixel))
+                                         .arg(qBlue(pixel)).arg(expectedRed).arg(expectedGreen)));
+            }
+        }
+    }
+
     // Scrolling moves the pixels already on screen and paints only the strips that come into
     // view; what the screen then holds must equal a fresh paint of the whole window.
     void ScrolledScreenEqualsAFreshPaint_data()
