@@ -40,6 +40,16 @@ bool THeadlessMessageBoxes::AskYesNoWarning(std::string_view text)
     return NextYesNoAnswer();
 }
 
+TModalResult THeadlessMessageBoxes::AskYesNoCancel(std::string_view text)
+{
+    Record(TBoxKind::QuestionCancel, text);
+    if (YesNoCancelAnswers_.empty())
+        return TModalResult::No;
+    const TModalResult answer = YesNoCancelAnswers_.front();
+    YesNoCancelAnswers_.pop_front();
+    return answer;
+}
+
 TInfoCBoxAnswer THeadlessMessageBoxes::ShowInfoCBoxDialog(const TInfoCBoxRequest& request)
 {
     Record(TBoxKind::InfoCBox, request.Text);

@@ -15,7 +15,7 @@ namespace lumbrisk {
 
 class THeadlessMessageBoxes : public TMessageBoxes {
 public:
-    enum class TBoxKind { Warning, Information, Question, QuestionWarning, InfoCBox };
+    enum class TBoxKind { Warning, Information, Question, QuestionWarning, QuestionCancel, InfoCBox };
 
     struct TShownBox {
         TBoxKind Kind;
@@ -29,6 +29,8 @@ public:
 
     // The next answer of AskYesNo or AskYesNoWarning.
     void QueueAnswer(bool yes) { YesNoAnswers_.push_back(yes); }
+    // The next answer of AskYesNoCancel.
+    void QueueYesNoCancelAnswer(TModalResult answer) { YesNoCancelAnswers_.push_back(answer); }
     // The next answer of the info box.
     void QueueInfoCBoxAnswer(TInfoCBoxAnswer answer) { InfoCBoxAnswers_.push_back(answer); }
 
@@ -41,6 +43,7 @@ public:
     void ShowInformation(std::string_view text) override;
     bool AskYesNo(std::string_view text) override;
     bool AskYesNoWarning(std::string_view text) override;
+    TModalResult AskYesNoCancel(std::string_view text) override;
     TInfoCBoxAnswer ShowInfoCBoxDialog(const TInfoCBoxRequest& request) override;
 
 private:
@@ -49,6 +52,7 @@ private:
 
     std::ostream* Echo_;
     std::deque<bool> YesNoAnswers_;
+    std::deque<TModalResult> YesNoCancelAnswers_;
     std::deque<TInfoCBoxAnswer> InfoCBoxAnswers_;
     std::vector<TShownBox> Shown_;
     std::vector<TInfoCBoxRequest> InfoCBoxRequests_;

@@ -47,6 +47,8 @@ public:
     virtual bool AskYesNo(std::string_view text) = 0;
     // Warning icon, Yes and No; true for Yes.
     virtual bool AskYesNoWarning(std::string_view text) = 0;
+    // Question icon, Yes, No and Cancel; Cancel also when the box is closed.
+    virtual TModalResult AskYesNoCancel(std::string_view text) = 0;
     // Shows the box with the "  Don't show this message again" check box. Called by
     // ShowInfoCBox, which handles the suppression flag; implementations only show.
     virtual TInfoCBoxAnswer ShowInfoCBoxDialog(const TInfoCBoxRequest& request) = 0;

@@ -27,7 +27,9 @@
 #include "editor/hand_over_text.h"
 #include "editor/main_status_bar.h"
 #include "editor/main_window_placement.h"
-#include "editor/picture_name_window.h"
+#include "editor/image_form.h"
+#include "editor/image_views.h"
+#include "editor/size_figures.h"
 #include "editor/toolbar_layout.h"
 
 namespace lumbrisk {
@@ -73,7 +75,7 @@ TMainForm::TMainForm(TSettingsStore& store, TMessageBoxes& messageBoxes, std::ve
                      QWidget* parent)
     : QMainWindow(parent), Store_(store), MessageBoxes_(messageBoxes), Arguments_(std::move(arguments)),
       BatchOptions_(DefaultStoredBatchOptions()), MdiArea_(new QMdiArea(this)), StatusBar_(new TMainStatusBar(this)),
-      IdleTimer_(new QTimer(this)), HandOver_(new THandOverServer(this))
+      IdleTimer_(new QTimer(this)), ProcessTimer_(new QTimer(this)), HandOver_(new THandOverServer(this))
 {
     setWindowTitle(QString::fromLatin1(kMainWindowTitle));
     setObjectName("MainForm");
@@ -89,9 +91,11 @@ TMainForm::TMainForm(TSettingsStore& store, TMessageBoxes& messageBoxes, std::ve
 
     CreateCommands();
     InstallHandlers();
+    InstallImageHandlers();
     CreateMenus();
     CreateToolbars();
     CreateContextMenu();
+    CreateFileSizeUnitsMenu();
     connect(MdiArea_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         if (MdiArea_->currentSubWindow() != nullptr)
             ContextMenu_->popup(MdiArea_->mapToGlobal(position));
@@ -151,9 +155,8 @@ bool TMainForm::IsReceivingHandOvers() const
 std::vector<std::string> TMainForm::OpenedFileNames() const
 {
     std::vector<std::string> names;
-    for (QMdiSubWindow* window : MdiArea_->subWindowList(QMdiArea::CreationOrder))
-        if (const auto* picture = qobject_cast<TPictureNameWindow*>(window))
-            names.push_back(picture->FileName());
+    for (const TImageForm* form : ImageForms())
+        names.push_back(form->FileName());
     return names;
 }
 
@@ -187,6 +190,18 @@ TCommandState TMainForm::CommandState() const
     state.HasWindow = MdiArea_->currentSubWindow() != nullptr || !MdiArea_->subWindowList().isEmpty();
     state.InterfaceMode = InterfaceMode_;
     state.ClipboardHasBitmap = ClipboardHasBitmap_;
+    if (const TImageForm* form = ActiveImageForm()) {
+        const TJPEGImage& document = form->Document();
+        state.Busy = form->Busy();
+        state.HasResult = form->HasResult();
+        state.CompressionMode = document.Params.CompressionMode;
+        state.Greyscale = document.IsGreyscale();
+        state.LosslessAllowed = form->HasJPEGSource() && document.Modifiers.OnlyRotations();
+        state.WatermarkCount = static_cast<int>(document.Overlays.size());
+        state.SelectionCount = static_cast<int>(document.SelectionUnits.size());
+        state.Zoom = form->Views().Zoom();
+        state.ZoomFits = form->Views().IsZoomFit();
+    }
     return state;
 }
 
@@ -238,9 +253,6 @@ void TMainForm::InstallHandlers()
     handle(TCommand::ModeCorrection, [this] { SetInterfaceMode(1); });
     handle(TCommand::OptCompAut, [this] { AutoCompress_ = true; });
     handle(TCommand::OptCompCmd, [this] { AutoCompress_ = false; });
-    handle(TCommand::EditAutoRotate, [this] { Prefs_.AutoRotate = Action(TCommand::EditAutoRotate)->isChecked(); });
-    handle(TCommand::OptMaxOpt, [this] { Prefs_.ExtraOptimization = Action(TCommand::OptMaxOpt)->isChecked(); });
-    handle(TCommand::OptKeepDate, [this] { Prefs_.KeepOrigDatetime = Action(TCommand::OptKeepDate)->isChecked(); });
     handle(TCommand::ViewLargeButtons, [this] { SetLargeButtons(Action(TCommand::ViewLargeButtons)->isChecked()); });
     handle(TCommand::ViewShowTips, [this] { Prefs_.ShowTips = Action(TCommand::ViewShowTips)->isChecked(); });
     // The stored value is the inverse of the check mark: true draws button borders.
@@ -370,6 +382,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     IdleTimer_->stop();
+    ProcessTimer_->stop();
     SaveSettings();
     event->accept();
 }
@@ -415,10 +428,16 @@ void TMainForm::OpenNextQueuedFile()
         return;
     std::string file = std::move(QueuedFiles_.front());
     QueuedFiles_.pop_front();
-    auto* window = new TPictureNameWindow(std::move(file));
+    auto* window = new TImageForm({Prefs_, Store_, MessageBoxes_, MainThreadCalls_}, std::move(file));
+    window->SetEventSink([this](TImageForm& form, TImageEvent event) { OnImageEvent(form, event); });
     MdiArea_->addSubWindow(window);
-    window->show();
+    if (Prefs_.InitWindowSize == 2)
+        window->showMaximized();
+    else
+        window->show();
     MdiArea_->setActiveSubWindow(window);
+    if (!window->Load())
+        window->close();
 }
 
 void TMainForm::UpdateCommandStates()
@@ -435,15 +454,30 @@ void TMainForm::UpdateCommandStates()
 
 void TMainForm::UpdateStatusBar()
 {
-    const bool hasWindow = MdiArea_->currentSubWindow() != nullptr || !MdiArea_->subWindowList().isEmpty();
-    StatusBar_->ShowState(hasWindow, false);
-    StatusBar_->ShowIcons(TStatusIcons::Idle);
+    const TImageForm* form = ActiveImageForm();
+    if (form == nullptr) {
+        StatusBar_->ShowSource(QString());
+        StatusBar_->ShowState(false, false);
+    } else {
+        const TPictureInfo& info = form->SourceInfo();
+        StatusBar_->ShowSource(QString::fromStdString(
+            SourceDescription(info.PixelWidth, info.PixelHeight, info.BitsPerPixel, info.FormatIndex)));
+        static const QString kOperations[] = {QStringLiteral("Compressing"), QStringLiteral("Decompressing"),
+                                              QStringLiteral("Resampling")};
+        if (form->Busy())
+            StatusBar_->ShowProgress(kOperations[static_cast<int>(form->Phase())], form->Progress());
+        else
+            StatusBar_->ShowState(true, form->HasChanges());
+    }
+    StatusBar_->ShowIcons(form != nullptr && form->Busy() ? TStatusIcons::Busy : TStatusIcons::Idle);
 }
 
 void TMainForm::SetInterfaceMode(int mode)
 {
     InterfaceMode_ = mode;
     Action(mode == 1 ? TCommand::ModeCorrection : TCommand::ModeCompression)->setChecked(true);
+    for (TImageForm* form : ImageForms())
+        form->SetInterfaceMode(mode);
     UpdateCommandStates();
 }
 

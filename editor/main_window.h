@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "common/message_boxes.h"
 #include "common/settings_store.h"
 #include "editor/command_table.h"
+#include "editor/qt_main_thread_calls.h"
 
 class QAction;
 class QMdiArea;
@@ -28,7 +30,10 @@ class QToolBar;
 namespace lumbrisk {
 
 class THandOverServer;
+class TImageForm;
+class TJPEGImage;
 class TMainStatusBar;
+enum class TImageEvent : int;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -63,6 +68,10 @@ public:
     TCommandState CommandState() const;
     TMainStatusBar* MainStatusBar() const { return StatusBar_; }
     QMenu* ImageContextMenu() const { return ContextMenu_; }
+    // The active image window (nullptr when none) and every open one, in creation order.
+    TImageForm* ActiveImageForm() const;
+    std::vector<TImageForm*> ImageForms() const;
+    TMainThreadCalls& MainThreadCalls() { return MainThreadCalls_; }
     QToolBar* Toolbar(TToolbar toolbar) const;
     const TPrefsRecord& Preferences() const { return Prefs_; }
 
@@ -95,6 +104,25 @@ private:
     void BringToFront();
     void SaveSettings();
 
+    // Image windows (main_window_images.cpp).
+    void InstallImageHandlers();
+    void CreateFileSizeUnitsMenu();
+    void OnProcessTimer();
+    void OnImageEvent(TImageForm& window, TImageEvent event);
+    void SaveActive();
+    void SaveActiveAs();
+    void SetCompressionMode(int mode);
+    // Runs `change` on the active document; when it reports a change the window is marked changed.
+    void ChangeActiveDocument(const std::function<bool(TJPEGImage&)>& change);
+    void ShowActiveDocumentState();
+    void SetFileSizeUnits(uint8_t bits, uint8_t mask);
+    void UpdateFileSizeUnitMarks();
+
+public:
+    // Asks for the name a result is saved under, proposing `proposedName`; nothing when cancelled.
+    std::function<std::optional<std::string>(QWidget* parent, const std::string& proposedName)> ChooseSaveName_;
+
+private:
     TSettingsStore& Store_;
     TMessageBoxes& MessageBoxes_;
     std::vector<std::string> Arguments_;
@@ -106,6 +134,10 @@ private:
     QMenu* ContextMenu_ = nullptr;
     QMenu* WindowMenu_ = nullptr;
     QTimer* IdleTimer_;
+    QTimer* ProcessTimer_;
+    TQtMainThreadCalls MainThreadCalls_;
+    QMenu* FileSizeUnitsMenu_ = nullptr;
+    std::array<QAction*, 4> FileSizeUnitActions_{};
     THandOverServer* HandOver_;
     QWidget* Splash_ = nullptr;
 

@@ -41,6 +41,15 @@ bool TQtMessageBoxes::AskYesNoWarning(std::string_view text)
     return Show(QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+TModalResult TQtMessageBoxes::AskYesNoCancel(std::string_view text)
+{
+    switch (Show(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes: return TModalResult::Yes;
+    case QMessageBox::No: return TModalResult::No;
+    default: return TModalResult::Cancel;
+    }
+}
+
 TInfoCBoxAnswer TQtMessageBoxes::ShowInfoCBoxDialog(const TInfoCBoxRequest& request)
 {
     TInfoCBoxDialog dialog(request, QApplication::activeWindow());

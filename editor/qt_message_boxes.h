@@ -12,6 +12,7 @@ public:
     void ShowInformation(std::string_view text) override;
     bool AskYesNo(std::string_view text) override;
     bool AskYesNoWarning(std::string_view text) override;
+    TModalResult AskYesNoCancel(std::string_view text) override;
     TInfoCBoxAnswer ShowInfoCBoxDialog(const TInfoCBoxRequest& request) override;
 };
 

@@ -14,6 +14,7 @@
 #include "editor/command_table.h"
 #include "editor/main_status_bar.h"
 #include "editor/main_window.h"
+#include "editor/size_figures.h"
 #include "tests/editor/editor_test_support.h"
 
 using lumbrisk::TCommand;
@@ -264,7 +265,8 @@ void TCommandTableTest::MenusToolbarsAndContextMenuComeFromTheTable()
     QCOMPARE(context, (QStringList{"EditApplyAction", "EditCompressAction", "EditStopAction", "FileSaveAsAction",
                                    "FileCloseAction", "FileMailAction", "FileSysMenuAction", "EditCropAction",
                                    "EditResizeAction", "ModifyRedEyesAction", "ViewZoomFitAction",
-                                   "ViewActSizeAction", "ViewInfoAction", "HelpContextAction"}));
+                                   "ViewActSizeAction", "ViewInfoAction", "FileSizeUnitsMenu",
+                                   "HelpContextAction"}));
     // A fresh store: the Options toolbar starts hidden, the Filters toolbar shown.
     QVERIFY(form.Toolbar(TToolbar::Options)->isHidden());
     QVERIFY(!form.Toolbar(TToolbar::Filters)->isHidden());
@@ -289,8 +291,8 @@ void TCommandTableTest::EnabledStatesFollowTheWindows()
         const QAction* action = form.Action(command.Command);
         QCOMPARE(action->isEnabled(), form.CanCarryOut(command.Command) && IsCommandEnabled(command, form.CommandState()));
     }
-    QVERIFY(!form.CanCarryOut(TCommand::FileSave));
-    QVERIFY(!form.Action(TCommand::FileSave)->isEnabled());
+    QVERIFY(!form.CanCarryOut(TCommand::FileMail));
+    QVERIFY(!form.Action(TCommand::FileMail)->isEnabled());
 
     form.Action(TCommand::FileClose)->trigger();
     QTRY_VERIFY(!form.Action(TCommand::FileClose)->isEnabled());
@@ -342,7 +344,9 @@ void TCommandTableTest::WindowMenuListsTheOpenWindows()
                 texts << action->text();
         return texts;
     };
-    QCOMPARE(entries(), (QStringList{"&1 first.jpg", "&2 second.png"}));
+    // Each entry is the window's caption: its file and zoom.
+    QCOMPARE(entries(), (QStringList{QString::fromStdString("&1 " + ImageCaption(first, 100)),
+                                     QString::fromStdString("&2 " + ImageCaption(second, 100))}));
     // Shown again after a window closed: the list is rebuilt, not added to.
     form.Action(TCommand::FileClose)->trigger();
     QTRY_COMPARE(form.OpenedFileNames().size(), std::size_t(1));

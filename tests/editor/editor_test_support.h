@@ -29,11 +29,18 @@ public:
     std::string Path() const { return Folder_.path().toStdString(); }
     std::string SettingsFile() const { return Path() + "/settings.conf"; }
 
-    // An empty file in the scratch folder; its full name.
+    // A small picture file in the scratch folder (a 2 x 2 Windows bitmap, which the picture
+    // loader recognises by its content whatever the name says); its full name.
     std::string Touch(const std::string& name) const
     {
+        static constexpr unsigned char kBitmap[70] = {
+            'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,               // file header
+            40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // info header
+            16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+            0, 0, 255, 255, 255, 255, 0, 0,   // bottom row: red, white
+            255, 0, 0, 0, 255, 0, 0, 0};      // top row: blue, green
         const std::string path = Path() + "/" + name;
-        std::ofstream(path, std::ios::binary) << "x";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(kBitmap), sizeof kBitmap);
         return path;
     }
 

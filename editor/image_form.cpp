@@ -1,0 +1,537 @@
+#include "editor/image_form.h"
+
+#include <algorithm>
+#include <span>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "batch/result_file.h"
+#include "common/atomic_file.h"
+#include "common/info_cbox.h"
+#include "common/path_names.h"
+#include "editor/image_status_bar.h"
+#include "editor/image_views.h"
+#include "editor/size_figures.h"
+#include "engine/apply_modification.h"
+#include "engine/compression_modes.h"
+#include "engine/jpeg_engine.h"
+#include "imaging/file_bytes.h"
+#include "imaging/formats/reader_registry.h"
+#include "imaging/picture_limits.h"
+#include "imaging/picture_loader.h"
+#include "imaging/pixel_helpers.h"
+
+namespace lumbrisk {
+
+namespace {
+
+constexpr char kNoResources[] =
+    "There are not enough free resources in the system to proceed the current operation. ";
+constexpr char kNotAppliedQuestion[] =
+    "Current compression parameters are not applied.\r\nSave the last resulting image ?";
+constexpr char kOverwriteQuestion[] =
+    "The source image is about to be replaced by the processed image. The size, quality, or other values of the "
+    "original image may be lost. Would you like to overwrite the source image?";
+constexpr std::string_view kConfirmOverwriteValueName = "ConfirmOverwrite";
+constexpr uint8_t kJpegFormatIndex = 2;
+constexpr int kQuestionIcon = 2;
+constexpr int kYesNoButtons = 4;
+// A size target the window starts with when the document holds none, in kilobytes.
+constexpr int32_t kDefaultTargetKilobytes = 100;
+// The delay before processing in the Correction mode, in milliseconds.
+constexpr int kCorrectionDelay = 50;
+constexpr int kBusyPollMilliseconds = 10;
+
+bool IsJPEGStream(std::span<const uint8_t> bytes)
+{
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+TBitmap As24Bit(TBitmap bitmap)
+{
+    return bitmap.PixelFormat() == TPixelFormat::pf24bit ? std::move(bitmap) : ConvertTo24Bit(bitmap);
+}
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+TImageForm::TImageForm(const TImageFormServices& services, std::string fileName, QWidget* parent)
+    : QMdiSubWindow(parent), Services_(services), FileName_(std::move(fileName)), Views_(new TImageViews),
+      StatusBar_(new TImageStatusBar)
+{
+    auto* client = new QWidget;
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Views_, 1);
+    layout->addWidget(StatusBar_);
+    setWidget(client);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumHeight(100);
+
+    const TPrefsRecord& preferences = Services_.Preferences;
+    Document_.MaxAttempts = preferences.ComprRatioMaxNumAppr;
+    Document_.MaxDifference = preferences.ComprRatioMaxDiff;
+    Document_.OptimizeCoding = preferences.ExtraOptimization;
+    Document_.Params.KeepJPEGDataMask = preferences.KeepMetadataOptions;
+    KeepFileDate_ = preferences.KeepOrigDatetime;
+    Views_->SetArrangement(preferences.InitImagesArrangement);
+
+    connect(Views_, &TImageViews::ZoomChanged, this, [this] {
+        UpdateCaption();
+        RaiseEvent(TImageEvent::Activated);
+    });
+    UpdateCaption();
+    UpdateStatusPanels();
+}
+
+TImageForm::~TImageForm()
+{
+    // The engine's destructor waits for its thread, which may wait for a progress call.
+    WaitWhileBusy();
+    Engine_.reset();
+    Views_->SetSourcePicture(nullptr);
+    Views_->SetResultPicture(nullptr);
+}
+
+bool TImageForm::Load()
+{
+    Loading_ = true;
+    try {
+        LoadFile();
+        if (Working_.Empty())
+            throw EPictureRead("empty picture");
+    } catch (const std::exception&) {
+        Busy_ = false;
+        Loading_ = false;
+        Services_.MessageBoxes.ShowWarning("Cannot load an image from  " + FileName_);
+        return false;
+    }
+    TakeSourcePicture();
+    SetTargetValue();
+    Loading_ = false;
+    MarkChanged(true);
+    return true;
+}
+
+void TImageForm::LoadFile()
+{
+    const uint64_t memoryLimit = static_cast<uint64_t>(Services_.Preferences.WorkingMemoryLimit);
+    TFileBytes file = TFileBytes::Read(FileName_, memoryLimit);
+    if (!IsJPEGStream(file.Bytes())) {
+        TPicture picture;
+        LoadPicture(picture, file, FileName_, SourceInfo_);
+        CheckPictureWorkingMemory(picture.Bitmap.Width(), picture.Bitmap.Height(), memoryLimit);
+        Working_ = As24Bit(std::move(picture.Bitmap));
+        return;
+    }
+    // A JPEG source stays a document of its own: its stream, tables and metadata serve the
+    // Original and Lossless modes, and the picture shown is decoded from it in one pass.
+    auto source = std::make_unique<TJPEGImage>();
+    source->Params.DoAutoRotate = Services_.Preferences.AutoRotate;
+    source->LoadFromBytes(std::vector<uint8_t>(file.Bytes().begin(), file.Bytes().end()));
+    file = TFileBytes();
+    CheckPictureWorkingMemory(source->Width(), source->Height(), memoryLimit);
+    Busy_ = true;
+    Phase_ = TImagePhase::Decompressing;
+    source->ProgressObserver = this;
+    source->GetBitmap();
+    source->ProgressObserver = nullptr;
+    Busy_ = false;
+    Progress_ = 0;
+
+    TPicture picture{std::move(source->DecodedPicture()), FindReaderByFormatIndex(kJpegFormatIndex),
+                     source->IsGreyscale() ? 8 : 24};
+    SourceInfo_ = TPictureInfo{};
+    SourceInfo_.SetFileName(FileName_);
+    ReadFileFacts(SourceInfo_);
+    FillPictureInfo(picture, SourceInfo_);
+    Working_ = As24Bit(std::move(picture.Bitmap));
+
+    const uint32_t keepMask = Document_.Params.KeepJPEGDataMask;
+    Document_.SourceDocument = source.get();
+    Document_.CopySourceProperties(*source, true);
+    Document_.Params.KeepJPEGDataMask = keepMask;
+    SourceDocument_ = std::move(source);
+}
+
+void TImageForm::TakeSourcePicture()
+{
+    Document_.SetPictureToCompress(&Working_);
+    Views_->SetSourcePicture(&Working_);
+    Views_->SetResultShown(false);
+    Views_->ApplyInitialScale(Services_.Preferences.InitImageScale);
+    UpdateCaption();
+    UpdateStatusPanels();
+}
+
+void TImageForm::SetTargetValue()
+{
+    TJPEGProfile& params = Document_.Params;
+    if (!Document_.TargetHeld)
+        Document_.SetTargetSize(kDefaultTargetKilobytes);
+    else if (params.TargetFileSize == 0)
+        Document_.SetRatio(params.ComprRatio);
+    else if (params.ComprRatio == 0)
+        Document_.SetTargetSize(params.TargetFileSize);
+}
+
+void TImageForm::OnDocumentProgress(TJPEGImage&, TProgressStage, int percent)
+{
+    Progress_ = percent;
+    RaiseEvent(TImageEvent::Progress);
+}
+
+void TImageForm::MarkChanged(bool counts)
+{
+    if (counts) {
+        LastChange_ = std::chrono::steady_clock::now();
+        ++ChangeCount_;
+    } else {
+        ChangeCount_ = 0;
+    }
+    NotApplied_ = false;
+    if (ChangeCount_ <= 1)
+        RaiseEvent(TImageEvent::Changed);
+}
+
+bool TImageForm::ReadyToProcess() const
+{
+    if (Busy_ || Closing_ || Loading_ || ChangeCount_ == 0)
+        return false;
+    if (ForceProcess_)
+        return true;
+    if (NotApplied_)
+        return false;
+    const int delay = InterfaceMode_ == 1 ? kCorrectionDelay : Services_.Preferences.ComprDelay;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - LastChange_);
+    return elapsed.count() > delay;
+}
+
+void TImageForm::StartProcessing()
+{
+    if (Busy_ || Loading_ || Working_.Empty())
+        return;
+    if (Document_.ProfileApplied())
+        NormalizeCompressionMode(Document_);
+    ChangeCount_ = 1;
+    Busy_ = true;
+    try {
+        // Crop and red-eye steps need the user's hand: they leave the list here.
+        bool handStepMet = false;
+        for (int32_t index = Document_.Modifiers.Count(); index >= 1; --index) {
+            const uint8_t kind = Document_.Modifiers.Item(index).ModifyType;
+            if (!Document_.Modifiers.Item(index).Applied && (kind == mtCrop || kind == mtRedEyes)) {
+                Document_.Modifiers.RemoveModification(index);
+                handStepMet = true;
+            }
+        }
+        int32_t job = kCompressJob;
+        for (int32_t index = Document_.Modifiers.Count(); index >= 1; --index) {
+            const TModifierEntry& entry = Document_.Modifiers.Item(index);
+            if (!entry.Applied && entry.ModifyType != mtResize && entry.ModifyType != mtQuickResize) {
+                job = index;
+                break;
+            }
+        }
+        if (handStepMet && job < 0) {
+            Busy_ = false;
+            return;
+        }
+        if (InterfaceMode_ == 1 && job < 0) {
+            // Nothing to correct: the result shows the working picture as it is.
+            Busy_ = false;
+            ChangeCount_ = 0;
+            ShowResult();
+            RaiseEvent(TImageEvent::Changed);
+            return;
+        }
+        TModificationBitmaps bitmaps;
+        if (job >= 0) {
+            ShowingModification_ = true;
+            Modified_ = Working_;
+            TBitmapView source;
+            FillBitmapView(Working_, source);
+            bitmaps = {source, &Modified_};
+        }
+        Phase_ = TImagePhase::Compressing;
+        Progress_ = 0;
+        Engine_ = std::make_unique<TJPEGEngine>(
+            Document_, job, nullptr,
+            [this](TJPEGEngine&, TEngineStage stage, int32_t percent) {
+                OnEngineProgress(static_cast<int>(stage), percent);
+            },
+            Services_.MainThread, bitmaps);
+        Engine_->SetTerminationEvent([this](TJPEGEngine&) { OnEngineFinished(); });
+        Engine_->SetPriority(ThreadPriorityOfSetting(Services_.Preferences.ComprPriority));
+        Engine_->Resume();
+    } catch (const std::exception&) {
+        Engine_.reset();
+        Busy_ = false;
+        Services_.MessageBoxes.ShowWarning(kNoResources);
+    }
+}
+
+void TImageForm::OnEngineProgress(int stage, int percent)
+{
+    Phase_ = stage == static_cast<int>(TEngineStage::Decoding) ? TImagePhase::Decompressing : TImagePhase::Compressing;
+    Progress_ = percent;
+    RaiseEvent(TImageEvent::Progress);
+}
+
+int TImageForm::PassProgress() const
+{
+    return Busy_ && Document_.TargetSearchRunning ? Document_.PassPercent() : -1;
+}
+
+void TImageForm::OnEngineFinished()
+{
+    const bool aborted = Engine_->Aborted();
+    const int32_t job = Engine_->Job();
+    Engine_.reset();
+    if (!aborted)
+        ChangeCount_ = std::max(0, ChangeCount_ - 1);
+    ForceProcess_ = false;
+    Busy_ = false;
+    Progress_ = 0;
+    NotApplied_ = aborted;
+
+    if (job >= 0) {
+        // The corrected picture becomes the working picture; compression follows at once.
+        ShowingModification_ = false;
+        Working_ = std::move(Modified_);
+        Modified_ = TBitmap();
+        Document_.SetPictureToCompress(&Working_);
+        Views_->SetSourcePicture(&Working_);
+        if (InterfaceMode_ == 0) {
+            MarkChanged(true);
+            SetForceProcess();
+        }
+        ShowResult();
+        RaiseEvent(TImageEvent::Changed);
+        return;
+    }
+
+    // Decoding the result read its tables; the source's are the ones Original mode keeps.
+    if (SourceDocument_ != nullptr)
+        Document_.SourceTables = SourceDocument_->SourceTables;
+    const bool valid = Document_.HasData() && Document_.RunError.empty();
+    if (valid) {
+        ResultSize_ = static_cast<int64_t>(Document_.Data()->Bytes.size());
+        if (!Document_.DecodedPicture().Empty())
+            ResultDisplay_ = As24Bit(std::move(Document_.DecodedPicture()));
+        Document_.DecodedPicture() = TBitmap();
+        Saved_ = false;
+    } else {
+        ResultSize_ = 0;
+        ResultDisplay_ = TBitmap();
+    }
+    ShowResult();
+    RaiseEvent(TImageEvent::Changed);
+    if (!valid && !aborted)
+        Services_.MessageBoxes.ShowWarning(kNoResources);
+}
+
+void TImageForm::ShowResult()
+{
+    const TBitmap* shown = nullptr;
+    if (InterfaceMode_ == 1)
+        shown = &Working_;
+    else if (ResultSize_ > 0 && !ResultDisplay_.Empty())
+        shown = &ResultDisplay_;
+    Views_->SetResultPicture(shown);
+    Views_->SetResultShown(shown != nullptr);
+    Views_->SetZoom(Views_->Zoom());
+    UpdateStatusPanels();
+}
+
+void TImageForm::StopProcessing()
+{
+    if (Busy_ && Engine_ != nullptr && Phase_ == TImagePhase::Compressing)
+        Engine_->Terminate();
+}
+
+void TImageForm::WaitWhileBusy()
+{
+    while (Busy_ && Engine_ != nullptr) {
+        QThread::msleep(kBusyPollMilliseconds);
+        QCoreApplication::processEvents();
+    }
+}
+
+bool TImageForm::HasResult() const
+{
+    if (Busy_)
+        return false;
+    if (InterfaceMode_ == 1)
+        return !Document_.Modifiers.HasUnapplied();
+    return ResultSize_ > 0;
+}
+
+void TImageForm::SetInterfaceMode(int mode)
+{
+    if (mode == InterfaceMode_)
+        return;
+    StopProcessing();
+    WaitWhileBusy();
+    InterfaceMode_ = mode;
+    if (mode == 1) {
+        if (Document_.Modifiers.HasUnapplied()) {
+            MarkChanged(true);
+            SetForceProcess();
+        } else {
+            MarkChanged(false);
+        }
+        setStatusTip(QStringLiteral("Images before and after applying a modification"));
+    } else {
+        setStatusTip(QString());
+        SetForceProcess();
+        MarkChanged(true);
+    }
+    ShowResult();
+}
+
+void TImageForm::SetArrangement(int arrangement)
+{
+    Views_->SetArrangement(arrangement);
+    UpdateStatusPanels();
+}
+
+void TImageForm::UpdateStatusPanels()
+{
+    TPanelFacts facts;
+    facts.SourceSize = SourceInfo_.FileSize;
+    facts.ResultSize = ResultSize_;
+    facts.ImageInfoOptions = Services_.Preferences.ImageInfoOptions;
+    facts.CorrectionMode = InterfaceMode_ == 1;
+    facts.CorrectionPending = ShowingModification_ || Document_.Modifiers.HasUnapplied();
+    const TSizeFigures figures = ComputeSizeFigures(SourceInfo_.FileSize, ResultSize_, SourceInfo_.RawSize,
+                                                    Document_.Params.CompressionMode == cmLossless);
+    StatusBar_->Show(SourcePanelRuns(facts, figures), ResultPanelRuns(facts, figures), figures,
+                     Views_->Arrangement(), false);
+}
+
+void TImageForm::UpdateCaption()
+{
+    setWindowTitle(FromUtf8(ImageCaption(FileName_, Views_->Zoom())));
+}
+
+void TImageForm::RaiseEvent(TImageEvent event)
+{
+    if (EventSink_)
+        EventSink_(*this, event);
+}
+
+void TImageForm::FitWindowToImage(const QRect& area)
+{
+    const QSize extra = Views_->ExtraSizeToFit();
+    const int newWidth = std::min(width() + extra.width(), area.width());
+    const int newHeight = std::min(height() + extra.height(), area.height());
+    const int left = std::max(0, std::min(area.width() - newWidth, x()));
+    const int top = std::max(0, std::min(area.height() - newHeight, y()));
+    showNormal();
+    setGeometry(left, top, newWidth, newHeight);
+}
+
+bool TImageForm::SaveResult(const std::string& name, int mode)
+{
+    if (NotApplied_ && !Services_.MessageBoxes.AskYesNo(kNotAppliedQuestion))
+        return false;
+    std::string target = name.empty() ? FileName_ : name;
+    if (HasJPEGSource()) {
+        const std::string_view ownName = FileNamePart(FileName_);
+        const size_t dot = ownName.rfind('.');
+        target = ChangeFileExtension(target, dot == std::string_view::npos ? std::string_view() : ownName.substr(dot));
+        if (name.empty() && !SavedOnce_) {
+            const TModalResult answer =
+                ShowInfoCBox(Services_.MessageBoxes, Services_.Store, kOverwriteQuestion, kLumbriskKeyPath,
+                             kConfirmOverwriteValueName, kQuestionIcon, kYesNoButtons, 0, 0);
+            if (answer != TModalResult::Yes && answer != TModalResult::None)
+                return false;
+        }
+    } else {
+        target = ChangeFileExtension(target, ".jpg");
+    }
+    try {
+        if (!Document_.HasData())
+            throw EFileWrite("no result");
+        std::optional<timespec> date;
+        if (KeepFileDate_ && !SourceInfo_.FileName.empty())
+            date = LastWriteTime(SourceInfo_.FileName);
+        WriteResultFile(target, Document_.Data()->Bytes, date);
+        SavedOnce_ = true;
+    } catch (const std::exception&) {
+        Services_.MessageBoxes.ShowWarning("Cannot save file " + target);
+        if (mode == 0 && !Closing_) {
+            CloseWithoutQuestion_ = true;
+            close();
+        }
+        return false;
+    }
+    if (mode == 1)
+        return true;
+    Saved_ = true;
+    if (mode == 0 && !name.empty())
+        FileName_ = target;
+    HasFileName_ = true;
+    UpdateCaption();
+    if (mode == 0 && Services_.Preferences.CloseAfterSaving && !Closing_)
+        close();
+    return true;
+}
+
+bool TImageForm::ConfirmClose()
+{
+    Closing_ = true;
+    WaitWhileBusy();
+    if (CloseWithoutQuestion_)
+        return true;
+    const bool unsaved = !Busy_ && (InterfaceMode_ == 0 ? Document_.HasData() && ResultSize_ > 0
+                                                        : !Document_.Modifiers.HasUnapplied());
+    if (unsaved && !Saved_ && !NotApplied_ && Services_.Preferences.WarnToSave) {
+        const std::string text = "Current compression settings have been applied\r\nto the source image (" +
+                                 std::string(FileNamePart(FileName_)) + ")\r\n\r\nSave the result image ?";
+        const TModalResult answer = Services_.MessageBoxes.AskYesNoCancel(text);
+        if (answer != TModalResult::Yes && answer != TModalResult::No) {
+            Closing_ = false;
+            return false;
+        }
+        if (answer == TModalResult::Yes) {
+            SaveResult(std::string(), 0);
+            if (!Saved_) {
+                Closing_ = false;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void TImageForm::closeEvent(QCloseEvent* event)
+{
+    if (!ConfirmClose()) {
+        event->ignore();
+        return;
+    }
+    RaiseEvent(TImageEvent::Closing);
+    MarkChanged(false);
+    event->accept();
+    QMdiSubWindow::closeEvent(event);
+}
+
+void TImageForm::changeEvent(QEvent* event)
+{
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isActiveWindow())
+        RaiseEvent(TImageEvent::Activated);
+}
+
+}  // namespace lumbrisk

@@ -1,0 +1,166 @@
+// The image window: one picture in its own child window of the main window. It owns the image
+// document, shows the source beside the processed result (TImageViews) with the two size
+// panels below, decides when changed parameters have settled long enough to process again,
+// runs the compression worker, saves the result and asks before a result is lost.
+//
+// The main window drives it (commands, its 100-ms timer asking ReadyToProcess) and hears back
+// through one event callback: 0 activated or zoom changed, 1 parameters changed or processing
+// finished, 2 progress of a running job or decode, 3 about to close.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QMdiSubWindow>
+
+#include "batch/preferences.h"
+#include "common/main_thread_calls.h"
+#include "common/message_boxes.h"
+#include "common/settings_store.h"
+#include "engine/document_progress.h"
+#include "engine/jpeg_image.h"
+#include "imaging/bitmap.h"
+#include "imaging/picture_info.h"
+
+namespace lumbrisk {
+
+class TImageStatusBar;
+class TImageViews;
+class TJPEGEngine;
+
+enum class TImageEvent : int { Activated = 0, Changed = 1, Progress = 2, Closing = 3 };
+enum class TImagePhase : int { Compressing = 0, Decompressing = 1, Resampling = 2 };
+
+// What the main window lends every image window; all of it outlives the window. The
+// preferences are read live, so a changed delay or unit takes effect at once.
+struct TImageFormServices {
+    const TPrefsRecord& Preferences;
+    TSettingsStore& Store;
+    TMessageBoxes& MessageBoxes;
+    TMainThreadCalls& MainThread;
+};
+
+class TImageForm : public QMdiSubWindow, private TDocumentProgressObserver {
+    Q_OBJECT
+
+public:
+    using TEventSink = std::function<void(TImageForm& window, TImageEvent event)>;
+
+    // The document takes its window values from the preferences; nothing is loaded yet.
+    TImageForm(const TImageFormServices& services, std::string fileName, QWidget* parent = nullptr);
+    ~TImageForm() override;
+
+    void SetEventSink(TEventSink sink) { EventSink_ = std::move(sink); }
+
+    // Reads the file: a JPEG through the document (auto-rotated as the preferences say, its
+    // markers, metadata, tables and stream kept as the source), any other picture through the
+    // picture loader. On failure shows "Cannot load an image from  NAME" and returns false; the
+    // caller closes the window. Call once the window is shown, so the initial scale sees the
+    // views' size.
+    bool Load();
+
+    TJPEGImage& Document() { return Document_; }
+    const TJPEGImage& Document() const { return Document_; }
+    const TPictureInfo& SourceInfo() const { return SourceInfo_; }
+    const TBitmap& WorkingPicture() const { return Working_; }
+    bool HasJPEGSource() const { return SourceDocument_ != nullptr; }
+    const std::string& FileName() const { return FileName_; }
+    TImageViews& Views() const { return *Views_; }
+    TImageStatusBar& StatusPanels() const { return *StatusBar_; }
+
+    // Every change of the document's parameters ends here. `counts` true: one more change now
+    // (the delay starts again); false: the changes are forgotten.
+    void MarkChanged(bool counts);
+    // Process at the next check without waiting for the delay.
+    void SetForceProcess() { ForceProcess_ = true; }
+    bool ReadyToProcess() const;
+    void StartProcessing();
+    // Ends a running compression early; the result then stays "not applied".
+    void StopProcessing();
+    // Serves events until no job runs.
+    void WaitWhileBusy();
+
+    bool Busy() const { return Busy_; }
+    TImagePhase Phase() const { return Phase_; }
+    int Progress() const { return Progress_; }
+    // The second percentage of a target search's single encoder pass, or -1.
+    int PassProgress() const;
+    bool HasChanges() const { return ChangeCount_ > 0; }
+    bool NotApplied() const { return NotApplied_; }
+    bool Saved() const { return Saved_; }
+    bool HasFileName() const { return HasFileName_; }
+    int64_t ResultSize() const { return ResultSize_; }
+    // A result that can be saved: a result stream (Compression mode).
+    bool HasResult() const;
+
+    // 0 Compression, 1 Correction.
+    void SetInterfaceMode(int mode);
+    int InterfaceMode() const { return InterfaceMode_; }
+    void SetKeepFileDate(bool keep) { KeepFileDate_ = keep; }
+    bool KeepFileDate() const { return KeepFileDate_; }
+    void SetArrangement(int arrangement);
+    // Redraws the two panels (after a change of the size units).
+    void UpdateStatusPanels();
+    // Resizes the window around its views within `area` (the parent's client area).
+    void FitWindowToImage(const QRect& area);
+
+    // Writes the result: mode 0 a user save, 1 an export that changes no window state. An
+    // empty name saves to the window's own file. Returns whether a file was written.
+    bool SaveResult(const std::string& name, int mode);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void OnDocumentProgress(TJPEGImage& document, TProgressStage stage, int percent) override;
+    void LoadFile();
+    void TakeSourcePicture();
+    void SetTargetValue();
+    void OnEngineProgress(int stage, int percent);
+    void OnEngineFinished();
+    void ShowResult();
+    void UpdateCaption();
+    void RaiseEvent(TImageEvent event);
+    // Whether closing would lose a result; asks and may save. False keeps the window open.
+    bool ConfirmClose();
+
+    const TImageFormServices Services_;
+    std::string FileName_;
+    TJPEGImage Document_;
+    // A JPEG source: its stream, metadata and tables; the document's lossless transforms and
+    // Original mode read it.
+    std::unique_ptr<TJPEGImage> SourceDocument_;
+    TBitmap Working_;        // the source picture, 24-bit, which the document compresses
+    TBitmap Modified_;       // what a correction job writes, while the views still show Working_
+    TBitmap ResultDisplay_;  // the decoded result, 24-bit, taken from the document after each run
+    TPictureInfo SourceInfo_;
+    std::unique_ptr<TJPEGEngine> Engine_;
+
+    TImageViews* Views_;
+    TImageStatusBar* StatusBar_;
+    TEventSink EventSink_;
+
+    int InterfaceMode_ = 0;
+    int ChangeCount_ = 0;
+    std::chrono::steady_clock::time_point LastChange_{};
+    bool ForceProcess_ = false;
+    bool Busy_ = false;
+    TImagePhase Phase_ = TImagePhase::Compressing;
+    int Progress_ = 0;
+    bool NotApplied_ = false;
+    bool Saved_ = true;
+    bool SavedOnce_ = false;
+    bool HasFileName_ = true;
+    bool KeepFileDate_ = false;
+    bool Closing_ = false;
+    bool Loading_ = false;
+    bool ShowingModification_ = false;
+    bool CloseWithoutQuestion_ = false;  // a failed user save closes the window as it is
+    int64_t ResultSize_ = 0;
+};
+
+}  // namespace lumbrisk

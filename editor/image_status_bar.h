@@ -1,0 +1,45 @@
+// The image window's two-panel status bar: the source panel (the first half of the width) and
+// the result panel, each drawn by hand from text runs (editor/size_figures.h) after a 16-pixel
+// picture, with a raised or lowered bevel.
+#pragma once
+
+#include <vector>
+
+#include <QWidget>
+
+#include "editor/size_figures.h"
+
+namespace lumbrisk {
+
+class TImageStatusBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TImageStatusBar(QWidget* parent = nullptr);
+
+    // Repaints with these contents. `arrangement` and `quickCompare` choose the panels' pictures.
+    void Show(std::vector<TPanelRun> sourceRuns, std::vector<TPanelRun> resultRuns, const TSizeFigures& figures,
+              int arrangement, bool quickCompare);
+
+    QString SourceText() const;
+    QString ResultText() const;
+    bool SourceRaised() const { return Figures_.SourceRaised; }
+    bool ResultRaised() const { return Figures_.ResultRaised; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void PaintPanel(class QPainter& painter, const QRect& area, const std::vector<TPanelRun>& runs, bool raised,
+                    bool result) const;
+
+    std::vector<TPanelRun> SourceRuns_;
+    std::vector<TPanelRun> ResultRuns_;
+    TSizeFigures Figures_;
+    int Arrangement_ = 0;
+    bool QuickCompare_ = false;
+};
+
+}  // namespace lumbrisk

@@ -1,0 +1,301 @@
+// The main window's side of its image windows: the process timer, the commands that act on
+// the active window or its document, the check marks that mirror the active document, the
+// size units of the image status bars and the main status bar's source and progress panels.
+#include <QAction>
+#include <QActionGroup>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
+
+#include "common/path_names.h"
+#include "editor/image_form.h"
+#include "editor/image_views.h"
+#include "editor/main_status_bar.h"
+#include "editor/main_window.h"
+#include "editor/size_figures.h"
+#include "engine/compression_modes.h"
+#include "engine/low_target_warning.h"
+
+namespace lumbrisk {
+
+namespace {
+
+constexpr uint8_t kKBytesBit = 1u << 2;
+constexpr uint8_t kSlowLineBit = 1u << 3;
+constexpr uint8_t kFastLineBit = 1u << 4;
+constexpr uint32_t kKeepEXIFBit = 1u << 1;
+constexpr uint32_t kKeepCommentsMask = 1u << kKeepCommentsBit;
+
+std::optional<std::string> ChooseSaveNameByDialog(QWidget* parent, const std::string& proposedName)
+{
+    QFileDialog dialog(parent, QStringLiteral("Save As"), QString::fromStdString(proposedName),
+                       QStringLiteral("JPEG Image File (*.jpg)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("jpg"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+}
+
+uint8_t PrecisionOf(const TJPEGImage& document)
+{
+    return PrecisionOfSampling(document.Sampling[0].Horizontal, document.Sampling[1].Horizontal);
+}
+
+}  // namespace
+
+TImageForm* TMainForm::ActiveImageForm() const
+{
+    return qobject_cast<TImageForm*>(MdiArea_->currentSubWindow());
+}
+
+std::vector<TImageForm*> TMainForm::ImageForms() const
+{
+    std::vector<TImageForm*> forms;
+    for (QMdiSubWindow* window : MdiArea_->subWindowList(QMdiArea::CreationOrder))
+        if (auto* form = qobject_cast<TImageForm*>(window))
+            forms.push_back(form);
+    return forms;
+}
+
+void TMainForm::InstallImageHandlers()
+{
+    ChooseSaveName_ = ChooseSaveNameByDialog;
+    auto handle = [this](TCommand command, std::function<void()> handler) {
+        Handlers_[static_cast<std::size_t>(command)] = std::move(handler);
+    };
+    auto withActive = [this](const std::function<void(TImageForm&)>& action) {
+        return [this, action] {
+            if (TImageForm* form = ActiveImageForm())
+                action(*form);
+        };
+    };
+    handle(TCommand::FileSave, [this] { SaveActive(); });
+    handle(TCommand::FileSaveAs, [this] { SaveActiveAs(); });
+    const auto compressOrStop = withActive([](TImageForm& form) {
+        if (form.Busy())
+            form.StopProcessing();
+        else
+            form.StartProcessing();
+    });
+    handle(TCommand::EditCompress, compressOrStop);
+    handle(TCommand::EditStop, compressOrStop);
+    handle(TCommand::ViewZoomIn, withActive([](TImageForm& form) { form.Views().ZoomIn(); }));
+    handle(TCommand::ViewZoomOut, withActive([](TImageForm& form) { form.Views().ZoomOut(); }));
+    handle(TCommand::ViewZoomFit, withActive([](TImageForm& form) { form.Views().ZoomToFit(); }));
+    handle(TCommand::ViewActSize, withActive([](TImageForm& form) { form.Views().SetZoomKeepCentre(100); }));
+    handle(TCommand::ViewCenter, withActive([](TImageForm& form) { form.Views().CentreView(); }));
+    handle(TCommand::ViewArrHorz, withActive([](TImageForm& form) { form.SetArrangement(0); }));
+    handle(TCommand::ViewArrVert, withActive([](TImageForm& form) { form.SetArrangement(1); }));
+    handle(TCommand::ViewArrRes, withActive([](TImageForm& form) { form.SetArrangement(2); }));
+    handle(TCommand::WindowFit,
+           withActive([this](TImageForm& form) { form.FitWindowToImage(MdiArea_->viewport()->rect()); }));
+    handle(TCommand::ModeFreeCompr, [this] { SetCompressionMode(cmFree); });
+    handle(TCommand::ModeOriginalCompr, [this] { SetCompressionMode(cmOriginal); });
+    handle(TCommand::ModeLosslessCompr, [this] { SetCompressionMode(cmLossless); });
+
+    auto setFlag = [this](bool TJPEGProfile::*field, bool value) {
+        ChangeActiveDocument([field, value](TJPEGImage& document) {
+            const bool changed = document.Params.*field != value;
+            document.Params.*field = value;
+            return changed;
+        });
+    };
+    handle(TCommand::OptOpt, [setFlag] { setFlag(&TJPEGProfile::ProgressiveEncoding, false); });
+    handle(TCommand::OptProg, [setFlag] { setFlag(&TJPEGProfile::ProgressiveEncoding, true); });
+    handle(TCommand::OptColor, [setFlag] { setFlag(&TJPEGProfile::Grayscale, false); });
+    handle(TCommand::OptGray, [setFlag] { setFlag(&TJPEGProfile::Grayscale, true); });
+    auto setPrecision = [this](uint8_t precision) {
+        ChangeActiveDocument([precision](TJPEGImage& document) {
+            if (document.Params.CompressionMode != cmFree || PrecisionOf(document) == precision)
+                return false;
+            const TPrecisionSampling sampling = SamplingOfPrecision(precision);
+            document.Sampling[0] = sampling.Luma;
+            document.Sampling[1] = document.Sampling[2] = sampling.Chroma;
+            return true;
+        });
+    };
+    handle(TCommand::OptPrecNorm, [setPrecision] { setPrecision(0); });
+    handle(TCommand::OptPrecHigh, [setPrecision] { setPrecision(1); });
+    handle(TCommand::OptPrecLow, [setPrecision] { setPrecision(2); });
+    // Keeping a kind of segment changes the result only when the source has one.
+    auto toggleKeep = [this](TCommand command, uint32_t bit, std::size_t slot) {
+        const bool keep = Action(command)->isChecked();
+        ChangeActiveDocument([keep, bit, slot](TJPEGImage& document) {
+            document.Params.KeepJPEGDataMask = keep ? document.Params.KeepJPEGDataMask | bit
+                                                    : document.Params.KeepJPEGDataMask & ~bit;
+            return !document.Metadata[slot].empty();
+        });
+    };
+    handle(TCommand::OptKeepEXIF, [toggleKeep] { toggleKeep(TCommand::OptKeepEXIF, kKeepEXIFBit, 1); });
+    handle(TCommand::OptKeepComm, [toggleKeep] { toggleKeep(TCommand::OptKeepComm, kKeepCommentsMask, kCommentSlot); });
+
+    handle(TCommand::OptMaxOpt, [this] {
+        Prefs_.ExtraOptimization = Action(TCommand::OptMaxOpt)->isChecked();
+        for (TImageForm* form : ImageForms()) {
+            form->Document().OptimizeCoding = Prefs_.ExtraOptimization;
+            form->MarkChanged(true);
+        }
+    });
+    handle(TCommand::OptKeepDate, [this] {
+        Prefs_.KeepOrigDatetime = Action(TCommand::OptKeepDate)->isChecked();
+        for (TImageForm* form : ImageForms())
+            form->SetKeepFileDate(Prefs_.KeepOrigDatetime);
+    });
+    handle(TCommand::EditAutoRotate, [this] {
+        Prefs_.AutoRotate = Action(TCommand::EditAutoRotate)->isChecked();
+        for (TImageForm* form : ImageForms())
+            if (form->Document().SourceDocument != nullptr)
+                form->Document().SourceDocument->Params.DoAutoRotate = Prefs_.AutoRotate;
+    });
+
+    connect(ProcessTimer_, &QTimer::timeout, this, &TMainForm::OnProcessTimer);
+    ProcessTimer_->start(100);
+}
+
+void TMainForm::CreateFileSizeUnitsMenu()
+{
+    FileSizeUnitsMenu_ = new QMenu(QStringLiteral("&File Size Units"), this);
+    FileSizeUnitsMenu_->menuAction()->setObjectName(QStringLiteral("FileSizeUnitsMenu"));
+    const char* captions[] = {"&Bytes", "&KBytes", "Download Time at &28.8 Kbit", "Download Time at &56 KBit"};
+    auto* units = new QActionGroup(this);
+    for (std::size_t index = 0; index < FileSizeUnitActions_.size(); ++index) {
+        QAction* action = FileSizeUnitsMenu_->addAction(QString::fromLatin1(captions[index]));
+        action->setCheckable(true);
+        FileSizeUnitActions_[index] = action;
+        if (index < 2)
+            units->addAction(action);
+        if (index == 1)
+            FileSizeUnitsMenu_->addSeparator();
+    }
+    connect(FileSizeUnitActions_[0], &QAction::triggered, this, [this] { SetFileSizeUnits(0, kKBytesBit); });
+    connect(FileSizeUnitActions_[1], &QAction::triggered, this, [this] { SetFileSizeUnits(kKBytesBit, kKBytesBit); });
+    // The two download times exclude each other; checking one again turns it off.
+    connect(FileSizeUnitActions_[2], &QAction::triggered, this, [this](bool on) {
+        SetFileSizeUnits(on ? kSlowLineBit : 0, kSlowLineBit | kFastLineBit);
+    });
+    connect(FileSizeUnitActions_[3], &QAction::triggered, this, [this](bool on) {
+        SetFileSizeUnits(on ? kFastLineBit : 0, kSlowLineBit | kFastLineBit);
+    });
+    // Before "&Help...", the menu's last entry.
+    const QList<QAction*> entries = ContextMenu_->actions();
+    ContextMenu_->insertMenu(entries.isEmpty() ? nullptr : entries.back(), FileSizeUnitsMenu_);
+    UpdateFileSizeUnitMarks();
+}
+
+void TMainForm::SetFileSizeUnits(uint8_t bits, uint8_t mask)
+{
+    Prefs_.ImageInfoOptions = static_cast<uint8_t>((Prefs_.ImageInfoOptions & ~mask) | bits);
+    UpdateFileSizeUnitMarks();
+    for (TImageForm* form : ImageForms())
+        form->UpdateStatusPanels();
+}
+
+void TMainForm::UpdateFileSizeUnitMarks()
+{
+    const uint8_t options = Prefs_.ImageInfoOptions;
+    FileSizeUnitActions_[0]->setChecked((options & kKBytesBit) == 0);
+    FileSizeUnitActions_[1]->setChecked((options & kKBytesBit) != 0);
+    FileSizeUnitActions_[2]->setChecked((options & kSlowLineBit) != 0);
+    FileSizeUnitActions_[3]->setChecked((options & kFastLineBit) != 0 && (options & kSlowLineBit) == 0);
+}
+
+void TMainForm::OnProcessTimer()
+{
+    TImageForm* form = ActiveImageForm();
+    if (form == nullptr || !(AutoCompress_ || InterfaceMode_ == 1) || !form->ReadyToProcess())
+        return;
+    form->StartProcessing();
+    UpdateCommandStates();
+    if (InterfaceMode_ == 0 && form->Busy())
+        ShowLowTargetWarning(MessageBoxes_, Store_, form->Document());
+}
+
+void TMainForm::OnImageEvent(TImageForm& window, TImageEvent event)
+{
+    switch (event) {
+    case TImageEvent::Activated:
+        if (&window == ActiveImageForm())
+            ShowActiveDocumentState();
+        break;
+    case TImageEvent::Changed:
+        UpdateCommandStates();
+        UpdateStatusBar();
+        break;
+    case TImageEvent::Progress:
+        if (&window == ActiveImageForm()) {
+            UpdateStatusBar();
+            StatusBar_->repaint();
+        }
+        break;
+    case TImageEvent::Closing:
+        break;
+    }
+}
+
+void TMainForm::SaveActive()
+{
+    TImageForm* form = ActiveImageForm();
+    if (form == nullptr)
+        return;
+    if (form->HasFileName())
+        form->SaveResult(std::string(), 0);
+    else
+        SaveActiveAs();
+}
+
+void TMainForm::SaveActiveAs()
+{
+    TImageForm* form = ActiveImageForm();
+    if (form == nullptr || !ChooseSaveName_)
+        return;
+    if (const std::optional<std::string> name = ChooseSaveName_(this, std::string(FileNamePart(form->FileName()))))
+        form->SaveResult(*name, 0);
+}
+
+void TMainForm::SetCompressionMode(int mode)
+{
+    ChangeActiveDocument([mode](TJPEGImage& document) {
+        const bool changed = document.Params.CompressionMode != mode;
+        document.Params.CompressionMode = static_cast<uint8_t>(mode);
+        return changed;
+    });
+}
+
+void TMainForm::ChangeActiveDocument(const std::function<bool(TJPEGImage&)>& change)
+{
+    TImageForm* form = ActiveImageForm();
+    if (form == nullptr)
+        return;
+    // The worker reads the document while it runs.
+    form->StopProcessing();
+    form->WaitWhileBusy();
+    if (change(form->Document()) || form->HasChanges())
+        form->MarkChanged(true);
+    ShowActiveDocumentState();
+}
+
+void TMainForm::ShowActiveDocumentState()
+{
+    TImageForm* form = ActiveImageForm();
+    if (form == nullptr)
+        return;
+    const TJPEGImage& document = form->Document();
+    const TCommand modes[] = {TCommand::ModeFreeCompr, TCommand::ModeOriginalCompr, TCommand::ModeLosslessCompr};
+    Action(modes[std::min<int>(document.Params.CompressionMode, 2)])->setChecked(true);
+    Action(document.Params.ProgressiveEncoding ? TCommand::OptProg : TCommand::OptOpt)->setChecked(true);
+    Action(document.IsGreyscale() ? TCommand::OptGray : TCommand::OptColor)->setChecked(true);
+    const TCommand precisions[] = {TCommand::OptPrecNorm, TCommand::OptPrecHigh, TCommand::OptPrecLow};
+    Action(precisions[std::min<int>(PrecisionOf(document), 2)])->setChecked(true);
+    Action(TCommand::OptKeepEXIF)->setChecked((document.Params.KeepJPEGDataMask & kKeepEXIFBit) != 0);
+    Action(TCommand::OptKeepComm)->setChecked((document.Params.KeepJPEGDataMask & kKeepCommentsMask) != 0);
+    const TCommand arrangements[] = {TCommand::ViewArrHorz, TCommand::ViewArrVert, TCommand::ViewArrRes};
+    Action(arrangements[std::clamp(form->Views().Arrangement(), 0, 2)])->setChecked(true);
+    UpdateCommandStates();
+    UpdateStatusBar();
+}
+
+}  // namespace lumbrisk

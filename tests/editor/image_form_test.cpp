@@ -1,0 +1,365 @@
+// The image window in the main window: opening pictures into both views, processing after the
+// delay and stopping it, saving with its questions and rules, and the close question.
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+#include "common/headless_message_boxes.h"
+#include "editor/image_form.h"
+#include "editor/image_views.h"
+#include "editor/main_window.h"
+#include "editor/picture_view.h"
+#include "engine/codec/jpeg_decoder.h"
+#include "tests/editor/editor_test_support.h"
+
+namespace lumbrisk {
+
+namespace {
+
+// Milliseconds the event loop may spin until a picture is loaded or processed on a loaded machine.
+constexpr int kProcessWait = 60000;
+
+const std::filesystem::path kSamples = std::filesystem::path(__FILE__).parent_path() / "../../examples/samples";
+
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A sample picture copied into the scratch folder, so saving over it touches nothing else.
+std::string CopySample(const testing::TEditorScratch& scratch, const std::string& name)
+{
+    const std::string copy = scratch.Path() + "/" + name;
+    std::filesystem::copy_file(kSamples / name, copy);
+    return copy;
+}
+
+// A JPEG of busy texture. A stop takes effect at the encoder's second progress report, 120 ms
+// into the run, so a run that is to be stopped needs a picture that takes longer than that to
+// encode on any machine (6000 x 4000 takes about 400 ms on a fast one).
+std::string WriteBusyJPEG(const testing::TEditorScratch& scratch, const std::string& name, int width, int height)
+{
+    TBitmap picture(width, height);
+    uint32_t noise = 12345;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < width * 3; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            row[x] = static_cast<uint8_t>((x + y) / 7 + (noise >> 26));
+        }
+    }
+    TJPEGImage document;
+    document.SetPictureToCompress(&picture);
+    document.Params.LumQuality = document.Params.ChromQuality = 95;
+    document.Compress();
+    const std::string path = scratch.Path() + "/" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(document.Data()->Bytes.data()),
+               static_cast<std::streamsize>(document.Data()->Bytes.size()));
+    return path;
+}
+
+// The preferences the main window reads at start, with a short processing delay.
+void WritePreferences(const testing::TEditorScratch& scratch, bool warnToSave = true)
+{
+    TSettingsStore store(scratch.SettingsFile());
+    store.Open(kLumbriskKeyPath);
+    store.WriteInteger("ComprDelay", 20);
+    store.WriteBool("WarnToSave", warnToSave);
+    store.Close();
+}
+
+// The luma table of a result stream.
+std::vector<uint16_t> LumaTable(const std::vector<uint8_t>& stream)
+{
+    const TJPEGHeader header = ReadJPEGHeader(stream);
+    return header.QuantTables.empty() ? std::vector<uint16_t>()
+                                      : std::vector<uint16_t>(header.QuantTables[0].Values.begin(),
+                                                              header.QuantTables[0].Values.end());
+}
+
+// What one compression of the window's picture with its current parameters gives.
+std::vector<uint16_t> ExpectedLumaTable(const TImageForm& window)
+{
+    TBitmap picture = window.WorkingPicture();
+    TJPEGImage reference;
+    reference.Params = window.Document().Params;
+    reference.Sampling = window.Document().Sampling;
+    reference.SetPictureToCompress(&picture);
+    reference.Compress();
+    return LumaTable(reference.Data()->Bytes);
+}
+
+// Stops the active window the moment it starts compressing, once, while this object lives.
+class TStopWhenCompressing {
+public:
+    explicit TStopWhenCompressing(TMainForm& form)
+    {
+        QObject::connect(&Poll_, &QTimer::timeout, &Poll_, [this, &form] {
+            TImageForm* window = form.ActiveImageForm();
+            if (window != nullptr && window->Busy() && window->Phase() == TImagePhase::Compressing) {
+                Poll_.stop();
+                window->StopProcessing();
+            }
+        });
+        Poll_.start(1);
+    }
+
+private:
+    QTimer Poll_;
+};
+
+TImageForm* OpenAndProcess(TMainForm& form, const std::string& file)
+{
+    form.OpenDocumentList(std::vector<std::string>{file});
+    if (!QTest::qWaitFor([&form] { return form.ActiveImageForm() != nullptr; }, kProcessWait))
+        return nullptr;
+    TImageForm* window = form.ActiveImageForm();
+    if (!QTest::qWaitFor([window] { return window->ResultSize() > 0 && !window->Busy(); }, kProcessWait))
+        return nullptr;
+    return window;
+}
+
+}  // namespace
+
+class TImageFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void BothViewsShowThePictureInStep_data();
+    void BothViewsShowThePictureInStep();
+    void ChangedLevelIsProcessedAndStopLeavesItNotApplied();
+    void SavingAsksBeforeReplacingTheSourceOnce();
+    void OtherSourcesSaveAsJPEGBesideThem();
+    void FailedSaveNamesTheFileAndLeavesNothing();
+    void CloseAsksOnlyForAnUnsavedAppliedResult_data();
+    void CloseAsksOnlyForAnUnsavedAppliedResult();
+};
+
+void TImageFormTest::BothViewsShowThePictureInStep_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::newRow("JPEG") << "harbour.jpg";
+    QTest::newRow("PNG") << "meadow.png";
+    QTest::newRow("TIFF") << "orchard.tif";
+}
+
+void TImageFormTest::BothViewsShowThePictureInStep()
+{
+    QFETCH(QString, sample);
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch);
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    form.show();
+    TImageForm* window = OpenAndProcess(form, CopySample(scratch, sample.toStdString()));
+    QVERIFY(window != nullptr);
+    QCOMPARE(window->SourceInfo().PixelWidth, 240);
+    QCOMPARE(window->SourceInfo().PixelHeight, 180);
+    TImageViews& views = window->Views();
+    TPictureView& source = *views.SourceView();
+    TPictureView& result = *views.ResultView();
+    // Smaller than the zoomed pictures, so both views scroll either way.
+    window->showNormal();
+    window->resize(600, 400);
+
+    form.Action(TCommand::ViewActSize)->trigger();
+    form.Action(TCommand::ViewZoomIn)->trigger();
+    form.Action(TCommand::ViewZoomIn)->trigger();
+    QCOMPARE(views.Zoom(), 300);
+    QCOMPARE(source.ControlSize(), QSize(720, 540));
+    QCOMPARE(result.ControlSize(), source.ControlSize());
+    QVERIFY(window->windowTitle().endsWith("  [zoom:300%]"));
+
+    source.SetScrollPosition(QPoint(50, 40));
+    QCOMPARE(result.ScrollPosition(), source.ScrollPosition());
+    QVERIFY(source.ScrollPosition() != QPoint(0, 0));
+    result.SetScrollPosition(QPoint(10, 20));
+    QCOMPARE(source.ScrollPosition(), QPoint(10, 20));
+    QCOMPARE(result.ScrollPosition(), QPoint(10, 20));
+    QVERIFY(boxes.Shown().empty());
+}
+
+void TImageFormTest::ChangedLevelIsProcessedAndStopLeavesItNotApplied()
+{
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch);
+    const std::string file = WriteBusyJPEG(scratch, "busy.jpg", 6000, 4000);
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    TImageForm* window = OpenAndProcess(form, file);
+    QVERIFY(window != nullptr);
+    TJPEGImage& document = window->Document();
+
+    document.Params.LumQuality = document.Params.ChromQuality = 30;
+    window->MarkChanged(true);
+    QVERIFY(window->HasChanges());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->HasChanges() && !window->Busy(), kProcessWait);
+    QCOMPARE(LumaTable(document.Data()->Bytes), ExpectedLumaTable(*window));
+    const std::vector<uint8_t> first = document.Data()->Bytes;
+
+    // Stopped: the shown result stays the one before and nothing restarts by itself.
+    {
+        TStopWhenCompressing stop(form);
+        document.Params.LumQuality = document.Params.ChromQuality = 70;
+        window->MarkChanged(true);
+        QTRY_VERIFY_WITH_TIMEOUT(window->NotApplied(), kProcessWait);
+    }
+    QVERIFY(!window->Busy());
+    QVERIFY(document.Data()->Bytes == first);
+    QVERIFY(!window->ReadyToProcess());
+
+    document.Params.LumQuality = document.Params.ChromQuality = 80;
+    window->MarkChanged(true);
+    QVERIFY(!window->NotApplied());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->HasChanges() && !window->Busy(), kProcessWait);
+    QCOMPARE(LumaTable(document.Data()->Bytes), ExpectedLumaTable(*window));
+    QVERIFY(LumaTable(document.Data()->Bytes) != LumaTable(first));
+    QCOMPARE(window->ResultSize(), static_cast<int64_t>(document.Data()->Bytes.size()));
+}
+
+void TImageFormTest::SavingAsksBeforeReplacingTheSourceOnce()
+{
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch);
+    const std::string file = CopySample(scratch, "harbour.jpg");
+    const std::vector<uint8_t> original = FileBytes(file);
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    TImageForm* window = OpenAndProcess(form, file);
+    QVERIFY(window != nullptr);
+
+    boxes.QueueInfoCBoxAnswer({TModalResult::No, false});
+    QVERIFY(!window->SaveResult("", 0));
+    QCOMPARE(boxes.InfoCBoxRequests().size(), std::size_t(1));
+    QVERIFY(FileBytes(file) == original);
+    QVERIFY(!window->Saved());
+
+    boxes.QueueInfoCBoxAnswer({TModalResult::Yes, false});
+    form.Action(TCommand::FileSave)->trigger();
+    QCOMPARE(boxes.InfoCBoxRequests().size(), std::size_t(2));
+    QVERIFY(FileBytes(file) == window->Document().Data()->Bytes);
+    QVERIFY(window->Saved());
+
+    QVERIFY(window->SaveResult("", 0));
+    QCOMPARE(boxes.InfoCBoxRequests().size(), std::size_t(2));
+    QCOMPARE(boxes.Shown().size(), std::size_t(2));
+}
+
+void TImageFormTest::OtherSourcesSaveAsJPEGBesideThem()
+{
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch);
+    const std::string file = CopySample(scratch, "meadow.png");
+    const std::vector<uint8_t> original = FileBytes(file);
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    TImageForm* window = OpenAndProcess(form, file);
+    QVERIFY(window != nullptr);
+
+    QVERIFY(window->SaveResult("", 0));
+    QVERIFY(boxes.Shown().empty());
+    QVERIFY(FileBytes(file) == original);
+    QVERIFY(FileBytes(scratch.Path() + "/meadow.jpg") == window->Document().Data()->Bytes);
+    QVERIFY(window->windowTitle().startsWith(QString::fromStdString(file)));
+
+    // A name of its own keeps its folder and takes ".jpg".
+    QVERIFY(window->SaveResult(scratch.Path() + "/new/copy.png", 0));
+    QVERIFY(std::filesystem::exists(scratch.Path() + "/new/copy.jpg"));
+    QCOMPARE(window->FileName(), scratch.Path() + "/new/copy.jpg");
+}
+
+void TImageFormTest::FailedSaveNamesTheFileAndLeavesNothing()
+{
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch);
+    const std::string file = CopySample(scratch, "meadow.png");
+    // A plain file where the target's folder would have to be.
+    const std::string blocker = scratch.Path() + "/blocker";
+    std::ofstream(blocker) << "not a folder";
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    QPointer<TImageForm> window = OpenAndProcess(form, file);
+    QVERIFY(window != nullptr);
+    auto listing = [&scratch] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.Path()))
+            names.insert(entry.path().string());
+        return names;
+    };
+    const std::set<std::string> before = listing();
+
+    const std::string target = blocker + "/sub/result.jpg";
+    QVERIFY(!window->SaveResult(target, 0));
+    QCOMPARE(boxes.Shown().size(), std::size_t(1));
+    QCOMPARE(boxes.Shown().back().Kind, THeadlessMessageBoxes::TBoxKind::Warning);
+    QCOMPARE(boxes.Shown().back().Text, "Cannot save file " + target);
+    QVERIFY(listing() == before);
+    // A failed user save closes the window without a question.
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kProcessWait);
+    QCOMPARE(boxes.Shown().size(), std::size_t(1));
+}
+
+void TImageFormTest::CloseAsksOnlyForAnUnsavedAppliedResult_data()
+{
+    QTest::addColumn<bool>("warnToSave");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("result, warning on") << true << false << true;
+    QTest::newRow("result, warning off") << false << false << false;
+    QTest::newRow("stopped, warning on") << true << true << false;
+}
+
+void TImageFormTest::CloseAsksOnlyForAnUnsavedAppliedResult()
+{
+    QFETCH(bool, warnToSave);
+    QFETCH(bool, stopped);
+    QFETCH(bool, asked);
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch, warnToSave);
+    const std::string file = stopped ? WriteBusyJPEG(scratch, "busy.jpg", 6000, 4000)
+                                     : WriteBusyJPEG(scratch, "busy.jpg", 1200, 900);
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    QPointer<TImageForm> window = OpenAndProcess(form, file);
+    QVERIFY(window != nullptr);
+    if (stopped) {
+        TStopWhenCompressing stop(form);
+        window->Document().Params.LumQuality = 40;
+        window->MarkChanged(true);
+        QTRY_VERIFY_WITH_TIMEOUT(window->NotApplied(), kProcessWait);
+    }
+
+    boxes.QueueYesNoCancelAnswer(TModalResult::Cancel);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(window.isNull(), !asked);
+    if (!asked) {
+        QVERIFY(boxes.Shown().empty());
+        return;
+    }
+    QCOMPARE(boxes.Shown().size(), std::size_t(1));
+    QCOMPARE(boxes.Shown().back().Kind, THeadlessMessageBoxes::TBoxKind::QuestionCancel);
+    QCOMPARE(boxes.Shown().back().Text, std::string("Current compression settings have been applied\r\nto the source "
+                                                    "image (busy.jpg)\r\n\r\nSave the result image ?"));
+    boxes.QueueYesNoCancelAnswer(TModalResult::No);
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kProcessWait);
+    QCOMPARE(boxes.Shown().size(), std::size_t(2));
+}
+
+}  // namespace lumbrisk
+
+QTEST_MAIN(lumbrisk::TImageFormTest)
+#include "image_form_test.moc"
