@@ -11,7 +11,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
@@ -29,6 +28,7 @@
 #include "editor/main_window_placement.h"
 #include "editor/image_form.h"
 #include "editor/image_views.h"
+#include "editor/picture_dialog.h"
 #include "editor/size_figures.h"
 #include "editor/toolbar_layout.h"
 
@@ -42,10 +42,6 @@ constexpr int kSmallButtonImage = 16;
 constexpr int kLargeButtonImage = 32;
 
 constexpr char kMainWindowTitle[] = "Quorvane Lumbrisk 2010";
-constexpr char kPictureFilter[] =
-    "All pictures (*.jpg *.jpeg *.jpe *.jfif *.bmp *.dib *.tif *.tiff *.fax *.png *.gif *.pcx *.pcc *.scr *.psd "
-    "*.pdd *.psp *.tga *.vda *.icb *.vst *.win *.rgb *.rgba *.sgi *.bw *.pcd *.ppm *.pgm *.pbm *.pnm *.eps *.cut "
-    "*.rla *.rpf *.cel *.pic);;All files (*)";
 
 QString FromView(std::string_view text)
 {
@@ -110,6 +106,7 @@ TMainForm::TMainForm(TSettingsStore& store, TMessageBoxes& messageBoxes, std::ve
     });
 
     RestoreMainWindowPlacement(*this, Store_, Prefs_);
+    DialogFolders_.Load(Store_);
 
     connect(HandOver_, &THandOverServer::TextReceived, this, &TMainForm::AcceptHandedOverText);
     HandOver_->Listen();
@@ -540,12 +537,29 @@ void TMainForm::ArrangeMinimizedWindows()
 
 void TMainForm::OpenFromDialog()
 {
-    const QStringList chosen = QFileDialog::getOpenFileNames(this, QStringLiteral("Open"), QString(),
-                                                             QString::fromLatin1(kPictureFilter));
-    std::vector<std::string> names;
-    for (const QString& name : chosen)
-        names.push_back(QFile::encodeName(name).toStdString());
-    OpenDocumentList(names);
+    TPictureDialog dialog(TPictureDialogMode::Open, this);
+    dialog.SetFolders(DialogFolders_.Open);
+    const bool chosen = dialog.Execute();
+    DialogFolders_.Open.Options = dialog.Options();
+    if (!chosen || dialog.Files().empty())
+        return;
+    DialogFolders_.ChosenInOpen(dialog.Folder());
+    OpenDocumentList(dialog.Files());
+}
+
+std::optional<std::string> TMainForm::ChooseSaveNameInDialog(QWidget* parent, const std::string& proposedName)
+{
+    TPictureDialog dialog(TPictureDialogMode::Save, parent);
+    dialog.SetFolders(DialogFolders_.Save);
+    dialog.SetSaveFilter("JPEG Image File", "*.jpg", "jpg");
+    if (!proposedName.empty())
+        dialog.selectFile(QFile::decodeName(proposedName.c_str()));
+    const bool chosen = dialog.Execute();
+    DialogFolders_.Save.Options = dialog.Options();
+    if (!chosen || dialog.Files().empty())
+        return std::nullopt;
+    DialogFolders_.ChosenInSave(dialog.Folder());
+    return dialog.Files().front();
 }
 
 void TMainForm::BringToFront()
@@ -567,6 +581,7 @@ void TMainForm::SaveSettings()
         SavePreferences(Store_, Prefs_, BatchOptions_);
         StoreToolbarLayout(*this, ToolbarList(), Store_);
         StoreMainWindowPlacement(*this, Store_);
+        DialogFolders_.Store(Store_);
         Store_.Close();
     } catch (const ESettingsStore&) {
     }

@@ -20,6 +20,7 @@
 #include "common/settings_store.h"
 #include "editor/command_table.h"
 #include "editor/qt_main_thread_calls.h"
+#include "editor/recent_folders.h"
 
 class QAction;
 class QMdiArea;
@@ -101,6 +102,8 @@ private:
     void TileWindows(Qt::Orientation orientation);
     void ArrangeMinimizedWindows();
     void OpenFromDialog();
+    // The save dialog for "Save &As...": the chosen name, its folder kept as the open one is.
+    std::optional<std::string> ChooseSaveNameInDialog(QWidget* parent, const std::string& proposedName);
     void BringToFront();
     void SaveSettings();
 
@@ -128,6 +131,7 @@ private:
     std::vector<std::string> Arguments_;
     TPrefsRecord Prefs_;
     TBatchProcOptions BatchOptions_;
+    TPictureDialogFolders DialogFolders_;
 
     QMdiArea* MdiArea_;
     TMainStatusBar* StatusBar_;

@@ -3,7 +3,6 @@
 // size units of the image status bars and the main status bar's source and progress panels.
 #include <QAction>
 #include <QActionGroup>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -28,18 +27,6 @@ constexpr uint8_t kFastLineBit = 1u << 4;
 constexpr uint32_t kKeepEXIFBit = 1u << 1;
 constexpr uint32_t kKeepCommentsMask = 1u << kKeepCommentsBit;
 
-std::optional<std::string> ChooseSaveNameByDialog(QWidget* parent, const std::string& proposedName)
-{
-    QFileDialog dialog(parent, QStringLiteral("Save As"), QString::fromStdString(proposedName),
-                       QStringLiteral("JPEG Image File (*.jpg)"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("jpg"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
-}
-
 uint8_t PrecisionOf(const TJPEGImage& document)
 {
     return PrecisionOfSampling(document.Sampling[0].Horizontal, document.Sampling[1].Horizontal);
@@ -63,7 +50,9 @@ std::vector<TImageForm*> TMainForm::ImageForms() const
 
 void TMainForm::InstallImageHandlers()
 {
-    ChooseSaveName_ = ChooseSaveNameByDialog;
+    ChooseSaveName_ = [this](QWidget* parent, const std::string& proposedName) {
+        return ChooseSaveNameInDialog(parent, proposedName);
+    };
     auto handle = [this](TCommand command, std::function<void()> handler) {
         Handlers_[static_cast<std::size_t>(command)] = std::move(handler);
     };

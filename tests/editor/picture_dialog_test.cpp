@@ -1,21 +1,27 @@
 // The picture dialogs: the remembered folders and their store values, the information panel as
-// the selection moves (facts, preview, cross-fade, unit options) and "Select all".
+// the selection moves (facts, preview, cross-fade, unit options), "Select all", and the main
+// window's use of the open dialog.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
+#include "common/headless_message_boxes.h"
 #include "common/rounding.h"
+#include "editor/main_window.h"
 #include "editor/picture_dialog.h"
 #include "editor/picture_info_panel.h"
 #include "editor/recent_folders.h"
@@ -93,6 +99,7 @@ private slots:
     void FirstQuotedName_data();
     void FirstQuotedName();
     void SeveralChosenNamesShowTheFirst();
+    void MainWindowKeepsTheOpenDialogsFolders();
 };
 
 void TPictureDialogTest::ReadingRecentFoldersStopsAtTheFirstEmptyValue()
@@ -406,6 +413,65 @@ void TPictureDialogTest::SeveralChosenNamesShowTheFirst()
     QCOMPARE(dialog.InfoPanel()->Info().PixelWidth, 30);
     nameEdit->clear();
     QVERIFY(!dialog.InfoPanel()->Texts().FileName.Enabled);
+}
+
+// "&Open..." shows the open dialog with the stored folder, recent list and options; the chosen
+// file is queued and its folder heads the open list, joins the save list and is stored at exit.
+void TPictureDialogTest::MainWindowKeepsTheOpenDialogsFolders()
+{
+    testing::TEditorScratch scratch;
+    const std::string folder = scratch.Path() + "/photos";
+    std::filesystem::create_directories(folder);
+    const std::string picture = folder + "/pick.png";
+    WritePicture(picture, 20, 20, Qt::red);
+    {
+        TSettingsStore store(scratch.SettingsFile());
+        store.Open(kLumbriskKeyPath);
+        store.WriteString("OpenDir", folder);
+        store.WriteString("RecentOpenDir1", "/earlier");
+        store.WriteString("RecentSaveDir1", "/results");
+        store.WriteInteger("FileDialogOptions", kSizeInKBytesOption);
+        store.Close();
+    }
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    {
+        TMainForm window(store, boxes, {"lumbrisk"});
+        QString shownFolder;
+        QString firstRecent;
+        int32_t shownOptions = -1;
+        // The dialog runs its own event loop; the file is chosen from inside it.
+        std::function<void()> choose = [&] {
+            TPictureDialog* dialog = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<TPictureDialog*>(widget); found != nullptr && found->isVisible())
+                    dialog = found;
+            if (dialog == nullptr) {
+                QTimer::singleShot(20, choose);
+                return;
+            }
+            shownFolder = dialog->directory().absolutePath();
+            firstRecent = dialog->RecentFoldersList()->itemText(0);
+            shownOptions = dialog->Options();
+            dialog->selectFile(QString::fromStdString(picture));
+            MenuAction(dialog->InfoPanel()->OptionsMenu(), QStringLiteral("&Open"))->trigger();
+        };
+        QTimer::singleShot(0, choose);
+        window.Action(TCommand::FileOpen)->trigger();
+        QCOMPARE(shownFolder, QString::fromStdString(folder));
+        QCOMPARE(firstRecent, QStringLiteral("/earlier"));
+        QCOMPARE(shownOptions, kSizeInKBytesOption);
+        QCOMPARE(std::vector<std::string>(window.QueuedFiles().begin(), window.QueuedFiles().end()),
+                 std::vector<std::string>{picture});
+    }
+    TSettingsStore stored(scratch.SettingsFile());
+    stored.Open(kLumbriskKeyPath);
+    QCOMPARE(stored.ReadString("OpenDir"), folder);
+    QCOMPARE(stored.ReadString("RecentOpenDir1"), folder);
+    QCOMPARE(stored.ReadString("RecentOpenDir2"), std::string("/earlier"));
+    QCOMPARE(stored.ReadString("RecentSaveDir1"), std::string("/results"));
+    QCOMPARE(stored.ReadString("RecentSaveDir2"), folder);
+    QCOMPARE(stored.ReadInteger("FileDialogOptions", -1), kSizeInKBytesOption);
 }
 
 }  // namespace lumbrisk
