@@ -287,11 +287,6 @@ void TImageForm::OnEngineProgress(int stage, int percent)
     RaiseEvent(TImageEvent::Progress);
 }
 
-int TImageForm::PassProgress() const
-{
-    return Busy_ && Document_.TargetSearchRunning ? Document_.PassPercent() : -1;
-}
-
 void TImageForm::OnEngineFinished()
 {
     const bool aborted = Engine_->Aborted();
@@ -350,7 +345,14 @@ void TImageForm::ShowResult()
     Views_->SetResultPicture(shown);
     Views_->SetResultShown(shown != nullptr);
     Views_->SetZoom(Views_->Zoom());
+    TakePanelFacts();
     UpdateStatusPanels();
+}
+
+void TImageForm::TakePanelFacts()
+{
+    CorrectionPending_ = ShowingModification_ || Document_.Modifiers.HasUnapplied();
+    LosslessResult_ = Document_.Params.CompressionMode == cmLossless;
 }
 
 void TImageForm::StopProcessing()
@@ -412,9 +414,9 @@ void TImageForm::UpdateStatusPanels()
     facts.ResultSize = ResultSize_;
     facts.ImageInfoOptions = Services_.Preferences.ImageInfoOptions;
     facts.CorrectionMode = InterfaceMode_ == 1;
-    facts.CorrectionPending = ShowingModification_ || Document_.Modifiers.HasUnapplied();
-    const TSizeFigures figures = ComputeSizeFigures(SourceInfo_.FileSize, ResultSize_, SourceInfo_.RawSize,
-                                                    Document_.Params.CompressionMode == cmLossless);
+    facts.CorrectionPending = CorrectionPending_;
+    const TSizeFigures figures =
+        ComputeSizeFigures(SourceInfo_.FileSize, ResultSize_, SourceInfo_.RawSize, LosslessResult_);
     StatusBar_->Show(SourcePanelRuns(facts, figures), ResultPanelRuns(facts, figures), figures,
                      Views_->Arrangement(), false);
 }
@@ -525,13 +527,6 @@ void TImageForm::closeEvent(QCloseEvent* event)
     MarkChanged(false);
     event->accept();
     QMdiSubWindow::closeEvent(event);
-}
-
-void TImageForm::changeEvent(QEvent* event)
-{
-    QMdiSubWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isActiveWindow())
-        RaiseEvent(TImageEvent::Activated);
 }
 
 }  // namespace lumbrisk

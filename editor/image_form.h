@@ -86,8 +86,6 @@ public:
     bool Busy() const { return Busy_; }
     TImagePhase Phase() const { return Phase_; }
     int Progress() const { return Progress_; }
-    // The second percentage of a target search's single encoder pass, or -1.
-    int PassProgress() const;
     bool HasChanges() const { return ChangeCount_ > 0; }
     bool NotApplied() const { return NotApplied_; }
     bool Saved() const { return Saved_; }
@@ -102,7 +100,7 @@ public:
     void SetKeepFileDate(bool keep) { KeepFileDate_ = keep; }
     bool KeepFileDate() const { return KeepFileDate_; }
     void SetArrangement(int arrangement);
-    // Redraws the two panels (after a change of the size units).
+    // Redraws the two panels (after a change of the size units or the arrangement).
     void UpdateStatusPanels();
     // Resizes the window around its views within `area` (the parent's client area).
     void FitWindowToImage(const QRect& area);
@@ -113,7 +111,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void OnDocumentProgress(TJPEGImage& document, TProgressStage stage, int percent) override;
@@ -123,6 +120,8 @@ private:
     void OnEngineProgress(int stage, int percent);
     void OnEngineFinished();
     void ShowResult();
+    // The panels' facts that come from the document, read while no job runs.
+    void TakePanelFacts();
     void UpdateCaption();
     void RaiseEvent(TImageEvent event);
     // Whether closing would lose a result; asks and may save. False keeps the window open.
@@ -161,6 +160,8 @@ private:
     bool ShowingModification_ = false;
     bool CloseWithoutQuestion_ = false;  // a failed user save closes the window as it is
     int64_t ResultSize_ = 0;
+    bool CorrectionPending_ = false;
+    bool LosslessResult_ = false;
 };
 
 }  // namespace lumbrisk

@@ -188,16 +188,19 @@ TCommandState TMainForm::CommandState() const
     state.InterfaceMode = InterfaceMode_;
     state.ClipboardHasBitmap = ClipboardHasBitmap_;
     if (const TImageForm* form = ActiveImageForm()) {
-        const TJPEGImage& document = form->Document();
         state.Busy = form->Busy();
         state.HasResult = form->HasResult();
+        state.Zoom = form->Views().Zoom();
+        state.ZoomFits = form->Views().IsZoomFit();
+    }
+    // The worker has the document while it runs.
+    if (const TImageForm* form = ActiveImageForm(); form != nullptr && !form->Busy()) {
+        const TJPEGImage& document = form->Document();
         state.CompressionMode = document.Params.CompressionMode;
         state.Greyscale = document.IsGreyscale();
         state.LosslessAllowed = form->HasJPEGSource() && document.Modifiers.OnlyRotations();
         state.WatermarkCount = static_cast<int>(document.Overlays.size());
         state.SelectionCount = static_cast<int>(document.SelectionUnits.size());
-        state.Zoom = form->Views().Zoom();
-        state.ZoomFits = form->Views().IsZoomFit();
     }
     return state;
 }
@@ -435,6 +438,8 @@ void TMainForm::OpenNextQueuedFile()
     MdiArea_->setActiveSubWindow(window);
     if (!window->Load())
         window->close();
+    else if (InterfaceMode_ != 0)
+        window->SetInterfaceMode(InterfaceMode_);
 }
 
 void TMainForm::UpdateCommandStates()

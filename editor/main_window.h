@@ -117,6 +117,7 @@ private:
     void SetCompressionMode(int mode);
     // Runs `change` on the active document; when it reports a change the window is marked changed.
     void ChangeActiveDocument(const std::function<bool(TJPEGImage&)>& change);
+    // The check marks of the active document's options, compression mode and arrangement.
     void ShowActiveDocumentState();
     void SetFileSizeUnits(uint8_t bits, uint8_t mask);
     void UpdateFileSizeUnitMarks();

@@ -141,6 +141,7 @@ void TMainForm::InstallImageHandlers()
                 form->Document().SourceDocument->Params.DoAutoRotate = Prefs_.AutoRotate;
     });
 
+    connect(MdiArea_, &QMdiArea::subWindowActivated, this, &TMainForm::ShowActiveDocumentState);
     connect(ProcessTimer_, &QTimer::timeout, this, &TMainForm::OnProcessTimer);
     ProcessTimer_->start(100);
 }
@@ -211,6 +212,7 @@ void TMainForm::OnImageEvent(TImageForm& window, TImageEvent event)
             ShowActiveDocumentState();
         break;
     case TImageEvent::Changed:
+        ShowActiveDocumentState();
         UpdateCommandStates();
         UpdateStatusBar();
         break;
@@ -265,12 +267,14 @@ void TMainForm::ChangeActiveDocument(const std::function<bool(TJPEGImage&)>& cha
     if (change(form->Document()) || form->HasChanges())
         form->MarkChanged(true);
     ShowActiveDocumentState();
+    UpdateCommandStates();
 }
 
 void TMainForm::ShowActiveDocumentState()
 {
     TImageForm* form = ActiveImageForm();
-    if (form == nullptr)
+    // The worker has the document while it runs; its finish shows the state again.
+    if (form == nullptr || form->Busy())
         return;
     const TJPEGImage& document = form->Document();
     const TCommand modes[] = {TCommand::ModeFreeCompr, TCommand::ModeOriginalCompr, TCommand::ModeLosslessCompr};
@@ -283,8 +287,6 @@ void TMainForm::ShowActiveDocumentState()
     Action(TCommand::OptKeepComm)->setChecked((document.Params.KeepJPEGDataMask & kKeepCommentsMask) != 0);
     const TCommand arrangements[] = {TCommand::ViewArrHorz, TCommand::ViewArrVert, TCommand::ViewArrRes};
     Action(arrangements[std::clamp(form->Views().Arrangement(), 0, 2)])->setChecked(true);
-    UpdateCommandStates();
-    UpdateStatusBar();
 }
 
 }  // namespace lumbrisk

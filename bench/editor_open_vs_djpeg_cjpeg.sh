@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# A camera-sized photo opened in the editor until both views show the first result, against
+# `djpeg | cjpeg` of the same file with the tables and sampling the editor wrote, each a whole
+# fresh process measured from outside (bench_editor_open on the offscreen platform, settings in
+# a scratch folder):
+#   cold: the first run of each, as a user's first look after start;
+#   warm: the median of the further runs.
+# Reports wall and CPU time (user + system of the process and its children) and the ratios
+# editor / loop; the goal is a wall ratio of at most 1.3.
+#
+# Usage: bench/editor_open_vs_djpeg_cjpeg.sh <program> [data folder (default build/bench-data)]
+# The editor benchmark is looked for beside the program's build (bench/bench_editor_open, built
+# with LUMBRISK_BENCH=ON); without it the script says so and exits with 77.
+# BENCH_EDITOR_ROUNDS sets the rounds (default 7); BENCH_PHOTO_SMOKE=1 makes the photo tiny.
+set -euo pipefail
+program=$(realpath "$1")
+data=${2:-build/bench-data}
+smoke=${BENCH_PHOTO_SMOKE:-0}
+rounds=${BENCH_EDITOR_ROUNDS:-7}
+if [ "$smoke" = 1 ]; then rounds=2; fi
+python=/usr/bin/python3
+here="$(cd "$(dirname "$0")" && pwd)"
+editor_bench="$(dirname "$(dirname "$program")")/bench/bench_editor_open"
+[ -x "$editor_bench" ] || { echo "editor_open_vs_djpeg_cjpeg: no $editor_bench (LUMBRISK_BENCH=OFF)"; exit 77; }
+mkdir -p "$data"
+data=$(realpath "$data")
+
+# The same 13-megapixel camera-like source as the one-photo comparison (make_photo.py).
+source_folder="$data/editor-photo-$smoke"
+if [ ! -f "$source_folder/done" ]; then
+  rm -rf "$source_folder"
+  mkdir -p "$source_folder"
+  if [ "$smoke" = 1 ]; then size=(320 240); else size=(4416 2944); fi
+  "$python" "$here/make_photo.py" "$source_folder/photo.jpg" "${size[@]}"
+  touch "$source_folder/done"
+fi
+photo="$source_folder/photo.jpg"
+
+source "$here/common.bash"
+export QT_QPA_PLATFORM=offscreen
+# The editor's hand-over socket in the scratch folder, away from any running copy.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+level=25
+
+run_editor() {
+  measure "$editor_bench" "$photo" "$work/editor.jpg" "$level" 2>>"$work/editor.log"
+}
+run_editor > /dev/null  # the tables and sampling for the loop
+read -r sampling qslots <<< "$("$python" "$here/jpeg_tables.py" "$work/editor.jpg" "$work/qtables.txt")"
+run_loop() {
+  measure bash -ec 'djpeg "$1" | cjpeg -qtables "$2" -qslots "$3" -sample "$4" -optimize -outfile "$5"' \
+    _ "$photo" "$work/qtables.txt" "$qslots" "$sampling" "$work/loop.jpg"
+}
+
+editor_runs=(); loop_runs=()
+for ((round = 0; round < rounds; round++)); do
+  editor_runs+=("$(run_editor)")
+  loop_runs+=("$(run_loop)")
+done
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+warm_median() { local c=$1; shift; printf '%s\n' "${@:2}" | awk -v c="$c" '{ print $c }' | median; }
+read -r ew ec _ <<< "${editor_runs[0]}"
+read -r lw lc _ <<< "${loop_runs[0]}"
+mw=$(warm_median 1 "${editor_runs[@]}"); mc=$(warm_median 2 "${editor_runs[@]}")
+kw=$(warm_median 1 "${loop_runs[@]}"); kc=$(warm_median 2 "${loop_runs[@]}")
+
+echo "editor_open_vs_djpeg_cjpeg: $(basename "$photo") $(wc -c < "$photo") bytes, level $level, sampling $sampling, $rounds rounds"
+awk -v ew="$ew" -v ec="$ec" -v lw="$lw" -v lc="$lc" -v mw="$mw" -v mc="$mc" -v kw="$kw" -v kc="$kc" \
+    -v se="$(wc -c < "$work/editor.jpg")" -v sl="$(wc -c < "$work/loop.jpg")" 'BEGIN {
+  printf "  cold (first run):  editor wall %.3f s, CPU %.3f s;  loop wall %.3f s, CPU %.3f s;  ratios wall %.2f (goal <= 1.3), CPU %.2f\n", ew, ec, lw, lc, ew / lw, ec / lc
+  printf "  warm (median of the rest):  editor wall %.3f s, CPU %.3f s;  loop wall %.3f s, CPU %.3f s;  ratios wall %.2f (goal <= 1.3), CPU %.2f\n", mw, mc, kw, kc, mw / kw, mc / kc
+  printf "  output bytes: editor %d, loop %d\n", se, sl
+}'
