@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "common/rounding.h"
+#include "editor/help_topic.h"
 #include "imaging/picture_loader.h"
 #include "imaging/pixel_helpers.h"
 #include "imaging/raw_exchange_file.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int kFadeInterval = 30;  // milliseconds between fade steps
 constexpr int32_t kFadeStep = 7;   // percent per step
+constexpr int kHelpTopic = 139;
 
 QString FromUtf8(const std::string& text)
 {
@@ -313,6 +315,9 @@ void TPictureInfoPanel::CreateMenu()
     BppAction_ = ratioUnits->addAction(QStringLiteral("&Bits per Pixel"), this, [this] {
         ChangeOptions(Options_ | kRatioAsBppOption, false);
     });
+
+    Menu_->addSeparator();
+    Menu_->addAction(QStringLiteral("&Help"), this, [] { OpenHelpTopic(kHelpTopic); });
 
     for (QAction* action : {ShowPreviewAction_, SmoothAction_, BytesAction_, KBytesAction_, SlowLineAction_,
                             FastLineAction_, RatioAction_, BppAction_})

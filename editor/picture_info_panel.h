@@ -1,6 +1,6 @@
 // The information panel of the picture dialogs: a 160 × 174 preview of the selected file that
 // cross-fades from the picture shown before, the file's facts below it, and a popup menu of
-// display options (preview on or off, smooth appearing, size and ratio units).
+// display options (preview on or off, smooth appearing, size and ratio units) with its help page.
 #pragma once
 
 #include <array>
