@@ -93,10 +93,9 @@ TPictureDialog::TPictureDialog(TPictureDialogMode mode, QWidget* parent)
     connect(Panel_, &TPictureInfoPanel::OpenRequested, this, [this] { accept(); });
     // The file name box holds the current name, however it got there (a click in the list, typing,
     // selectFile); Qt names no signal for it, so its edit is found by the name Qt gives it.
-    if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        connect(nameEdit, &QLineEdit::textChanged, this, &TPictureDialog::ShowNamedFile);
-    else
-        connect(this, &QFileDialog::currentChanged, this, &TPictureDialog::ShowNamedFile);
+    auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    Q_ASSERT(nameEdit != nullptr);
+    connect(nameEdit, &QLineEdit::textChanged, this, &TPictureDialog::ShowNamedFile);
 }
 
 void TPictureDialog::ShowNamedFile(const QString& text)
