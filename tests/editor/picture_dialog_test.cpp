@@ -100,6 +100,7 @@ private slots:
     void FirstQuotedName();
     void SeveralChosenNamesShowTheFirst();
     void MainWindowKeepsTheOpenDialogsFolders();
+    void SaveDialogAddsTheDefaultExtension();
 };
 
 void TPictureDialogTest::ReadingRecentFoldersStopsAtTheFirstEmptyValue()
@@ -472,6 +473,26 @@ void TPictureDialogTest::MainWindowKeepsTheOpenDialogsFolders()
     QCOMPARE(stored.ReadString("RecentSaveDir1"), std::string("/results"));
     QCOMPARE(stored.ReadString("RecentSaveDir2"), folder);
     QCOMPARE(stored.ReadInteger("FileDialogOptions", -1), kSizeInKBytesOption);
+}
+
+void TPictureDialogTest::SaveDialogAddsTheDefaultExtension()
+{
+    testing::TEditorScratch scratch;
+    TPictureDialog dialog(TPictureDialogMode::Save);
+    dialog.SetSaveFilter("JPEG Image File", "*.jpg", "jpg");
+    TDialogFolders folders;
+    folders.StartFolder = scratch.Path();
+    dialog.SetFolders(folders);
+    QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("JPEG Image File (*.jpg)")});
+
+    dialog.open();
+    dialog.selectFile(QStringLiteral("result"));
+    QAction* save = MenuAction(dialog.InfoPanel()->OptionsMenu(), QStringLiteral("&Save"));
+    QVERIFY(save != nullptr && save->isEnabled());  // no picture needed to save under a name
+    save->trigger();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.Files(), std::vector<std::string>{scratch.Path() + "/result.jpg"});
+    QCOMPARE(dialog.Folder(), scratch.Path());
 }
 
 }  // namespace lumbrisk
