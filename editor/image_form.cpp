@@ -122,6 +122,49 @@ bool TImageForm::Load()
     return true;
 }
 
+bool TImageForm::LoadDuplicate(const TImageForm& other)
+{
+    Loading_ = true;
+    try {
+        Working_ = other.Working_;
+        SourceInfo_ = other.SourceInfo_;
+        if (other.SourceDocument_ != nullptr) {
+            auto source = std::make_unique<TJPEGImage>();
+            source->ReplaceData(other.SourceDocument_->Data());
+            source->Params = other.SourceDocument_->Params;
+            source->Metadata = other.SourceDocument_->Metadata;
+            source->Sampling = other.SourceDocument_->Sampling;
+            source->SourceTables = other.SourceDocument_->SourceTables;
+            Document_.SourceDocument = source.get();
+            Document_.CopySourceProperties(*source, true);
+            SourceDocument_ = std::move(source);
+        }
+        // Every group but the modifications, which the copied picture has already been through.
+        TJPEGProfile profile;
+        other.Document_.GetProfile(profile);
+        const uint32_t matchMask = profile.MatchMask;
+        profile.MatchMask = ~(MaskBit(mbRotation) | MaskBit(mbOtherModifications));
+        Document_.ApplyProfile(profile);
+        Document_.Params.MatchMask = matchMask;
+        Document_.TargetHeld = other.Document_.TargetHeld;
+        Document_.TargetKind = other.Document_.TargetKind;
+        Document_.Params.KeepJPEGDataMask = other.Document_.Params.KeepJPEGDataMask;
+        Document_.DensityUnit = other.Document_.DensityUnit;
+        Document_.XDensity = other.Document_.XDensity;
+        Document_.YDensity = other.Document_.YDensity;
+    } catch (const std::exception&) {
+        Loading_ = false;
+        Services_.MessageBoxes.ShowWarning(kNoResources);
+        return false;
+    }
+    TakeSourcePicture();
+    Views_->SetZoom(other.Views_->Zoom());
+    SetTargetValue();
+    Loading_ = false;
+    MarkChanged(true);
+    return true;
+}
+
 void TImageForm::LoadFile()
 {
     const uint64_t memoryLimit = static_cast<uint64_t>(Services_.Preferences.WorkingMemoryLimit);

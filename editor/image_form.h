@@ -61,6 +61,10 @@ public:
     // caller closes the window. Call once the window is shown, so the initial scale sees the
     // views' size.
     bool Load();
+    // Takes over another window's source: its picture, source stream, information, resolution
+    // and whole profile, then its zoom. The other window must be idle. On failure shows the
+    // resources message and returns false.
+    bool LoadDuplicate(const TImageForm& other);
 
     TJPEGImage& Document() { return Document_; }
     const TJPEGImage& Document() const { return Document_; }

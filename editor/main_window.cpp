@@ -428,14 +428,7 @@ void TMainForm::OpenNextQueuedFile()
         return;
     std::string file = std::move(QueuedFiles_.front());
     QueuedFiles_.pop_front();
-    auto* window = new TImageForm({Prefs_, Store_, MessageBoxes_, MainThreadCalls_}, std::move(file));
-    window->SetEventSink([this](TImageForm& form, TImageEvent event) { OnImageEvent(form, event); });
-    MdiArea_->addSubWindow(window);
-    if (Prefs_.InitWindowSize == 2)
-        window->showMaximized();
-    else
-        window->show();
-    MdiArea_->setActiveSubWindow(window);
+    TImageForm* window = AddImageWindow(std::move(file));
     if (!window->Load())
         window->close();
     else if (InterfaceMode_ != 0)

@@ -109,6 +109,8 @@ private:
 
     // Image windows (main_window_images.cpp).
     void InstallImageHandlers();
+    // A new image window, shown and active, before its picture is loaded.
+    TImageForm* AddImageWindow(std::string fileName);
     void CreateFileSizeUnitsMenu();
     void OnProcessTimer();
     void OnImageEvent(TImageForm& window, TImageEvent event);

@@ -48,6 +48,19 @@ std::vector<TImageForm*> TMainForm::ImageForms() const
     return forms;
 }
 
+TImageForm* TMainForm::AddImageWindow(std::string fileName)
+{
+    auto* window = new TImageForm({Prefs_, Store_, MessageBoxes_, MainThreadCalls_}, std::move(fileName));
+    window->SetEventSink([this](TImageForm& form, TImageEvent event) { OnImageEvent(form, event); });
+    MdiArea_->addSubWindow(window);
+    if (Prefs_.InitWindowSize == 2)
+        window->showMaximized();
+    else
+        window->show();
+    MdiArea_->setActiveSubWindow(window);
+    return window;
+}
+
 void TMainForm::InstallImageHandlers()
 {
     ChooseSaveName_ = [this](QWidget* parent, const std::string& proposedName) {
@@ -82,6 +95,13 @@ void TMainForm::InstallImageHandlers()
     handle(TCommand::ViewArrRes, withActive([](TImageForm& form) { form.SetArrangement(2); }));
     handle(TCommand::WindowFit,
            withActive([this](TImageForm& form) { form.FitWindowToImage(MdiArea_->viewport()->rect()); }));
+    handle(TCommand::WindowDupl, withActive([this](TImageForm& form) {
+        if (form.Busy())
+            return;
+        TImageForm* window = AddImageWindow(form.FileName());
+        if (!window->LoadDuplicate(form))
+            window->close();
+    }));
     handle(TCommand::ModeFreeCompr, [this] { SetCompressionMode(cmFree); });
     handle(TCommand::ModeOriginalCompr, [this] { SetCompressionMode(cmOriginal); });
     handle(TCommand::ModeLosslessCompr, [this] { SetCompressionMode(cmLossless); });

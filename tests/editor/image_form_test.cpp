@@ -4,17 +4,22 @@
 #include <fstream>
 #include <set>
 
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
 #include "common/headless_message_boxes.h"
 #include "editor/image_form.h"
+#include "editor/image_status_bar.h"
 #include "editor/image_views.h"
 #include "editor/main_window.h"
 #include "editor/picture_view.h"
 #include "engine/codec/jpeg_decoder.h"
+#include "engine/profile.h"
 #include "tests/editor/editor_test_support.h"
+
+Q_DECLARE_METATYPE(lumbrisk::TCommand)
 
 namespace lumbrisk {
 
@@ -139,6 +144,10 @@ private slots:
     void FailedSaveNamesTheFileAndLeavesNothing();
     void CloseAsksOnlyForAnUnsavedAppliedResult_data();
     void CloseAsksOnlyForAnUnsavedAppliedResult();
+    void OptionCommandsReachTheNextResult_data();
+    void OptionCommandsReachTheNextResult();
+    void FileSizeUnitsRewriteEveryStatusBar();
+    void DuplicateTakesThePictureAndTheParameters();
 };
 
 void TImageFormTest::BothViewsShowThePictureInStep_data()
@@ -357,6 +366,118 @@ void TImageFormTest::CloseAsksOnlyForAnUnsavedAppliedResult()
     window->close();
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kProcessWait);
     QCOMPARE(boxes.Shown().size(), std::size_t(2));
+}
+
+void TImageFormTest::OptionCommandsReachTheNextResult_data()
+{
+    QTest::addColumn<TCommand>("command");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<bool>("greyscale");
+    QTest::addColumn<int>("precision");  // of the written sampling factors; -1 for one component
+    QTest::newRow("progressive") << TCommand::OptProg << true << false << 2;
+    QTest::newRow("grey scale") << TCommand::OptGray << false << true << -1;
+    QTest::newRow("high precision") << TCommand::OptPrecHigh << false << false << 1;
+}
+
+void TImageFormTest::OptionCommandsReachTheNextResult()
+{
+    QFETCH(TCommand, command);
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch);
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    TImageForm* window = OpenAndProcess(form, CopySample(scratch, "meadow.png"));
+    QVERIFY(window != nullptr);
+    const std::vector<uint8_t> before = window->Document().Data()->Bytes;
+    // Precision commands are for true colour pictures in the Free mode: low precision first.
+    QTRY_VERIFY_WITH_TIMEOUT(form.Action(TCommand::OptPrecLow)->isEnabled(), kProcessWait);
+    form.Action(TCommand::OptPrecLow)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(form.Action(command)->isEnabled(), kProcessWait);
+    form.Action(command)->trigger();
+    QVERIFY(form.Action(command)->isChecked());
+    QVERIFY(window->HasChanges());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->HasChanges() && !window->Busy(), kProcessWait);
+    const TJPEGHeader header = ReadJPEGHeader(window->Document().Data()->Bytes);
+    QTEST(header.Progressive, "progressive");
+    QTEST(header.Greyscale, "greyscale");
+    QTEST(header.Sampling.size() < 2
+              ? -1
+              : int(PrecisionOfSampling(header.Sampling[0].Horizontal, header.Sampling[1].Horizontal)),
+          "precision");
+    QVERIFY(window->Document().Data()->Bytes != before);
+}
+
+void TImageFormTest::FileSizeUnitsRewriteEveryStatusBar()
+{
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch);
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    TImageForm* first = OpenAndProcess(form, CopySample(scratch, "meadow.png"));
+    TImageForm* second = OpenAndProcess(form, CopySample(scratch, "orchard.tif"));
+    QVERIFY(first != nullptr && second != nullptr);
+    QMenu* units = nullptr;
+    for (QAction* entry : form.ImageContextMenu()->actions())
+        if (entry->text() == "&File Size Units")
+            units = entry->menu();
+    QVERIFY(units != nullptr);
+    auto unit = [units](const QString& caption) {
+        for (QAction* action : units->actions())
+            if (action->text() == caption)
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    const std::string size = std::to_string(first->SourceInfo().FileSize);
+
+    unit("&Bytes")->trigger();
+    QVERIFY(first->StatusPanels().SourceText().startsWith(QString::fromStdString("Source: " + size + " bytes  [")));
+    unit("&KBytes")->trigger();
+    QVERIFY(first->StatusPanels().SourceText().contains(" Kbytes  ["));
+    QVERIFY(second->StatusPanels().ResultText().contains(" Kbytes  ["));
+    unit("Download Time at &28.8 Kbit")->trigger();
+    QVERIFY(second->StatusPanels().SourceText().contains(" Kbytes, "));
+    QVERIFY(second->StatusPanels().SourceText().contains(" sec  ["));
+    QVERIFY(unit("Download Time at &28.8 Kbit")->isChecked());
+    // The other line replaces it; choosing the checked one again turns the time off.
+    unit("Download Time at &56 KBit")->trigger();
+    QVERIFY(!unit("Download Time at &28.8 Kbit")->isChecked());
+    QVERIFY(unit("Download Time at &56 KBit")->isChecked());
+    unit("Download Time at &56 KBit")->trigger();
+    QVERIFY(!unit("Download Time at &56 KBit")->isChecked());
+    QVERIFY(!first->StatusPanels().SourceText().contains(" sec"));
+    QCOMPARE(form.Preferences().ImageInfoOptions & 0x1C, 0x04);
+}
+
+void TImageFormTest::DuplicateTakesThePictureAndTheParameters()
+{
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch);
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    TImageForm* original = OpenAndProcess(form, CopySample(scratch, "harbour.jpg"));
+    QVERIFY(original != nullptr);
+    original->Document().Params.LumQuality = original->Document().Params.ChromQuality = 40;
+    form.Action(TCommand::OptProg)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!original->HasChanges() && !original->Busy(), kProcessWait);
+    original->Views().SetZoom(50);
+
+    QTRY_VERIFY_WITH_TIMEOUT(form.Action(TCommand::WindowDupl)->isEnabled(), kProcessWait);
+    form.Action(TCommand::WindowDupl)->trigger();
+    QCOMPARE(form.ImageForms().size(), std::size_t(2));
+    TImageForm* copy = form.ActiveImageForm();
+    QVERIFY(copy != original);
+    QCOMPARE(copy->FileName(), original->FileName());
+    QVERIFY(copy->HasJPEGSource());
+    QCOMPARE(copy->SourceInfo().FileSize, original->SourceInfo().FileSize);
+    QCOMPARE(copy->Views().Zoom(), 50);
+    QCOMPARE(copy->Document().Params.LumQuality, uint8_t(40));
+    QTRY_VERIFY_WITH_TIMEOUT(copy->ResultSize() > 0 && !copy->Busy() && !copy->HasChanges(), kProcessWait);
+    QVERIFY(copy->WorkingPicture().Width() == original->WorkingPicture().Width());
+    QVERIFY(copy->Document().Data()->Bytes == original->Document().Data()->Bytes);
+    QVERIFY(boxes.Shown().empty());
 }
 
 }  // namespace lumbrisk
