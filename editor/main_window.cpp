@@ -90,6 +90,7 @@ TMainForm::TMainForm(TSettingsStore& store, TMessageBoxes& messageBoxes, std::ve
     InstallImageHandlers();
     CreateMenus();
     CreateToolbars();
+    CreateProfileMenus();
     CreateContextMenu();
     CreateFileSizeUnitsMenu();
     connect(MdiArea_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {

@@ -34,6 +34,7 @@ class THandOverServer;
 class TImageForm;
 class TJPEGImage;
 class TMainStatusBar;
+class TProfileMenus;
 enum class TImageEvent : int;
 
 class TMainForm : public QMainWindow {
@@ -75,6 +76,8 @@ public:
     TMainThreadCalls& MainThreadCalls() { return MainThreadCalls_; }
     QToolBar* Toolbar(TToolbar toolbar) const;
     const TPrefsRecord& Preferences() const { return Prefs_; }
+    // The profile entries of the "&Load Profile" submenu and the File toolbar's drop-down.
+    TProfileMenus* ProfileMenus() const { return ProfileMenus_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -106,6 +109,12 @@ private:
     std::optional<std::string> ChooseSaveNameInDialog(QWidget* parent, const std::string& proposedName);
     void BringToFront();
     void SaveSettings();
+
+    // Preferences and profiles (main_window_profiles.cpp).
+    void CreateProfileMenus();
+    void EditPreferences();
+    // Loads the profile file into the active document; a file that does not read is reported.
+    bool LoadProfileIntoActive(const std::string& file);
 
     // Image windows (main_window_images.cpp).
     void InstallImageHandlers();
@@ -147,6 +156,7 @@ private:
     std::array<QAction*, 4> FileSizeUnitActions_{};
     THandOverServer* HandOver_;
     QWidget* Splash_ = nullptr;
+    TProfileMenus* ProfileMenus_ = nullptr;
 
     std::array<QAction*, kCommandCount> Actions_{};
     std::array<std::function<void()>, kCommandCount> Handlers_{};

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "editor/default_params_choice.h"
+#include "editor/help_topic.h"
 #include "editor/profile_list.h"
 #include "sharing/sharing_protocol.h"
 
@@ -92,13 +93,14 @@ QIcon StateIcon(const QStyle& style, int picture)
     const int size = style.pixelMetric(QStyle::PM_IndicatorWidth);
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
     QStyleOptionButton option;
     option.rect = QRect(0, 0, size, size);
     option.state = QStyle::State_Enabled
                    | (picture == kBoxOn || picture == kRadioOn ? QStyle::State_On : QStyle::State_Off);
     const bool radio = picture == kRadioOff || picture == kRadioOn;
+    QPainter painter(&pixmap);
     style.drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option, &painter);
+    painter.end();
     return QIcon(pixmap);
 }
 
@@ -156,11 +158,7 @@ TPreferencesDialog::TPreferencesDialog(const TPrefsRecord& preferences, std::vec
     okButton->setObjectName(QStringLiteral("OKButton"));
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
     okButton->setDefault(true);
-    connect(helpButton, &QPushButton::clicked, this, [] {
-        // Help pages are one file per topic beside the program.
-        const std::string page = ProgramFolder() + "help/topic-" + std::to_string(kHelpTopic) + ".html";
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
-    });
+    connect(helpButton, &QPushButton::clicked, this, [] { OpenHelpTopic(kHelpTopic); });
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -1,19 +1,24 @@
 // The Preferences dialog: every record value through the dialog and the store, every control
 // reaching its field, Cancel, the default-profile choice, the interface tree, the up-down
-// ranges and the service ID box.
+// ranges and the service ID box; then the main window's command around it.
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include "batch/preferences.h"
+#include "common/headless_message_boxes.h"
 #include "common/settings_store.h"
+#include "editor/image_form.h"
+#include "editor/main_window.h"
 #include "editor/preferences_dialog.h"
 #include "tests/editor/editor_test_support.h"
 
@@ -108,6 +113,15 @@ void PressOK(TPreferencesDialog& dialog)
     QTest::mouseClick(Find<QPushButton>(dialog, "OKButton"), Qt::LeftButton);
 }
 
+// Answers the next modal dialog with `answer` once it shows.
+void AnswerPreferences(std::function<void(TPreferencesDialog&)> answer)
+{
+    QTimer::singleShot(0, [answer] {
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<TPreferencesDialog*>(QApplication::activeModalWidget()) != nullptr, 60000);
+        answer(*qobject_cast<TPreferencesDialog*>(QApplication::activeModalWidget()));
+    });
+}
+
 }  // namespace
 
 class TPreferencesDialogTest : public QObject {
@@ -121,6 +135,7 @@ private slots:
     void TreeNodesActOnTheRecord();
     void UpDownRanges();
     void TheIDBoxKeepsOnlyAnIdentifier();
+    void OKReplacesTheWindowsRecordAndStoresIt();
 };
 
 void TPreferencesDialogTest::EveryValueSurvivesTheDialogAndTheStore()
@@ -332,6 +347,48 @@ void TPreferencesDialogTest::TheIDBoxKeepsOnlyAnIdentifier()
     QTest::keyClicks(edit, "ABCD");
     PressOK(dialog);
     QCOMPARE(dialog.Preferences().SharingUserID, std::string());  // shorter than an identifier
+}
+
+void TPreferencesDialogTest::OKReplacesTheWindowsRecordAndStoresIt()
+{
+    testing::TEditorScratch scratch;
+    THeadlessMessageBoxes boxes;
+    TSettingsStore store(scratch.SettingsFile());
+    TMainForm form(store, boxes, {"lumbrisk"});
+    const TPrefsRecord before = form.Preferences();
+    const std::string picture = scratch.Path() + "/picture.png";
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QVERIFY(image.save(QString::fromStdString(picture)));
+    form.OpenDocumentList(std::vector<std::string>{picture});
+    QTRY_VERIFY_WITH_TIMEOUT(form.ActiveImageForm() != nullptr, 60000);
+
+    AnswerPreferences([](TPreferencesDialog& dialog) {
+        Find<QCheckBox>(dialog, "SaveWindowSizeCheck")->click();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    form.Action(TCommand::OptPrefs)->trigger();
+    QVERIFY(form.Preferences() == before);
+
+    AnswerPreferences([](TPreferencesDialog& dialog) {
+        Find<QCheckBox>(dialog, "SaveWindowSizeCheck")->click();
+        Find<QSpinBox>(dialog, "MaxAttemptsUpDown")->setValue(33);
+        PressOK(dialog);
+    });
+    form.Action(TCommand::OptPrefs)->trigger();
+    QCOMPARE(form.Preferences().SaveWindowSize, !before.SaveWindowSize);
+    QCOMPARE(form.Preferences().ComprRatioMaxNumAppr, 33);
+    QCOMPARE(form.ActiveImageForm()->Document().MaxAttempts, 33);  // open documents follow
+
+    // Written at once, not only when the window closes.
+    TSettingsStore reader(scratch.SettingsFile());
+    TPrefsRecord stored;
+    TBatchProcOptions batch;
+    LoadPreferences(reader, stored, batch);
+    QCOMPARE(stored.ComprRatioMaxNumAppr, 33);
+    QCOMPARE(stored.SaveWindowSize, !before.SaveWindowSize);
+    QVERIFY(!stored.FirstRun);
+    form.ActiveImageForm()->WaitWhileBusy();
 }
 
 }  // namespace lumbrisk

@@ -3,19 +3,32 @@
 #include <filesystem>
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "batch/preferences.h"
+#include "common/headless_message_boxes.h"
+#include "common/settings_store.h"
+#include "editor/image_form.h"
+#include "editor/main_window.h"
 #include "editor/profile_menu.h"
 #include "engine/jpeg_image.h"
 #include "engine/profile_file.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/editor/editor_test_support.h"
 
 namespace lumbrisk {
 
 namespace {
+
+// The machine is shared and loaded: waits are generous, never a measure.
+constexpr int kProcessWait = 60000;
+
+constexpr char kWebProfile[] = "[ Main ]\r\nLumCompressionLevel=30\r\nChromCompressionLevel=35\r\nProgressiveEncoding=1\r\n";
 
 // A submenu as the main window builds it: "Load &From..." alone.
 struct TLoadProfileMenu {
@@ -50,6 +63,7 @@ private slots:
     void TheDropDownListsTheFolderAgainWhenItOpens();
     void ChoosingAnEntryLoadsItsProfile();
     void EntriesAreThereWhenLoadFromIs();
+    void TheMainWindowLoadsEntriesIntoTheActiveWindow();
 };
 
 void TProfileMenuTest::EntriesStandInReverseListingOrder()
@@ -114,7 +128,7 @@ void TProfileMenuTest::TheDropDownListsTheFolderAgainWhenItOpens()
 void TProfileMenuTest::ChoosingAnEntryLoadsItsProfile()
 {
     testing::TScratchFolder folder;
-    folder.WriteFile("web.vxp", "[ Main ]\r\nLumCompressionLevel=30\r\nChromCompressionLevel=35\r\nProgressiveEncoding=1\r\n");
+    folder.WriteFile("web.vxp", kWebProfile);
     TLoadProfileMenu submenu;
     TPrefsRecord preferences;
     TProfileMenus menus(submenu.Menu, *submenu.LoadFrom, preferences, folder.Folder());
@@ -151,6 +165,59 @@ void TProfileMenuTest::EntriesAreThereWhenLoadFromIs()
     QVERIFY(Entry(submenu.Menu, "web")->isEnabled());
     menus.Rebuild();
     QVERIFY(Entry(submenu.Menu, "web")->isEnabled());
+}
+
+void TProfileMenuTest::TheMainWindowLoadsEntriesIntoTheActiveWindow()
+{
+    testing::TEditorScratch scratch;
+    testing::TScratchFolder profiles;
+    profiles.WriteFile("web.vxp", kWebProfile);
+    profiles.WriteFile("bad.vxp", "[ Main ]\r\nLumCompressionLevel=lots\r\n");
+    const std::string picture = scratch.Path() + "/picture.png";
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(QString::fromStdString(picture)));
+    {
+        // New windows start from the most recent profile, so a chosen entry is remembered.
+        TSettingsStore store(scratch.SettingsFile());
+        TPrefsRecord preferences;
+        preferences.InitComprParams = 1;
+        SavePreferences(store, preferences, DefaultStoredBatchOptions());
+    }
+    THeadlessMessageBoxes boxes;
+    TSettingsStore store(scratch.SettingsFile());
+    TMainForm form(store, boxes, {"lumbrisk"});
+    form.ProfileMenus()->SetFolder(profiles.Folder());
+
+    QMenu* submenu = nullptr;
+    for (QMenu* menu : form.findChildren<QMenu*>())
+        if (menu->title() == QStringLiteral("&Load Profile"))
+            submenu = menu;
+    QVERIFY(submenu != nullptr);
+    QCOMPARE(Captions(*submenu), (QStringList{"web", "bad", "-", "Load &From..."}));
+    auto* button = qobject_cast<QToolButton*>(
+        form.Toolbar(TToolbar::File)->widgetForAction(form.Action(TCommand::FileLoadProfile)));
+    QVERIFY(button != nullptr);
+    QCOMPARE(button->menu(), form.ProfileMenus()->DropDownMenu());
+    QCOMPARE(Captions(*form.ProfileMenus()->DropDownMenu()), (QStringList{"web", "bad"}));
+
+    form.OpenDocumentList(std::vector<std::string>{picture});
+    QTRY_VERIFY_WITH_TIMEOUT(form.ActiveImageForm() != nullptr, kProcessWait);
+    QAction* web = Entry(*form.ProfileMenus()->DropDownMenu(), "web");
+    QTRY_VERIFY_WITH_TIMEOUT(web->isEnabled(), kProcessWait);
+    web->trigger();
+    const TJPEGImage& document = form.ActiveImageForm()->Document();
+    QCOMPARE(document.Params.LumQuality, 71);
+    QVERIFY(document.Params.ProgressiveEncoding);
+    QCOMPARE(form.Preferences().NameDefProfile, std::string("web"));
+
+    // A profile file that does not read says why and leaves the document as it was.
+    Entry(*form.ProfileMenus()->DropDownMenu(), "bad")->trigger();
+    QVERIFY(!boxes.Shown().empty());
+    QCOMPARE(boxes.Shown().back().Text, std::string("'lots' is not a valid integer value"));
+    QCOMPARE(document.Params.LumQuality, 71);
+    QCOMPARE(form.Preferences().NameDefProfile, std::string("web"));
+    form.ActiveImageForm()->WaitWhileBusy();
 }
 
 }  // namespace lumbrisk

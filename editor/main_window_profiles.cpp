@@ -1,0 +1,98 @@
+// The main window's preferences and profile commands: "Program Preferences..." with applying
+// accepted preferences, the profile entries of the "&Load Profile" submenu and the File
+// toolbar's drop-down, and "Load &From...".
+#include <QFileDialog>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "editor/image_form.h"
+#include "editor/main_window.h"
+#include "editor/preferences_dialog.h"
+#include "editor/profile_list.h"
+#include "editor/profile_menu.h"
+#include "engine/profile_file.h"
+#include "sharing/sharing_addresses.h"
+
+namespace lumbrisk {
+
+namespace {
+
+constexpr char kProfileFilter[] = "VTX Compression Profiles (*.vxp);;All files (*)";
+
+}  // namespace
+
+void TMainForm::CreateProfileMenus()
+{
+    ProfileMenus_ = new TProfileMenus(*Menus_.at(TMenu::FileLoadProfile), *Action(TCommand::FileLoadProfile), Prefs_,
+                                      ProgramProfilesFolder(), this);
+    if (auto* button = qobject_cast<QToolButton*>(
+            Toolbar(TToolbar::File)->widgetForAction(Action(TCommand::FileLoadProfile))))
+        ProfileMenus_->AttachDropDown(*button);
+    connect(ProfileMenus_, &TProfileMenus::ProfileChosen, this, [this](const std::string& file, const std::string& name) {
+        if (LoadProfileIntoActive(file) && Prefs_.InitComprParams == 1)
+            Prefs_.NameDefProfile = FirstCharacters(name, kMaxProfileNameLength);
+    });
+
+    Handlers_[static_cast<std::size_t>(TCommand::OptPrefs)] = [this] { EditPreferences(); };
+    Handlers_[static_cast<std::size_t>(TCommand::FileLoadProfile)] = [this] {
+        const QString file = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Open Profile"), QString::fromStdString(ProfileMenus_->Folder()),
+            QString::fromLatin1(kProfileFilter), nullptr, QFileDialog::DontUseNativeDialog);
+        if (!file.isEmpty())
+            LoadProfileIntoActive(QFile::encodeName(file).toStdString());
+    };
+}
+
+void TMainForm::EditPreferences()
+{
+    Store_.Open(kLumbriskKeyPath);
+    TPreferencesDialog dialog(Prefs_, ProfileNames(ProfileMenus_->Folder()), ReadSharingAddresses(Store_), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Prefs_ = dialog.Preferences();
+    // Settings failures are never reported.
+    try {
+        SavePreferences(Store_, Prefs_, BatchOptions_);
+    } catch (const ESettingsStore&) {
+    }
+    if (!Prefs_.NameDefProfile.empty())
+        ProfileMenus_->Rebuild();
+    for (TImageForm* form : ImageForms()) {
+        // A running search reads these; it starts again with the new ones.
+        const bool wasBusy = form->Busy();
+        if (wasBusy) {
+            form->StopProcessing();
+            form->WaitWhileBusy();
+        }
+        form->Document().MaxAttempts = Prefs_.ComprRatioMaxNumAppr;
+        form->Document().MaxDifference = Prefs_.ComprRatioMaxDiff;
+        if (wasBusy) {
+            form->MarkChanged(true);
+            form->SetForceProcess();
+        }
+    }
+    Action(TCommand::ViewShowTips)->setChecked(Prefs_.ShowTips);
+}
+
+bool TMainForm::LoadProfileIntoActive(const std::string& file)
+{
+    TImageForm* form = ActiveImageForm();
+    if (form == nullptr)
+        return false;
+    bool loaded = false;
+    ChangeActiveDocument([&](TJPEGImage& document) {
+        try {
+            LoadProfileFile(document, file);
+            loaded = true;
+        } catch (const EProfileFile& error) {
+            MessageBoxes_.ShowWarning(error.what());
+        }
+        return loaded;
+    });
+    if (loaded)
+        form->SetForceProcess();
+    return loaded;
+}
+
+}  // namespace lumbrisk
