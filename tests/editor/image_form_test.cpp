@@ -13,6 +13,7 @@
 #include "editor/image_form.h"
 #include "editor/image_status_bar.h"
 #include "editor/image_views.h"
+#include "editor/main_status_bar.h"
 #include "editor/main_window.h"
 #include "editor/picture_view.h"
 #include "engine/codec/jpeg_decoder.h"
@@ -153,9 +154,10 @@ private slots:
 void TImageFormTest::BothViewsShowThePictureInStep_data()
 {
     QTest::addColumn<QString>("sample");
-    QTest::newRow("JPEG") << "harbour.jpg";
-    QTest::newRow("PNG") << "meadow.png";
-    QTest::newRow("TIFF") << "orchard.tif";
+    QTest::addColumn<QString>("sourceText");  // of the main status bar
+    QTest::newRow("JPEG") << "harbour.jpg" << "Source: [240x180]x24 JPEG";
+    QTest::newRow("PNG") << "meadow.png" << "Source: [240x180]x24 PNG";
+    QTest::newRow("TIFF") << "orchard.tif" << "Source: [240x180]x24 TIFF";
 }
 
 void TImageFormTest::BothViewsShowThePictureInStep()
@@ -171,6 +173,8 @@ void TImageFormTest::BothViewsShowThePictureInStep()
     QVERIFY(window != nullptr);
     QCOMPARE(window->SourceInfo().PixelWidth, 240);
     QCOMPARE(window->SourceInfo().PixelHeight, 180);
+    QTEST(form.MainStatusBar()->SourceText(), "sourceText");
+    QCOMPARE(form.MainStatusBar()->StateText(), QString("Done."));
     TImageViews& views = window->Views();
     TPictureView& source = *views.SourceView();
     TPictureView& result = *views.ResultView();
@@ -210,7 +214,9 @@ void TImageFormTest::ChangedLevelIsProcessedAndStopLeavesItNotApplied()
     document.Params.LumQuality = document.Params.ChromQuality = 30;
     window->MarkChanged(true);
     QVERIFY(window->HasChanges());
+    QCOMPARE(form.MainStatusBar()->StateText(), QString("Changed"));
     QTRY_VERIFY_WITH_TIMEOUT(!window->HasChanges() && !window->Busy(), kProcessWait);
+    QCOMPARE(form.MainStatusBar()->StateText(), QString("Done."));
     QCOMPARE(LumaTable(document.Data()->Bytes), ExpectedLumaTable(*window));
     const std::vector<uint8_t> first = document.Data()->Bytes;
 
