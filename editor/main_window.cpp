@@ -121,6 +121,9 @@ TMainForm::TMainForm(TSettingsStore& store, TMessageBoxes& messageBoxes, std::ve
 
 TMainForm::~TMainForm()
 {
+    // Image windows end their workers first, while the calls those make are still served.
+    for (TImageForm* form : ImageForms())
+        delete form;
     SaveSettings();
 }
 
@@ -430,9 +433,12 @@ void TMainForm::OpenNextQueuedFile()
     std::string file = std::move(QueuedFiles_.front());
     QueuedFiles_.pop_front();
     TImageForm* window = AddImageWindow(std::move(file));
-    if (!window->Load())
+    if (!window->Load()) {
         window->close();
-    else if (InterfaceMode_ != 0)
+        return;
+    }
+    StartFromDefaultProfile(*window);
+    if (InterfaceMode_ != 0)
         window->SetInterfaceMode(InterfaceMode_);
 }
 

@@ -115,6 +115,8 @@ private:
     void EditPreferences();
     // Loads the profile file into the active document; a file that does not read is reported.
     bool LoadProfileIntoActive(const std::string& file);
+    // A newly loaded window's document takes the default profile the preferences name.
+    void StartFromDefaultProfile(TImageForm& window);
 
     // Image windows (main_window_images.cpp).
     void InstallImageHandlers();

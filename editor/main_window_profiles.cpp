@@ -95,4 +95,19 @@ bool TMainForm::LoadProfileIntoActive(const std::string& file)
     return loaded;
 }
 
+void TMainForm::StartFromDefaultProfile(TImageForm& window)
+{
+    // A common profile, while it is on, gives the parameters instead.
+    if (Action(TCommand::OptCommProfile)->isChecked())
+        return;
+    try {
+        if (LoadDefaultProfile(window.Document(), Prefs_, ProfileMenus_->Folder())) {
+            window.MarkChanged(true);
+            ShowActiveDocumentState();
+        }
+    } catch (const EProfileFile& error) {
+        MessageBoxes_.ShowWarning(error.what());
+    }
+}
+
 }  // namespace lumbrisk

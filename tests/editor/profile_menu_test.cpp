@@ -64,6 +64,7 @@ private slots:
     void ChoosingAnEntryLoadsItsProfile();
     void EntriesAreThereWhenLoadFromIs();
     void TheMainWindowLoadsEntriesIntoTheActiveWindow();
+    void NewWindowsStartFromTheDefaultProfileWhenAskedTo();
 };
 
 void TProfileMenuTest::EntriesStandInReverseListingOrder()
@@ -218,6 +219,37 @@ void TProfileMenuTest::TheMainWindowLoadsEntriesIntoTheActiveWindow()
     QCOMPARE(document.Params.LumQuality, 71);
     QCOMPARE(form.Preferences().NameDefProfile, std::string("web"));
     form.ActiveImageForm()->WaitWhileBusy();
+}
+
+void TProfileMenuTest::NewWindowsStartFromTheDefaultProfileWhenAskedTo()
+{
+    const struct {
+        int InitComprParams;
+        const char* Name;
+        int LumQuality;  // 50: the program's default, level 51
+    } cases[] = {{0, "web", 50}, {1, "web", 71}, {2, "web", 71}, {2, "absent", 50}};
+    for (const auto& c : cases) {
+        testing::TEditorScratch scratch;
+        testing::TScratchFolder profiles;
+        profiles.WriteFile("web.vxp", kWebProfile);
+        const std::string picture = scratch.Touch("picture.bmp");
+        {
+            TSettingsStore store(scratch.SettingsFile());
+            TPrefsRecord preferences;
+            preferences.InitComprParams = static_cast<uint8_t>(c.InitComprParams);
+            preferences.NameDefProfile = c.Name;
+            SavePreferences(store, preferences, DefaultStoredBatchOptions());
+        }
+        THeadlessMessageBoxes boxes;
+        TSettingsStore store(scratch.SettingsFile());
+        TMainForm form(store, boxes, {"lumbrisk"});
+        form.ProfileMenus()->SetFolder(profiles.Folder());
+        form.OpenDocumentList(std::vector<std::string>{picture});
+        QTRY_VERIFY_WITH_TIMEOUT(form.ActiveImageForm() != nullptr, kProcessWait);
+        QCOMPARE(form.ActiveImageForm()->Document().Params.LumQuality, c.LumQuality);
+        QVERIFY(boxes.Shown().empty());
+        form.ActiveImageForm()->WaitWhileBusy();
+    }
 }
 
 }  // namespace lumbrisk
