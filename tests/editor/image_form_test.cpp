@@ -17,6 +17,7 @@
 #include "editor/main_window.h"
 #include "editor/picture_view.h"
 #include "engine/codec/jpeg_decoder.h"
+#include "engine/low_target_warning.h"
 #include "engine/profile.h"
 #include "tests/editor/editor_test_support.h"
 
@@ -149,6 +150,7 @@ private slots:
     void OptionCommandsReachTheNextResult();
     void FileSizeUnitsRewriteEveryStatusBar();
     void DuplicateTakesThePictureAndTheParameters();
+    void LowTargetIsWarnedAboutWhenProcessingStarts();
 };
 
 void TImageFormTest::BothViewsShowThePictureInStep_data()
@@ -484,6 +486,27 @@ void TImageFormTest::DuplicateTakesThePictureAndTheParameters()
     QVERIFY(copy->WorkingPicture().Width() == original->WorkingPicture().Width());
     QVERIFY(copy->Document().Data()->Bytes == original->Document().Data()->Bytes);
     QVERIFY(boxes.Shown().empty());
+}
+
+void TImageFormTest::LowTargetIsWarnedAboutWhenProcessingStarts()
+{
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch);
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    TImageForm* window = OpenAndProcess(form, CopySample(scratch, "meadow.png"));
+    QVERIFY(window != nullptr);
+    QVERIFY(boxes.InfoCBoxRequests().empty());
+
+    TJPEGImage& document = window->Document();
+    document.TargetHeld = true;
+    document.TargetKind = TTargetKind::Ratio;
+    document.SetRatio(150);
+    window->MarkChanged(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->HasChanges() && !window->Busy(), kProcessWait);
+    QCOMPARE(boxes.InfoCBoxRequests().size(), std::size_t(1));
+    QCOMPARE(boxes.InfoCBoxRequests().front().Text, LowTargetWarningText());
 }
 
 }  // namespace lumbrisk
