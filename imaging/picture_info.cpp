@@ -110,13 +110,18 @@ void ReadFileFacts(TPictureInfo& info)
 
 void FillPictureInfo(const TPicture& picture, TPictureInfo& info)
 {
+    FillPictureInfo(picture, picture.Bitmap.Width(), picture.Bitmap.Height(), info);
+}
+
+void FillPictureInfo(const TPicture& picture, int32_t width, int32_t height, TPictureInfo& info)
+{
     info.FormatIndex = picture.Reader ? FormatIndexOfClass(picture.Reader->ClassName()) : 0;
     if (info.FormatIndex == 0)
         return;
     info.HasPicture = true;
     info.SetFormatName(picture.Reader->FormatName());
-    info.PixelWidth = picture.Bitmap.Width();
-    info.PixelHeight = picture.Bitmap.Height();
+    info.PixelWidth = width;
+    info.PixelHeight = height;
     info.BitsPerPixel = RecordBitsPerPixel(info.FormatIndex, picture.BitsPerPixel);
     info.RawSize = RawSizeFor(info.PixelWidth, info.PixelHeight, info.BitsPerPixel);
     info.RawSize24 = RawSizeFor(info.PixelWidth, info.PixelHeight, 24);

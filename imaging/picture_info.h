@@ -69,5 +69,7 @@ void ReadFileFacts(TPictureInfo& info);
 // The picture-derived fields: FormatIndex by the class table, then, when it is known,
 // HasPicture, FormatName, size, depth, raw sizes and ratios. File facts are kept.
 void FillPictureInfo(const TPicture& picture, TPictureInfo& info);
+// The same for a picture held at a reduced scale: the record gives the full pixel size.
+void FillPictureInfo(const TPicture& picture, int32_t width, int32_t height, TPictureInfo& info);
 
 }  // namespace lumbrisk

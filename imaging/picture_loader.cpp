@@ -33,16 +33,17 @@ bool HasExifSegment(const std::vector<TMarkerSegment>& markers)
                       [](char letter, uint8_t byte) { return std::toupper(byte) == letter; });
 }
 
-// A JPEG shown in a preview box is decoded at the scale that fits the box; one that carries
-// EXIF data is named as such.
-void DecodeJpegPreview(std::span<const uint8_t> bytes, int32_t boxWidth, int32_t boxHeight, TPicture& picture,
-                       TPictureInfo& info)
+// A JPEG shown in a preview box is decoded at the scale that fits the box. Returns the stream's
+// header.
+TJPEGHeader DecodeJpegPreview(std::span<const uint8_t> bytes, int32_t boxWidth, int32_t boxHeight,
+                              TPicture& picture, TPictureInfo& info)
 {
     TDecodeOptions options;
     TJPEGHeader header;
     TBitmap decoded;
     try {
         header = ReadJPEGHeader(bytes);
+        CheckPictureSize(header.Width, header.Height);
         options.ScaleDenominator = PreviewScaleDenominator(header.Width, header.Height, boxWidth, boxHeight);
         DecodeJPEG(bytes, options, decoded);
     } catch (const EJPEG& error) {
@@ -50,6 +51,12 @@ void DecodeJpegPreview(std::span<const uint8_t> bytes, int32_t boxWidth, int32_t
     }
     picture.Bitmap = ConvertTo24Bit(decoded);
     info.DecodeScale = static_cast<uint8_t>(options.ScaleDenominator);
+    return header;
+}
+
+// A previewed JPEG that carries EXIF data is named as such.
+void NameExifStream(const TJPEGHeader& header, TPictureInfo& info)
+{
     if (HasExifSegment(header.Markers))
         info.SetFormatName("JPEG/EXIF compliant");
 }
@@ -161,13 +168,47 @@ void LoadPicture(TPicture& picture, const TFileBytes& file, const std::string& f
     ReadPictureBytes(picture, file.Bytes(), fileName, info);
 }
 
+namespace {
+
+// A preview of a file named as a JPEG decodes only at the box's scale: a full-size decode first
+// would cost a camera photo half a second for pixels nobody sees. False when the file is not
+// such a JPEG or does not decode; the full reading then decides.
+bool LoadNamedJpegPreview(TPicture& picture, const TFileBytes& file, const std::string& fileName,
+                          TPictureInfo& info, int32_t boxWidth, int32_t boxHeight)
+{
+    const TPictureReader* reader = FindReaderByExtension(fileName);
+    if (!reader || FormatIndexOfClass(reader->ClassName()) != kJpegFormatIndex || IsRawExchangeFileName(fileName))
+        return false;
+    TPicture preview;
+    TPictureInfo previewInfo;
+    previewInfo.SetFileName(fileName);
+    ReadFileFacts(previewInfo);
+    TJPEGHeader header;
+    try {
+        preview.Reader = reader;
+        header = DecodeJpegPreview(file.Bytes(), boxWidth, boxHeight, preview, previewInfo);
+    } catch (const EPictureRead&) {
+        return false;
+    }
+    preview.BitsPerPixel = header.Greyscale ? 8 : 24;
+    FillPictureInfo(preview, static_cast<int32_t>(header.Width), static_cast<int32_t>(header.Height), previewInfo);
+    NameExifStream(header, previewInfo);
+    picture = std::move(preview);
+    info = std::move(previewInfo);
+    return true;
+}
+
+}  // namespace
+
 void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, TPictureInfo& info,
                  int32_t boxWidth, int32_t boxHeight)
 {
     const TFileBytes file = TFileBytes::Read(fileName);
+    if (preview && LoadNamedJpegPreview(picture, file, fileName, info, boxWidth, boxHeight))
+        return;
     LoadPicture(picture, file, fileName, info);
     if (preview && info.FormatIndex == kJpegFormatIndex)
-        DecodeJpegPreview(file.Bytes(), boxWidth, boxHeight, picture, info);
+        NameExifStream(DecodeJpegPreview(file.Bytes(), boxWidth, boxHeight, picture, info), info);
 }
 
 }  // namespace lumbrisk

@@ -205,6 +205,39 @@ TEST_F(PictureLoader, JpegPreviewIsDecodedAtTheScaleThatFitsTheBox)
     EXPECT_EQ(Info.FormatName, "JPEG Image File");
 }
 
+TEST_F(PictureLoader, JpegPreviewRecordHoldsTheFullReadFacts)
+{
+    Pattern = test::TestPattern(400, 300);
+    for (const std::string& arguments : {std::string("JPEG:"), std::string("-colorspace Gray -type Grayscale JPEG:")}) {
+        const std::string file = Convert("facts.jpg", arguments);
+        TPictureInfo full;
+        LoadPicture(Picture, file, false, full, 0, 0);
+        LoadPicture(Picture, file, true, Info, 100, 100);
+        EXPECT_EQ(Picture.Bitmap.Width(), 100) << arguments;
+        EXPECT_EQ(Info.DecodeScale, 4) << arguments;
+        full.DecodeScale = Info.DecodeScale;
+        EXPECT_EQ(Info.PixelWidth, full.PixelWidth) << arguments;
+        EXPECT_EQ(Info.PixelHeight, full.PixelHeight) << arguments;
+        EXPECT_EQ(Info.BitsPerPixel, full.BitsPerPixel) << arguments;
+        EXPECT_EQ(Info.RawSize, full.RawSize) << arguments;
+        EXPECT_EQ(Info.FileSize, full.FileSize) << arguments;
+        EXPECT_FLOAT_EQ(Info.Ratio, full.Ratio) << arguments;
+        EXPECT_FLOAT_EQ(Info.Bpp, full.Bpp) << arguments;
+        EXPECT_EQ(Info.FormatIndex, full.FormatIndex) << arguments;
+        EXPECT_EQ(Info.FormatName, full.FormatName) << arguments;
+        EXPECT_EQ(Info.Modified, full.Modified) << arguments;
+        EXPECT_FALSE(Info.Sniffed) << arguments;
+    }
+}
+
+TEST_F(PictureLoader, PreviewOfAPngNamedJpgIsRecognisedByContent)
+{
+    LoadPicture(Picture, Convert("really-png.jpg", "PNG:"), true, Info, 100, 100);
+    EXPECT_TRUE(Info.Sniffed);
+    EXPECT_EQ(Info.FormatName, "Portable network graphic image");
+    EXPECT_EQ(Picture.Bitmap.Width(), 9);
+}
+
 TEST_F(PictureLoader, JpegWithExifIsNamedSo)
 {
     TBitmap bitmap(16, 16);
