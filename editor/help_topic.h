@@ -4,6 +4,7 @@
 
 namespace lumbrisk {
 
+// Opens the page; a missing page or a failure to open it is a warning naming the page.
 void OpenHelpTopic(int topic);
 
 }  // namespace lumbrisk

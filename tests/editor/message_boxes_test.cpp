@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "common/info_cbox.h"
+#include "editor/help_topic.h"
 #include "editor/qt_message_boxes.h"
 #include "tests/editor/editor_test_support.h"
 
@@ -50,6 +51,7 @@ private slots:
     void ClosingTheBoxAnswersCancelAndRemembersNothing();
     void ButtonsAndTextFollowTheRequest();
     void QuestionsAnswerWithTheButtonClicked();
+    void AMissingHelpPageIsAWarningNamingIt();
 };
 
 void TMessageBoxesTest::DontShowAgainIsRememberedInTheStore()
@@ -136,6 +138,18 @@ void TMessageBoxesTest::QuestionsAnswerWithTheButtonClicked()
     QCOMPARE(title, QString("Quorvane Lumbrisk"));
     TModalAnswer answer6([](QWidget& dialog) { static_cast<QMessageBox&>(dialog).button(QMessageBox::No)->click(); });
     QVERIFY(!boxes.AskYesNoWarning("Replace?"));
+}
+
+void TMessageBoxesTest::AMissingHelpPageIsAWarningNamingIt()
+{
+    QString text;
+    TModalAnswer answer([&text](QWidget& dialog) {
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            text += label->text();
+        dialog.close();
+    });
+    OpenHelpTopic(987654);
+    QVERIFY2(text.contains("not installed") && text.contains("help/topic-987654.html"), qPrintable(text));
 }
 
 }  // namespace lumbrisk
