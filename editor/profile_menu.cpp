@@ -37,9 +37,8 @@ void TProfileMenus::Rebuild()
     LoadProfileMenu_.setDefaultAction(nullptr);
     DropDown_->setDefaultAction(nullptr);
 
-    Names_ = ProfileNames(Folder_);
     const bool hasDefault = Preferences_.InitComprParams != 0;
-    for (const std::string& name : ProfileMenuOrder(Names_)) {
+    for (const std::string& name : ProfileMenuOrder(ProfileNames(Folder_))) {
         auto* entry = new QAction(QString::fromStdString(name), this);
         entry->setStatusTip(QString::fromLatin1(kHint));
         entry->setEnabled(LoadFromAction_.isEnabled());

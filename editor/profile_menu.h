@@ -36,8 +36,6 @@ public:
     void Rebuild();
     // Takes the profiles from another folder from now on, and rebuilds.
     void SetFolder(std::string folder);
-    // The profile names in the order of the folder listing (the menus show them reversed).
-    const std::vector<std::string>& Names() const { return Names_; }
     const std::string& Folder() const { return Folder_; }
 
 signals:
@@ -54,7 +52,6 @@ private:
     std::string Folder_;
     QMenu* DropDown_;
     QAction* Separator_;
-    std::vector<std::string> Names_;
     std::vector<QAction*> Entries_;
 };
 

@@ -79,7 +79,6 @@ void TProfileMenuTest::EntriesStandInReverseListingOrder()
     QCOMPARE(Captions(*menus.DropDownMenu()), (QStringList{"c.print", "b", "a"}));
     for (const QAction* entry : menus.DropDownMenu()->actions())
         QCOMPARE(entry->statusTip(), QStringLiteral("Opens this profile"));
-    QCOMPARE(menus.Names(), (std::vector<std::string>{"a", "b", "c.print"}));
 
     // A rebuild replaces the entries rather than adding to them.
     menus.Rebuild();
