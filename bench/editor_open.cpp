@@ -5,11 +5,12 @@
 // the same tables and sampling.
 //   bench_editor_open <picture> <output.jpg> <compression level 1..100>
 // The settings come from the usual per-user file; the caller points XDG_CONFIG_HOME at a
-// scratch folder.
+// scratch folder. The phases' times since the application object was made go to stderr.
 #include <cstdio>
 #include <string>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "common/headless_message_boxes.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
         return 2;
     }
     QApplication application(argc, argv);
+    QElapsedTimer clock;
+    clock.start();
     const std::string output = argv[2];
     const int quality = 101 - std::stoi(argv[3]);
     TSettingsStore store;
@@ -45,6 +48,8 @@ int main(int argc, char** argv)
         if (window == nullptr)
             return;
         if (!started) {
+            std::fprintf(stderr, "bench_editor_open: loaded and shown after %lld ms\n",
+                         static_cast<long long>(clock.elapsed()));
             window->Document().Params.LumQuality = window->Document().Params.ChromQuality = static_cast<uint8_t>(quality);
             window->StartProcessing();
             started = true;
@@ -53,8 +58,11 @@ int main(int argc, char** argv)
         if (window->Busy() || window->ResultSize() <= 0)
             return;
         poll.stop();
+        std::fprintf(stderr, "bench_editor_open: result after %lld ms\n", static_cast<long long>(clock.elapsed()));
         window->Views().SourceView()->grab();
         window->Views().ResultView()->grab();
+        std::fprintf(stderr, "bench_editor_open: both views painted after %lld ms\n",
+                     static_cast<long long>(clock.elapsed()));
         application.exit(window->SaveResult(output, 1) ? 0 : 1);
     });
     poll.start(1);
