@@ -109,7 +109,10 @@ public:
     {
         QObject::connect(&Poll_, &QTimer::timeout, &Poll_, [this, &form] {
             TImageForm* window = form.ActiveImageForm();
-            if (window != nullptr && window->Busy() && window->Phase() == TImagePhase::Compressing) {
+            // Early in the run: the worker stops only at its next progress report, so a stop
+            // asked for near the end of a run on a loaded machine could come too late.
+            if (window != nullptr && window->Busy() && window->Phase() == TImagePhase::Compressing &&
+                window->Progress() < 40) {
                 Poll_.stop();
                 window->StopProcessing();
             }
