@@ -39,11 +39,20 @@ void TJPEGEngine::Execute()
     try {
         if (Job_ < 0) {
             Stage_ = TEngineStage::Compressing;
-            Document_.Compress();
-            if (!TerminationRequested()) {
-                Stage_ = TEngineStage::Decoding;
-                Document_.GetBitmap();
+            const TCancellationFlag* const previous = Document_.Cancellation;
+            Document_.Cancellation = &CompressCancellation_;
+            try {
+                Document_.Compress();
+            } catch (const ECancelled&) {
+                Document_.Cancellation = previous;
+                Aborted_ = true;
+                throw;
             }
+            Document_.Cancellation = previous;
+            // A stop that came after the last progress point leaves a complete result: the
+            // window shows it, so it is decoded like any other.
+            Stage_ = TEngineStage::Decoding;
+            Document_.GetBitmap();
         } else {
             Stage_ = TEngineStage::Modifying;
             if (Bitmaps_.Working != nullptr)

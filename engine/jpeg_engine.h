@@ -3,8 +3,9 @@
 // result for display, or carrying out one modification of the document's list.
 //
 // Progress goes to the window on the main thread through synchronous calls; the worker waits for
-// each. A termination request cancels a running compression at its next progress report (so
-// within about 120 ms of encoding work); decoding and modifying run to their end. The window
+// each. A termination request cancels a running compression at the codec's next progress point;
+// a compression that completed is decoded for display all the same, and modifying runs to its
+// end. The window
 // learns of a cancellation from Aborted() when the termination event runs on the main thread.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <thread>
 
+#include "common/cancellation.h"
 #include "common/main_thread_calls.h"
 #include "common/thread_priority.h"
 #include "engine/document_progress.h"
@@ -60,8 +62,12 @@ public:
     void SetPriority(TThreadPriority priority) { Priority_ = priority; }
     void Resume();
 
-    // Any thread, any time: a compression ends at its next progress report.
-    void Terminate() { TerminationRequested_.store(true); }
+    // Any thread, any time: a compression ends at the codec's next progress point.
+    void Terminate()
+    {
+        TerminationRequested_.store(true);
+        CompressCancellation_.Request();
+    }
     bool TerminationRequested() const { return TerminationRequested_.load(); }
     // Waits until the job has ended (the termination event may still be queued).
     void WaitFor();
@@ -91,6 +97,8 @@ private:
     std::atomic<int32_t> Percent_{0};
     std::atomic<bool> Aborted_{false};
     std::atomic<bool> TerminationRequested_{false};
+    // Lent to the document while it compresses, so a stop does not wait for a progress report.
+    TCancellationFlag CompressCancellation_;
     std::thread Thread_;
 };
 

@@ -27,6 +27,7 @@ struct TJobRun {
     bool Ended = false;
     bool Aborted = false;
     std::function<void(TJPEGEngine&, TEngineStage)> OnProgress;
+    bool TerminateBeforeStart = false;
 
     void Run(TJPEGImage& document, int32_t job, TModificationBitmaps bitmaps = {})
     {
@@ -46,6 +47,8 @@ struct TJobRun {
             Aborted = self.Aborted();
         });
         engine.SetPriority(TThreadPriority::Lower);
+        if (TerminateBeforeStart)
+            engine.Terminate();
         engine.Resume();
         MainThread.ServeUntil([&] { return Ended; });
     }
@@ -73,9 +76,9 @@ TEST(JPEGEngine, CompressesThenDecodesWithProgressOnTheServingThread)
 
 TEST(JPEGEngine, TerminationDuringATargetSearchAbortsAndKeepsTheEarlierData)
 {
-    // A termination request waits for the next running report, and reports come at most every
-    // 120 ms, so the first run must last well beyond that on any machine: a wide-radius
-    // noise-removal prefilter over twelve megapixels takes about a second here.
+    // The termination comes from a running report, and reports come at most every 120 ms, so
+    // the first run must last well beyond that on any machine: a wide-radius noise-removal
+    // prefilter over twelve megapixels takes about a second here.
     TBitmap picture = MakePhoto(4000, 3000);
     TJPEGImage document;
     document.SetPictureToCompress(&picture);
@@ -95,6 +98,23 @@ TEST(JPEGEngine, TerminationDuringATargetSearchAbortsAndKeepsTheEarlierData)
     EXPECT_EQ(document.Data(), before);
     EXPECT_FALSE(document.TargetSearchRunning);
     EXPECT_TRUE(document.DecodedPicture().Empty());
+}
+
+TEST(JPEGEngine, TerminationStopsARunShorterThanTheReportInterval)
+{
+    // A small picture encodes long before the first running report is due.
+    TBitmap picture = MakePhoto(64, 48);
+    TJPEGImage document;
+    document.SetPictureToCompress(&picture);
+    document.Compress();
+    const TJPEGDataRef before = document.Data();
+    document.Params.LumQuality = 20;
+    TJobRun run;
+    run.TerminateBeforeStart = true;
+    run.Run(document, kCompressJob);
+    EXPECT_TRUE(run.Aborted);
+    EXPECT_EQ(document.Data(), before);
+    EXPECT_EQ(document.Cancellation, nullptr);  // the engine's flag left with it
 }
 
 TEST(JPEGEngine, TerminationWhileDecodingLetsTheDecodeFinish)
