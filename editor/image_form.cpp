@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "batch/result_file.h"
@@ -95,9 +96,15 @@ TImageForm::TImageForm(const TImageFormServices& services, std::string fileName,
 
 TImageForm::~TImageForm()
 {
-    // The engine's destructor waits for its thread, which may wait for a progress call.
+    // The workers' destructors wait for their threads, which may wait for a progress call.
+    Closing_ = true;
+    if (Resampler_ != nullptr) {
+        ResamplingStopped_ = true;
+        Resampler_->Terminate();
+    }
     WaitWhileBusy();
     Engine_.reset();
+    Resampler_.reset();
     Views_->SetSourcePicture(nullptr);
     Views_->SetResultPicture(nullptr);
 }
@@ -280,10 +287,16 @@ void TImageForm::StartProcessing()
         int32_t job = kCompressJob;
         for (int32_t index = Document_.Modifiers.Count(); index >= 1; --index) {
             const TModifierEntry& entry = Document_.Modifiers.Item(index);
-            if (!entry.Applied && entry.ModifyType != mtResize && entry.ModifyType != mtQuickResize) {
-                job = index;
-                break;
+            if (entry.Applied)
+                continue;
+            if (entry.ModifyType == mtResize || entry.ModifyType == mtQuickResize) {
+                // Its completion comes back here for the rest of the list.
+                if (StartResampling(index))
+                    return;
+                continue;
             }
+            job = index;
+            break;
         }
         if (handStepMet && job < 0) {
             Busy_ = false;
@@ -321,6 +334,63 @@ void TImageForm::StartProcessing()
         Busy_ = false;
         Services_.MessageBoxes.ShowWarning(kNoResources);
     }
+}
+
+bool TImageForm::StartResampling(int32_t index)
+{
+    Document_.Modifiers.Item(index).Applied = true;
+    if (Document_.Params.CompressionMode == cmLossless)
+        return false;
+    const TResampleSizeRequest request = ResizeRequestOf(Document_);
+    if (NoResizeNeeded(request, Working_.Width(), Working_.Height()))
+        return false;
+    Resampled_ = CreateResampleTarget(request, Working_.Width(), Working_.Height(), Working_.RowOrder());
+    ResizeIndex_ = index;
+    ResamplingStopped_ = false;
+    Phase_ = TImagePhase::Resampling;
+    Progress_ = 0;
+    const TResamplingRecord& resampling = Document_.Params.Resampling;
+    Resampler_ = std::make_unique<TResampleEngine>(
+        Working_, Resampled_, resampling.ResamplingMethod, resampling.ResamplingFidLevel, Services_.MainThread,
+        [this](TResampleEngine&, int32_t, int32_t percent) {
+            Progress_ = percent;
+            RaiseEvent(TImageEvent::Progress);
+        },
+        [this](TResampleEngine& engine) { OnResamplingFinished(engine.Failed()); });
+    return true;
+}
+
+void TImageForm::OnResamplingFinished(bool failed)
+{
+    // The engine may only go once its finished call has returned.
+    QTimer::singleShot(0, [engine = std::shared_ptr<TResampleEngine>(Resampler_.release())] {});
+    Busy_ = false;
+    Progress_ = 0;
+    if (failed) {
+        Resampled_ = TBitmap();
+        Document_.Modifiers.Item(ResizeIndex_).Applied = false;
+        if (ResamplingStopped_) {
+            ForceProcess_ = false;
+            NotApplied_ = true;
+        }
+        RaiseEvent(TImageEvent::Changed);
+        if (!ResamplingStopped_)
+            Services_.MessageBoxes.ShowWarning(kNoResources);
+        return;
+    }
+    // The resampled picture is the window's source from now on.
+    Working_ = std::move(Resampled_);
+    Resampled_ = TBitmap();
+    Document_.SetPictureToCompress(&Working_);
+    Views_->SetSourcePicture(&Working_);
+    SourceInfo_.PixelWidth = Working_.Width();
+    SourceInfo_.PixelHeight = Working_.Height();
+    SourceInfo_.RawSize = RawSizeFor(Working_.Width(), Working_.Height(), SourceInfo_.BitsPerPixel);
+    SourceInfo_.RawSize24 = RawSizeFor(Working_.Width(), Working_.Height(), 24);
+    ShowResult();
+    RaiseEvent(TImageEvent::Changed);
+    if (ReadyToProcess())
+        StartProcessing();
 }
 
 void TImageForm::OnEngineProgress(int stage, int percent)
@@ -402,11 +472,15 @@ void TImageForm::StopProcessing()
 {
     if (Busy_ && Engine_ != nullptr && Phase_ == TImagePhase::Compressing)
         Engine_->Terminate();
+    if (Busy_ && Resampler_ != nullptr) {
+        ResamplingStopped_ = true;
+        Resampler_->Terminate();
+    }
 }
 
 void TImageForm::WaitWhileBusy()
 {
-    while (Busy_ && Engine_ != nullptr) {
+    while (Busy_ && (Engine_ != nullptr || Resampler_ != nullptr)) {
         QThread::msleep(kBusyPollMilliseconds);
         QCoreApplication::processEvents();
     }

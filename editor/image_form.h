@@ -24,6 +24,7 @@
 #include "engine/jpeg_image.h"
 #include "imaging/bitmap.h"
 #include "imaging/picture_info.h"
+#include "imaging/resample_engine.h"
 
 namespace lumbrisk {
 
@@ -123,6 +124,10 @@ private:
     void SetTargetValue();
     void OnEngineProgress(int stage, int percent);
     void OnEngineFinished();
+    // Starts the resampling worker for the resize entry at `index` when the picture's size must
+    // change; false when it need not (the entry is then applied as it is).
+    bool StartResampling(int32_t index);
+    void OnResamplingFinished(bool failed);
     void ShowResult();
     // The panels' facts that come from the document, read while no job runs.
     void TakePanelFacts();
@@ -142,6 +147,10 @@ private:
     TBitmap ResultDisplay_;  // the decoded result, 24-bit, taken from the document after each run
     TPictureInfo SourceInfo_;
     std::unique_ptr<TJPEGEngine> Engine_;
+    std::unique_ptr<TResampleEngine> Resampler_;
+    TBitmap Resampled_;           // what the resampling worker writes, while the views show Working_
+    int32_t ResizeIndex_ = 0;     // the resize entry the resampling worker carries out
+    bool ResamplingStopped_ = false;
 
     TImageViews* Views_;
     TImageStatusBar* StatusBar_;

@@ -63,13 +63,19 @@ void ApplyModification(TJPEGImage& document, int32_t index, const TBitmapView& s
     document.Modifiers.Item(index).Applied = true;
 }
 
+TResampleSizeRequest ResizeRequestOf(const TJPEGImage& document)
+{
+    const TResamplingRecord& resampling = document.Params.Resampling;
+    return TResampleSizeRequest{resampling.ResamplingPurpose, resampling.ResamplingWidth,
+                                resampling.ResamplingHeight,  resampling.ResamplingWUnits,
+                                resampling.ResamplingHUnits,  document.XDensity,
+                                document.YDensity};
+}
+
 void ResizeByDocument(TJPEGImage& document, TBitmap& working, const std::function<void(int32_t percent)>& percent)
 {
     const TResamplingRecord& resampling = document.Params.Resampling;
-    const TResampleSizeRequest request{resampling.ResamplingPurpose, resampling.ResamplingWidth,
-                                       resampling.ResamplingHeight,  resampling.ResamplingWUnits,
-                                       resampling.ResamplingHUnits,  document.XDensity,
-                                       document.YDensity};
+    const TResampleSizeRequest request = ResizeRequestOf(document);
     if (NoResizeNeeded(request, working.Width(), working.Height()))
         return;
     TBitmap target = CreateResampleTarget(request, working.Width(), working.Height(), working.RowOrder());

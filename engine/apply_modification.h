@@ -9,6 +9,7 @@
 
 #include "engine/profile.h"
 #include "imaging/bitmap.h"
+#include "imaging/resample_target.h"
 
 namespace lumbrisk {
 
@@ -39,6 +40,9 @@ using TResizeStep = std::function<void(TJPEGImage& document, TBitmap& working)>;
 // The resize item carried out: working is resampled to the size the document's resampling
 // parameters ask for (inches at the document's resolution) by the profile's method and
 // fidelity level, keeping its row order; a picture that needs no resize is left as it is.
+// The size the document's resampling values ask of its picture.
+TResampleSizeRequest ResizeRequestOf(const TJPEGImage& document);
+
 // percent, when set, receives 0..100 as the resampling goes on (and may throw to stop it).
 // Throws EResample for a size of no pixels, EPictureTooLarge above the pixel cap.
 void ResizeByDocument(TJPEGImage& document, TBitmap& working, const std::function<void(int32_t percent)>& percent);

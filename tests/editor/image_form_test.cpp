@@ -19,6 +19,7 @@
 #include "engine/codec/jpeg_decoder.h"
 #include "engine/low_target_warning.h"
 #include "engine/profile.h"
+#include "imaging/resample_target.h"
 #include "tests/editor/editor_test_support.h"
 
 Q_DECLARE_METATYPE(lumbrisk::TCommand)
@@ -46,9 +47,8 @@ std::string CopySample(const testing::TEditorScratch& scratch, const std::string
     return copy;
 }
 
-// A JPEG of busy texture. A stop takes effect at the encoder's second progress report, 120 ms
-// into the run, so a run that is to be stopped needs a picture that takes longer than that to
-// encode on any machine (6000 x 4000 takes about 400 ms on a fast one).
+// A JPEG of busy texture. A run that is to be stopped needs a picture whose encoding lasts long
+// enough for the test to see it running (6000 x 4000).
 std::string WriteBusyJPEG(const testing::TEditorScratch& scratch, const std::string& name, int width, int height)
 {
     TBitmap picture(width, height);
@@ -102,19 +102,18 @@ std::vector<uint16_t> ExpectedLumaTable(const TImageForm& window)
     return LumaTable(reference.Data()->Bytes);
 }
 
-// Stops the active window the moment it starts compressing, once, while this object lives.
+// Stops the window early in its next compression, once, while this object lives. The window is
+// named rather than taken as the active one: which window is active depends on what the
+// offscreen platform activated last.
 class TStopWhenCompressing {
 public:
-    explicit TStopWhenCompressing(TMainForm& form)
+    explicit TStopWhenCompressing(TImageForm& window)
     {
-        QObject::connect(&Poll_, &QTimer::timeout, &Poll_, [this, &form] {
-            TImageForm* window = form.ActiveImageForm();
-            // Early in the run: the worker stops only at its next progress report, so a stop
-            // asked for near the end of a run on a loaded machine could come too late.
-            if (window != nullptr && window->Busy() && window->Phase() == TImagePhase::Compressing &&
-                window->Progress() < 40) {
+        QObject::connect(&Poll_, &QTimer::timeout, &Poll_, [this, &window] {
+            // Early in the run, so the stop cannot come after the codec's last progress point.
+            if (window.Busy() && window.Phase() == TImagePhase::Compressing && window.Progress() < 40) {
                 Poll_.stop();
-                window->StopProcessing();
+                window.StopProcessing();
             }
         });
         Poll_.start(1);
@@ -154,6 +153,7 @@ private slots:
     void FileSizeUnitsRewriteEveryStatusBar();
     void DuplicateTakesThePictureAndTheParameters();
     void LowTargetIsWarnedAboutWhenProcessingStarts();
+    void AResizeStepResamplesTheSourceBeforeCompressing();
 };
 
 void TImageFormTest::BothViewsShowThePictureInStep_data()
@@ -227,7 +227,7 @@ void TImageFormTest::ChangedLevelIsProcessedAndStopLeavesItNotApplied()
 
     // Stopped: the shown result stays the one before and nothing restarts by itself.
     {
-        TStopWhenCompressing stop(form);
+        TStopWhenCompressing stop(*window);
         document.Params.LumQuality = document.Params.ChromQuality = 70;
         window->MarkChanged(true);
         QTRY_VERIFY_WITH_TIMEOUT(window->NotApplied(), kProcessWait);
@@ -355,7 +355,7 @@ void TImageFormTest::CloseAsksOnlyForAnUnsavedAppliedResult()
     QPointer<TImageForm> window = OpenAndProcess(form, file);
     QVERIFY(window != nullptr);
     if (stopped) {
-        TStopWhenCompressing stop(form);
+        TStopWhenCompressing stop(*window);
         window->Document().Params.LumQuality = 40;
         window->MarkChanged(true);
         QTRY_VERIFY_WITH_TIMEOUT(window->NotApplied(), kProcessWait);
@@ -510,6 +510,37 @@ void TImageFormTest::LowTargetIsWarnedAboutWhenProcessingStarts()
     QTRY_VERIFY_WITH_TIMEOUT(!window->HasChanges() && !window->Busy(), kProcessWait);
     QCOMPARE(boxes.InfoCBoxRequests().size(), std::size_t(1));
     QCOMPARE(boxes.InfoCBoxRequests().front().Text, LowTargetWarningText());
+}
+
+void TImageFormTest::AResizeStepResamplesTheSourceBeforeCompressing()
+{
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch);
+    const std::string file = WriteBusyJPEG(scratch, "big.jpg", 1200, 900);
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    QPointer<TImageForm> window = OpenAndProcess(form, file);
+    QVERIFY(window != nullptr);
+
+    // Half size, by percent of the source.
+    TJPEGImage& document = window->Document();
+    document.Params.Resampling.ResamplingWidth = document.Params.Resampling.ResamplingHeight = 50;
+    document.Params.Resampling.ResamplingWUnits = document.Params.Resampling.ResamplingHUnits = ruPercent;
+    document.Params.Resampling.ResamplingFidLevel = 256;
+    const int32_t resize = document.Modifiers.AddModification(mtResize, 0, 0, 0, false, true);
+    window->MarkChanged(true);
+    window->SetForceProcess();
+    QTRY_VERIFY_WITH_TIMEOUT(window->Phase() == TImagePhase::Resampling || window->WorkingPicture().Width() == 600,
+                             kProcessWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->HasChanges() && !window->Busy(), kProcessWait);
+    QCOMPARE(window->WorkingPicture().Width(), 600);
+    QCOMPARE(window->WorkingPicture().Height(), 450);
+    QVERIFY(document.Modifiers.Item(resize).Applied);
+    const TJPEGHeader header = ReadJPEGHeader(document.Data()->Bytes);
+    QCOMPARE(static_cast<int>(header.Width), 600);
+    QCOMPARE(static_cast<int>(header.Height), 450);
+    QVERIFY(boxes.Shown().empty());
 }
 
 }  // namespace lumbrisk
