@@ -21,10 +21,11 @@ const QColor kNavy(0, 0, 128);
 
 }  // namespace
 
-TStatusPanelWidths StatusPanelWidths(int barWidth)
+TStatusPanelWidths StatusPanelWidths(int barWidth, int sourceCap)
 {
     const int available = barWidth - kFixedPanelsWidth;
-    const int source = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(RoundHalfEven(0.4L * available), 160)));
+    const int source =
+        static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(RoundHalfEven(0.4L * available), sourceCap)));
     return {available - source, source};
 }
 
@@ -138,6 +139,14 @@ void TMainStatusBar::ShowHint(const QString& hint)
 void TMainStatusBar::ShowSource(const QString& description)
 {
     Source_->setText(description);
+    FitSourcePanel();
+}
+
+void TMainStatusBar::FitSourcePanel()
+{
+    // The text keeps a few pixels of air on each side.
+    const int needed = Source_->fontMetrics().horizontalAdvance(Source_->text()) + 12;
+    Source_->setFixedWidth(StatusPanelWidths(width(), std::max(160, needed)).Source);
 }
 
 void TMainStatusBar::ShowProgress(const QString& operation, int percent)
@@ -174,7 +183,7 @@ QString TMainStatusBar::StateText() const
 void TMainStatusBar::resizeEvent(QResizeEvent* event)
 {
     QStatusBar::resizeEvent(event);
-    Source_->setFixedWidth(StatusPanelWidths(width()).Source);
+    FitSourcePanel();
 }
 
 bool TMainStatusBar::eventFilter(QObject* watched, QEvent* event)

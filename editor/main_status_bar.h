@@ -12,12 +12,13 @@ class QLabel;
 namespace lumbrisk {
 
 // Widths of panels 0 and 1 for a bar `barWidth` pixels wide; panels 2 and 3 take the last
-// 200 pixels. Panel 1 gets 40 % of the rest (halves to even) but at most 160 pixels.
+// 200 pixels. Panel 1 gets 40 % of the rest (halves to even) but at most `sourceCap` pixels:
+// 160, or the width its text needs in a font wider than the one that figure was made for.
 struct TStatusPanelWidths {
     int Hints;
     int Source;
 };
-TStatusPanelWidths StatusPanelWidths(int barWidth);
+TStatusPanelWidths StatusPanelWidths(int barWidth, int sourceCap = 160);
 
 enum class TStatusIcons { Idle, Busy, BatchInBackground };
 
@@ -51,6 +52,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Panel 1 at its width for the bar and its text.
+    void FitSourcePanel();
+
     QLabel* Hints_;
     QLabel* Source_;
     TStatusProgressPanel* Progress_;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -233,6 +234,22 @@ void TCommandTableTest::StatusPanelWidthsFollowTheBarWidth()
         QCOMPARE(widths.Hints, sample.Hints);
         QCOMPARE(widths.Source, sample.Source);
     }
+    // A text wider than 160 pixels widens the cap, still within 40 %.
+    QCOMPARE(StatusPanelWidths(1000, 230).Source, 230);
+    QCOMPARE(StatusPanelWidths(500, 230).Source, 120);
+
+    // The source panel shows its whole text when the bar has room for it.
+    TMainStatusBar bar;
+    bar.resize(1200, 24);
+    bar.show();
+    const QString text = QStringLiteral("Source: [6000x4000]x24 Portable network graphic image");
+    bar.ShowSource(text);
+    const QLabel* source = nullptr;
+    for (const QLabel* label : bar.findChildren<QLabel*>())
+        if (label->text() == text)
+            source = label;
+    QVERIFY(source != nullptr);
+    QVERIFY(source->width() >= source->fontMetrics().horizontalAdvance(text));
 }
 
 void TCommandTableTest::MenusToolbarsAndContextMenuComeFromTheTable()
