@@ -397,6 +397,8 @@ void TImageForm::OnEngineProgress(int stage, int percent)
 {
     Phase_ = stage == static_cast<int>(TEngineStage::Decoding) ? TImagePhase::Decompressing : TImagePhase::Compressing;
     Progress_ = percent;
+    // The worker waits for this call, so the document's search state holds still meanwhile.
+    PassProgress_ = Document_.TargetSearchRunning ? Document_.PassPercent() : -1;
     RaiseEvent(TImageEvent::Progress);
 }
 
@@ -410,6 +412,7 @@ void TImageForm::OnEngineFinished()
     ForceProcess_ = false;
     Busy_ = false;
     Progress_ = 0;
+    PassProgress_ = -1;
     NotApplied_ = aborted;
 
     if (job >= 0) {

@@ -91,6 +91,8 @@ public:
     bool Busy() const { return Busy_; }
     TImagePhase Phase() const { return Phase_; }
     int Progress() const { return Progress_; }
+    // The current encoder pass's percentage during a target search, else -1.
+    int PassProgress() const { return PassProgress_; }
     bool HasChanges() const { return ChangeCount_ > 0; }
     bool NotApplied() const { return NotApplied_; }
     bool Saved() const { return Saved_; }
@@ -163,6 +165,7 @@ private:
     bool Busy_ = false;
     TImagePhase Phase_ = TImagePhase::Compressing;
     int Progress_ = 0;
+    int PassProgress_ = -1;
     bool NotApplied_ = false;
     bool Saved_ = true;
     bool SavedOnce_ = false;

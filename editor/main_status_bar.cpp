@@ -18,6 +18,9 @@ constexpr int kProgressPanelWidth = 150;
 constexpr int kIconsPanelWidth = kFixedPanelsWidth - kProgressPanelWidth;
 constexpr int kStateIconSize = 16;
 const QColor kNavy(0, 0, 128);
+// The current pass of a target search, over and under the whole search's bar.
+const QColor kPassColour(0, 160, 255);
+constexpr int kPassBarHeight = 2;
 
 }  // namespace
 
@@ -34,10 +37,11 @@ class TStatusProgressPanel : public QWidget {
 public:
     explicit TStatusProgressPanel(QWidget* parent) : QWidget(parent) { setFixedWidth(kProgressPanelWidth); }
 
-    void SetProgress(const QString& operation, int percent)
+    void SetProgress(const QString& operation, int percent, int passPercent)
     {
         Operation_ = operation;
         Percent_ = percent;
+        PassPercent_ = passPercent;
         update();
     }
     void SetState(const QString& text, bool changed)
@@ -70,11 +74,18 @@ protected:
         painter.setClipRect(QRect(bar.right() + 1, area.top(), area.width() - filled, area.height()));
         painter.setPen(Qt::black);
         painter.drawText(area, Qt::AlignCenter, label);
+        painter.setClipping(false);
+        if (PassPercent_ >= 0) {
+            const int pass = area.width() * std::clamp(PassPercent_, 0, 100) / 100;
+            painter.fillRect(QRect(area.left(), area.top(), pass, kPassBarHeight), kPassColour);
+            painter.fillRect(QRect(area.left(), area.bottom() - kPassBarHeight + 1, pass, kPassBarHeight), kPassColour);
+        }
     }
 
 private:
     QString Operation_;
     int Percent_ = -1;
+    int PassPercent_ = -1;
     QString State_;
     bool Changed_ = false;
 };
@@ -121,6 +132,7 @@ TMainStatusBar::TMainStatusBar(QWidget* parent)
 {
     setSizeGripEnabled(false);
     Source_->setAlignment(Qt::AlignCenter);
+    Progress_->setObjectName(QStringLiteral("ProgressPanel"));
     Source_->installEventFilter(this);
     // Panel 0 takes whatever panel 1 leaves, so the bar never holds the window wider.
     Hints_->setMinimumWidth(0);
@@ -149,9 +161,9 @@ void TMainStatusBar::FitSourcePanel()
     Source_->setFixedWidth(StatusPanelWidths(width(), std::max(160, needed)).Source);
 }
 
-void TMainStatusBar::ShowProgress(const QString& operation, int percent)
+void TMainStatusBar::ShowProgress(const QString& operation, int percent, int passPercent)
 {
-    Progress_->SetProgress(operation, percent);
+    Progress_->SetProgress(operation, percent, passPercent);
 }
 
 void TMainStatusBar::ShowState(bool hasWindow, bool changed)

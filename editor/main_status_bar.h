@@ -36,7 +36,8 @@ public:
     void ShowSource(const QString& description);
     // A bar filled to `percent` labelled with `operation`, or with percent < 0 the state text
     // ("Done.", or "Changed" in navy when `changed`); no window: nothing.
-    void ShowProgress(const QString& operation, int percent);
+    // `passPercent`, when not negative, is drawn as thin bars above and below the main one.
+    void ShowProgress(const QString& operation, int percent, int passPercent = -1);
     void ShowState(bool hasWindow, bool changed);
     void ShowIcons(TStatusIcons icons);
 

@@ -467,7 +467,8 @@ void TMainForm::UpdateStatusBar()
         static const QString kOperations[] = {QStringLiteral("Compressing"), QStringLiteral("Decompressing"),
                                               QStringLiteral("Resampling")};
         if (form->Busy())
-            StatusBar_->ShowProgress(kOperations[static_cast<int>(form->Phase())], form->Progress());
+            StatusBar_->ShowProgress(kOperations[static_cast<int>(form->Phase())], form->Progress(),
+                                     form->PassProgress());
         else
             StatusBar_->ShowState(true, form->HasChanges());
     }

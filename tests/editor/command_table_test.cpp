@@ -1,5 +1,6 @@
 // The command table: its enable rules across the editor's states, its shape, and the main
 // window built from it (menus, toolbars, context menu, enabled states as windows come and go).
+#include <array>
 #include <set>
 
 #include <QAction>
@@ -82,6 +83,7 @@ private slots:
     void EnableRules();
     void TableIsConsistent();
     void StatusPanelWidthsFollowTheBarWidth();
+    void APassOfATargetSearchIsDrawnAboveAndBelowTheProgress();
 
     void MenusToolbarsAndContextMenuComeFromTheTable();
     void EnabledStatesFollowTheWindows();
@@ -250,6 +252,31 @@ void TCommandTableTest::StatusPanelWidthsFollowTheBarWidth()
             source = label;
     QVERIFY(source != nullptr);
     QVERIFY(source->width() >= source->fontMetrics().horizontalAdvance(text));
+}
+
+void TCommandTableTest::APassOfATargetSearchIsDrawnAboveAndBelowTheProgress()
+{
+    TMainStatusBar bar;
+    bar.resize(800, 24);
+    bar.show();
+    QWidget* panel = bar.findChild<QWidget*>(QStringLiteral("ProgressPanel"));
+    QVERIFY(panel != nullptr);
+    const QColor pass(0, 160, 255);
+    // The top and bottom rows at the panel's first and last quarter.
+    const auto rows = [panel] {
+        const QImage image = panel->grab().toImage();
+        const int early = image.width() / 4, late = image.width() * 3 / 4;
+        return std::array<QColor, 4>{image.pixelColor(early, 0), image.pixelColor(early, image.height() - 1),
+                                     image.pixelColor(late, 0), image.pixelColor(late, image.height() - 1)};
+    };
+    bar.ShowProgress(QStringLiteral("Compressing"), 10, 50);
+    auto seen = rows();
+    QCOMPARE(seen[0], pass);
+    QCOMPARE(seen[1], pass);
+    QVERIFY(seen[2] != pass && seen[3] != pass);
+    bar.ShowProgress(QStringLiteral("Compressing"), 10);
+    seen = rows();
+    QVERIFY(seen[0] != pass && seen[1] != pass);
 }
 
 void TCommandTableTest::MenusToolbarsAndContextMenuComeFromTheTable()
