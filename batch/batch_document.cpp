@@ -4,13 +4,18 @@
 
 namespace lumbrisk {
 
+void ApplyDocumentPreferences(TJPEGImage& document, const TPrefsRecord& preferences)
+{
+    document.MaxAttempts = preferences.ComprRatioMaxNumAppr;
+    document.MaxDifference = preferences.ComprRatioMaxDiff;
+    document.OptimizeCoding = preferences.ExtraOptimization;
+    document.Params.KeepJPEGDataMask = preferences.KeepMetadataOptions;
+}
+
 std::unique_ptr<TJPEGImage> MakeBatchDocument(const TPrefsRecord& preferences, TJPEGEncoder& encoder)
 {
     auto document = std::make_unique<TJPEGImage>();
-    document->MaxAttempts = preferences.ComprRatioMaxNumAppr;
-    document->MaxDifference = preferences.ComprRatioMaxDiff;
-    document->OptimizeCoding = preferences.ExtraOptimization;
-    document->Params.KeepJPEGDataMask = preferences.KeepMetadataOptions;
+    ApplyDocumentPreferences(*document, preferences);
     document->LendEncoder(encoder);
     return document;
 }

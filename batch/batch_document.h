@@ -13,6 +13,10 @@ namespace lumbrisk {
 class TJPEGEncoder;
 class TJPEGImage;
 
+// The preferences every new document takes: the target search's limits, coding optimisation
+// and the metadata keep mask.
+void ApplyDocumentPreferences(TJPEGImage& document, const TPrefsRecord& preferences);
+
 // A fresh document with the run's preferences applied, encoding with `encoder`'s buffers.
 std::unique_ptr<TJPEGImage> MakeBatchDocument(const TPrefsRecord& preferences, TJPEGEncoder& encoder);
 

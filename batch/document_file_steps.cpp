@@ -1,12 +1,11 @@
 #include "batch/document_file_steps.h"
 
-#include <span>
-
 #include "engine/apply_modification.h"
 #include "engine/compression_modes.h"
 #include "engine/document_progress.h"
 #include "engine/jpeg_image.h"
 #include "imaging/file_bytes.h"
+#include "imaging/formats/jpeg_reader.h"
 #include "imaging/picture_limits.h"
 #include "imaging/picture_loader.h"
 
@@ -31,18 +30,13 @@ private:
     const TStagePercentReport& Report_;
 };
 
-bool IsJPEGStream(std::span<const uint8_t> bytes)
-{
-    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-}
-
 }  // namespace
 
 bool TDocumentFileSteps::LoadSource(const std::string& sourcePath, TJPEGImage& document, uint64_t memoryLimit)
 {
     // The file itself counts against the limit too: it is read whole before anything else.
     TFileBytes file = TFileBytes::Read(sourcePath, memoryLimit);
-    if (IsJPEGStream(file.Bytes())) {
+    if (IsJpegStream(file.Bytes())) {
         // Kept as its stream: the document decodes it and takes its metadata and tables. Its
         // header tells the size before anything is decoded.
         std::vector<uint8_t> stream(file.Bytes().begin(), file.Bytes().end());

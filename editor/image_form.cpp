@@ -1,7 +1,6 @@
 #include "editor/image_form.h"
 
 #include <algorithm>
-#include <span>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "batch/batch_document.h"
 #include "batch/result_file.h"
 #include "common/atomic_file.h"
 #include "common/info_cbox.h"
@@ -21,6 +21,7 @@
 #include "engine/compression_modes.h"
 #include "engine/jpeg_engine.h"
 #include "imaging/file_bytes.h"
+#include "imaging/formats/jpeg_reader.h"
 #include "imaging/formats/reader_registry.h"
 #include "imaging/picture_limits.h"
 #include "imaging/picture_loader.h"
@@ -47,16 +48,6 @@ constexpr int32_t kDefaultTargetKilobytes = 100;
 constexpr int kCorrectionDelay = 50;
 constexpr int kBusyPollMilliseconds = 10;
 
-bool IsJPEGStream(std::span<const uint8_t> bytes)
-{
-    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-}
-
-TBitmap As24Bit(TBitmap bitmap)
-{
-    return bitmap.PixelFormat() == TPixelFormat::pf24bit ? std::move(bitmap) : ConvertTo24Bit(bitmap);
-}
-
 QString FromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -79,10 +70,7 @@ TImageForm::TImageForm(const TImageFormServices& services, std::string fileName,
     setMinimumHeight(100);
 
     const TPrefsRecord& preferences = Services_.Preferences;
-    Document_.MaxAttempts = preferences.ComprRatioMaxNumAppr;
-    Document_.MaxDifference = preferences.ComprRatioMaxDiff;
-    Document_.OptimizeCoding = preferences.ExtraOptimization;
-    Document_.Params.KeepJPEGDataMask = preferences.KeepMetadataOptions;
+    ApplyDocumentPreferences(Document_, preferences);
     KeepFileDate_ = preferences.KeepOrigDatetime;
     Views_->SetArrangement(preferences.InitImagesArrangement);
 
@@ -176,11 +164,11 @@ void TImageForm::LoadFile()
 {
     const uint64_t memoryLimit = static_cast<uint64_t>(Services_.Preferences.WorkingMemoryLimit);
     TFileBytes file = TFileBytes::Read(FileName_, memoryLimit);
-    if (!IsJPEGStream(file.Bytes())) {
+    if (!IsJpegStream(file.Bytes())) {
         TPicture picture;
         LoadPicture(picture, file, FileName_, SourceInfo_);
         CheckPictureWorkingMemory(picture.Bitmap.Width(), picture.Bitmap.Height(), memoryLimit);
-        Working_ = As24Bit(std::move(picture.Bitmap));
+        Working_ = To24Bit(std::move(picture.Bitmap));
         return;
     }
     // A JPEG source stays a document of its own: its stream, tables and metadata serve the
@@ -204,7 +192,7 @@ void TImageForm::LoadFile()
     SourceInfo_.SetFileName(FileName_);
     ReadFileFacts(SourceInfo_);
     FillPictureInfo(picture, SourceInfo_);
-    Working_ = As24Bit(std::move(picture.Bitmap));
+    Working_ = To24Bit(std::move(picture.Bitmap));
 
     const uint32_t keepMask = Document_.Params.KeepJPEGDataMask;
     Document_.SourceDocument = source.get();
@@ -438,7 +426,7 @@ void TImageForm::OnEngineFinished()
     if (valid) {
         ResultSize_ = static_cast<int64_t>(Document_.Data()->Bytes.size());
         if (!Document_.DecodedPicture().Empty())
-            ResultDisplay_ = As24Bit(std::move(Document_.DecodedPicture()));
+            ResultDisplay_ = To24Bit(std::move(Document_.DecodedPicture()));
         Document_.DecodedPicture() = TBitmap();
         Saved_ = false;
     } else {

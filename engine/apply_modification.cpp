@@ -31,7 +31,7 @@ void RotateLossless(TJPEGImage& document, const TModifierEntry& entry, TBitmap& 
     options.RowOrder = working.Empty() ? TRowOrder::BottomUp : working.RowOrder();
     TBitmap decoded;
     DecodeJPEG(source.Data()->Bytes, options, decoded, &document.Warnings);
-    working = decoded.PixelFormat() == TPixelFormat::pf24bit ? std::move(decoded) : ConvertTo24Bit(decoded);
+    working = To24Bit(std::move(decoded));
 }
 
 }  // namespace

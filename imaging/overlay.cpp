@@ -40,8 +40,7 @@ void LoadOverlayPicture(TOverlay& overlay)
         TPicture picture;
         TPictureInfo info;
         LoadPicture(picture, fileName, false, info, 0, 0);
-        overlay.Picture = picture.Bitmap.PixelFormat() == TPixelFormat::pf24bit ? std::move(picture.Bitmap)
-                                                                               : ConvertTo24Bit(picture.Bitmap);
+        overlay.Picture = To24Bit(std::move(picture.Bitmap));
         overlay.PictureInfo = "File Name: " + fileName + " \r\nType: " + info.FormatName + "\r\nDimensions: " +
                               std::to_string(overlay.Picture.Width()) + " x " +
                               std::to_string(overlay.Picture.Height());

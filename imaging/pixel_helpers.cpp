@@ -59,6 +59,11 @@ TBitmap CreateRgbBitmap(const TBitmap& bitmap)
     return TBitmap(bitmap.Width(), bitmap.Height(), TPixelFormat::pf24bit);
 }
 
+TBitmap To24Bit(TBitmap bitmap)
+{
+    return bitmap.PixelFormat() == TPixelFormat::pf24bit ? std::move(bitmap) : ConvertTo24Bit(bitmap);
+}
+
 TBitmap ConvertTo24Bit(const TBitmap& bitmap)
 {
     if (bitmap.PixelFormat() == TPixelFormat::pf24bit)

@@ -19,6 +19,8 @@ TBitmap CreateBitmapForRect(const TRect& inclusiveRect, TPixelFormat format);
 TBitmap CreateRgbBitmap(const TBitmap& bitmap);
 // A 24-bit copy of an 8-bit palette or 24-bit bitmap (palette colours looked up).
 TBitmap ConvertTo24Bit(const TBitmap& bitmap);
+// The bitmap itself when it is 24-bit already, else its 24-bit copy.
+TBitmap To24Bit(TBitmap bitmap);
 
 int32_t BytesPerLine(const TBitmap& bitmap);
 uint8_t* PixelAddress(TBitmap& bitmap, TPoint point);

@@ -13,9 +13,14 @@ std::span<const std::string_view> TJpegReader::Extensions() const
     return kExtensions;
 }
 
+bool IsJpegStream(std::span<const uint8_t> bytes)
+{
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
 bool TJpegReader::MatchesContent(std::span<const uint8_t> head) const
 {
-    return head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+    return IsJpegStream(head);
 }
 
 TDecodedPicture TJpegReader::Read(std::span<const uint8_t> bytes, const std::string&) const
@@ -25,8 +30,7 @@ TDecodedPicture TJpegReader::Read(std::span<const uint8_t> bytes, const std::str
         CheckPictureSize(header.Width, header.Height);
         TDecodedPicture picture;
         DecodeJPEG(bytes, TDecodeOptions{}, picture.Bitmap);
-        if (picture.Bitmap.PixelFormat() != TPixelFormat::pf24bit)
-            picture.Bitmap = ConvertTo24Bit(picture.Bitmap);  // greyscale streams decode to 8 bits
+        picture.Bitmap = To24Bit(std::move(picture.Bitmap));  // greyscale streams decode to 8 bits
         picture.BitsPerPixel = header.Greyscale ? 8 : 24;
         return picture;
     } catch (const EJPEG& error) {

@@ -6,6 +6,9 @@
 
 namespace lumbrisk {
 
+// Whether bytes open like a JPEG stream (SOI followed by a marker).
+bool IsJpegStream(std::span<const uint8_t> bytes);
+
 class TJpegReader final : public TPictureReader {
 public:
     uint8_t FormatIndex() const override { return 2; }
