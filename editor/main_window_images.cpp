@@ -16,14 +16,12 @@
 #include "editor/size_figures.h"
 #include "engine/compression_modes.h"
 #include "engine/low_target_warning.h"
+#include "imaging/picture_info_texts.h"
 
 namespace lumbrisk {
 
 namespace {
 
-constexpr uint8_t kKBytesBit = 1u << 2;
-constexpr uint8_t kSlowLineBit = 1u << 3;
-constexpr uint8_t kFastLineBit = 1u << 4;
 constexpr uint32_t kKeepEXIFBit = 1u << 1;
 constexpr uint32_t kKeepCommentsMask = 1u << kKeepCommentsBit;
 
@@ -181,14 +179,14 @@ void TMainForm::CreateFileSizeUnitsMenu()
         if (index == 1)
             FileSizeUnitsMenu_->addSeparator();
     }
-    connect(FileSizeUnitActions_[0], &QAction::triggered, this, [this] { SetFileSizeUnits(0, kKBytesBit); });
-    connect(FileSizeUnitActions_[1], &QAction::triggered, this, [this] { SetFileSizeUnits(kKBytesBit, kKBytesBit); });
+    connect(FileSizeUnitActions_[0], &QAction::triggered, this, [this] { SetFileSizeUnits(0, kSizeInKBytesOption); });
+    connect(FileSizeUnitActions_[1], &QAction::triggered, this, [this] { SetFileSizeUnits(kSizeInKBytesOption, kSizeInKBytesOption); });
     // The two download times exclude each other; checking one again turns it off.
     connect(FileSizeUnitActions_[2], &QAction::triggered, this, [this](bool on) {
-        SetFileSizeUnits(on ? kSlowLineBit : 0, kSlowLineBit | kFastLineBit);
+        SetFileSizeUnits(on ? kDownloadTimeSlowOption : 0, kDownloadTimeSlowOption | kDownloadTimeFastOption);
     });
     connect(FileSizeUnitActions_[3], &QAction::triggered, this, [this](bool on) {
-        SetFileSizeUnits(on ? kFastLineBit : 0, kSlowLineBit | kFastLineBit);
+        SetFileSizeUnits(on ? kDownloadTimeFastOption : 0, kDownloadTimeSlowOption | kDownloadTimeFastOption);
     });
     // Before "&Help...", the menu's last entry.
     const QList<QAction*> entries = ContextMenu_->actions();
@@ -207,10 +205,10 @@ void TMainForm::SetFileSizeUnits(uint8_t bits, uint8_t mask)
 void TMainForm::UpdateFileSizeUnitMarks()
 {
     const uint8_t options = Prefs_.ImageInfoOptions;
-    FileSizeUnitActions_[0]->setChecked((options & kKBytesBit) == 0);
-    FileSizeUnitActions_[1]->setChecked((options & kKBytesBit) != 0);
-    FileSizeUnitActions_[2]->setChecked((options & kSlowLineBit) != 0);
-    FileSizeUnitActions_[3]->setChecked((options & kFastLineBit) != 0 && (options & kSlowLineBit) == 0);
+    FileSizeUnitActions_[0]->setChecked((options & kSizeInKBytesOption) == 0);
+    FileSizeUnitActions_[1]->setChecked((options & kSizeInKBytesOption) != 0);
+    FileSizeUnitActions_[2]->setChecked((options & kDownloadTimeSlowOption) != 0);
+    FileSizeUnitActions_[3]->setChecked((options & kDownloadTimeFastOption) != 0 && (options & kDownloadTimeSlowOption) == 0);
 }
 
 void TMainForm::OnProcessTimer()

@@ -4,14 +4,11 @@
 #include <string_view>
 
 #include "common/formatting.h"
+#include "imaging/picture_info_texts.h"
 
 namespace lumbrisk {
 
 namespace {
-
-constexpr uint8_t kKBytesBit = 1u << 2;
-constexpr uint8_t kSlowLineBit = 1u << 3;
-constexpr uint8_t kFastLineBit = 1u << 4;
 
 // printf's "%W.Df": right-aligned in at least `width` characters.
 std::string Padded(std::string text, size_t width)
@@ -23,13 +20,13 @@ std::string Padded(std::string text, size_t width)
 
 bool ShowsDownloadTime(uint8_t options)
 {
-    return (options & (kSlowLineBit | kFastLineBit)) != 0;
+    return (options & (kDownloadTimeSlowOption | kDownloadTimeFastOption)) != 0;
 }
 
 // The size, its unit and what follows the unit.
 void AppendSize(std::vector<TPanelRun>& runs, int64_t size, uint8_t options, TFigureColour colour)
 {
-    const bool kilobytes = (options & kKBytesBit) != 0;
+    const bool kilobytes = (options & kSizeInKBytesOption) != 0;
     runs.push_back({kilobytes ? FormatKBytes(size) : std::to_string(size), true, colour});
     runs.push_back({std::string(" ") + (kilobytes ? "Kbytes" : "bytes") + (ShowsDownloadTime(options) ? ", " : "  [")});
 }
@@ -38,7 +35,7 @@ void AppendDownloadTime(std::vector<TPanelRun>& runs, int64_t size, uint8_t opti
 {
     if (!ShowsDownloadTime(options))
         return;
-    runs.push_back({FormatDownloadTime(size, (options & kSlowLineBit) != 0), true});
+    runs.push_back({FormatDownloadTime(size, (options & kDownloadTimeSlowOption) != 0), true});
     runs.push_back({" sec  ["});
 }
 

@@ -11,7 +11,7 @@
 
 namespace lumbrisk {
 
-// Bits of the picture dialogs' options.
+// Bits of the picture dialogs' options; bits 2 to 5 are also the image windows' size units.
 inline constexpr int32_t kHidePreviewOption = 1 << 0;
 inline constexpr int32_t kSmoothAppearingOffOption = 1 << 1;
 inline constexpr int32_t kSizeInKBytesOption = 1 << 2;
