@@ -5,21 +5,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
+
+#include "common/program_folder.h"
 
 namespace lumbrisk {
 
 int ReplaceByEditorProgram(char** argv)
 {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        std::fprintf(stderr, "Cannot find the editor program: %s\n", error.message().c_str());
+    const std::string folder = ProgramFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr, "Cannot find the editor program: the running program's own path cannot be read\n");
         return 1;
     }
-    const std::string editor = (self.parent_path() / "lumbrisk-editor").string();
+    const std::string editor = folder + "lumbrisk-editor";
     execv(editor.c_str(), argv);
     std::fprintf(stderr, "Cannot start the editor program %s: %s\n", editor.c_str(), std::strerror(errno));
     return 1;

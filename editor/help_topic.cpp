@@ -6,7 +6,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "editor/profile_list.h"
+#include "common/program_folder.h"
 #include "editor/qt_message_boxes.h"
 
 namespace lumbrisk {

@@ -1,12 +1,11 @@
 #include "editor/profile_list.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "batch/preferences.h"
 #include "common/file_enumeration.h"
 #include "common/path_names.h"
+#include "common/program_folder.h"
 #include "engine/profile_file.h"
 
 namespace lumbrisk {
@@ -25,15 +24,6 @@ std::vector<std::string> ProfileFiles(std::string_view folder)
 }
 
 }  // namespace
-
-std::string ProgramFolder()
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return {};
-    return IncludeTrailingSeparator(self.parent_path().string());
-}
 
 std::string ProgramProfilesFolder()
 {

@@ -14,9 +14,6 @@ struct TPrefsRecord;
 // Longest profile name the preferences keep.
 inline constexpr std::size_t kMaxProfileNameLength = 64;
 
-// The folder of the running program (from /proc/self/exe, not the current folder), with a
-// trailing "/"; empty when it cannot be found.
-std::string ProgramFolder();
 // "Profiles/" in the program folder.
 std::string ProgramProfilesFolder();
 

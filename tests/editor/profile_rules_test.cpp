@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/preferences.h"
+#include "common/program_folder.h"
 #include "editor/default_params_choice.h"
 #include "editor/profile_list.h"
 #include "engine/jpeg_image.h"
