@@ -2,10 +2,13 @@
 // the picture in the main window, the image window loads and decodes it, processing starts at
 // once at the given compression level, and the process ends when both views have been painted
 // with the first result. The result is written to the output file, so the peer can be run with
-// the same tables and sampling.
+// the same tables and sampling. The moment both views were painted goes to stderr as a reading of
+// the system's monotonic clock ("painted at monotonic <seconds>"), so a caller can time the
+// wait from the launch without the process's exit.
 //   bench_editor_open <picture> <output.jpg> <compression level 1..100>
 // The settings come from the usual per-user file; the caller points XDG_CONFIG_HOME at a
 // scratch folder. The phases' times since the application object was made go to stderr.
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -61,8 +64,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_editor_open: result after %lld ms\n", static_cast<long long>(clock.elapsed()));
         window->Views().SourceView()->grab();
         window->Views().ResultView()->grab();
+        const auto painted = std::chrono::steady_clock::now().time_since_epoch();
         std::fprintf(stderr, "bench_editor_open: both views painted after %lld ms\n",
                      static_cast<long long>(clock.elapsed()));
+        std::fprintf(stderr, "bench_editor_open: painted at monotonic %.6f\n",
+                     std::chrono::duration<double>(painted).count());
         application.exit(window->SaveResult(output, 1) ? 0 : 1);
     });
     poll.start(1);

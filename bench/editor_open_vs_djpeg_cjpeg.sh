@@ -4,9 +4,11 @@
 # fresh process measured from outside (bench_editor_open on the offscreen platform, settings in
 # a scratch folder):
 #   cold: the first run of each, as a user's first look after start;
-#   warm: the median of the further runs.
-# Reports wall and CPU time (user + system of the process and its children) and the ratios
-# editor / loop; the goal is a wall ratio of at most 1.3.
+#   warm: the median of the further runs (the editor's first run also gives the loop its tables).
+# The editor's wait is timed from the launch until both views were painted (the moment the
+# benchmark reports on the monotonic clock), as a user sees it; the loop's until its output is
+# complete. The goal is a ratio of these of at most 1.3. Also reported: the editor's whole
+# process with its exit, and CPU time (user + system of the processes and their children).
 #
 # Usage: bench/editor_open_vs_djpeg_cjpeg.sh <program> [data folder (default build/bench-data)]
 # The editor benchmark is looked for beside the program's build (bench/bench_editor_open, built
@@ -43,10 +45,23 @@ export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 level=25
 
+# Seconds until painted, whole-process wall and CPU seconds, peak resident kilobytes.
 run_editor() {
-  measure "$editor_bench" "$photo" "$work/editor.jpg" "$level" 2>>"$work/editor.log"
+  "$python" -c '
+import re, resource, subprocess, sys, time
+start = time.monotonic()
+run = subprocess.run(sys.argv[2:], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+seconds = time.monotonic() - start
+with open(sys.argv[1], "a") as log:
+    log.write(run.stderr)
+painted = re.search(r"painted at monotonic ([0-9.]+)", run.stderr)
+if run.returncode != 0 or painted is None:
+    sys.exit(f"editor_open_vs_djpeg_cjpeg: the editor run failed:\n{run.stderr}")
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(f"{float(painted.group(1)) - start:.3f} {seconds:.3f} {usage.ru_utime + usage.ru_stime:.3f} {usage.ru_maxrss}")
+' "$work/editor.log" "$editor_bench" "$photo" "$work/editor.jpg" "$level"
 }
-run_editor > /dev/null  # the tables and sampling for the loop
+editor_cold=$(run_editor)  # also gives the tables and sampling for the loop
 read -r sampling qslots <<< "$("$python" "$here/jpeg_tables.py" "$work/editor.jpg" "$work/qtables.txt")"
 run_loop() {
   measure bash -ec 'djpeg "$1" | cjpeg -qtables "$2" -qslots "$3" -sample "$4" -optimize -outfile "$5"' \
@@ -60,16 +75,16 @@ for ((round = 0; round < rounds; round++)); do
 done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-warm_median() { local c=$1; shift; printf '%s\n' "${@:2}" | awk -v c="$c" '{ print $c }' | median; }
-read -r ew ec _ <<< "${editor_runs[0]}"
+column_median() { local c=$1; shift; printf '%s\n' "$@" | awk -v c="$c" '{ print $c }' | median; }
+read -r ep ew ec _ <<< "$editor_cold"
 read -r lw lc _ <<< "${loop_runs[0]}"
-mw=$(warm_median 1 "${editor_runs[@]}"); mc=$(warm_median 2 "${editor_runs[@]}")
-kw=$(warm_median 1 "${loop_runs[@]}"); kc=$(warm_median 2 "${loop_runs[@]}")
+mp=$(column_median 1 "${editor_runs[@]}"); mw=$(column_median 2 "${editor_runs[@]}"); mc=$(column_median 3 "${editor_runs[@]}")
+kw=$(column_median 1 "${loop_runs[@]:1}"); kc=$(column_median 2 "${loop_runs[@]:1}")
 
 echo "editor_open_vs_djpeg_cjpeg: $(basename "$photo") $(wc -c < "$photo") bytes, level $level, sampling $sampling, $rounds rounds"
-awk -v ew="$ew" -v ec="$ec" -v lw="$lw" -v lc="$lc" -v mw="$mw" -v mc="$mc" -v kw="$kw" -v kc="$kc" \
+awk -v ep="$ep" -v ew="$ew" -v ec="$ec" -v lw="$lw" -v lc="$lc" -v mp="$mp" -v mw="$mw" -v mc="$mc" -v kw="$kw" -v kc="$kc" \
     -v se="$(wc -c < "$work/editor.jpg")" -v sl="$(wc -c < "$work/loop.jpg")" 'BEGIN {
-  printf "  cold (first run):  editor wall %.3f s, CPU %.3f s;  loop wall %.3f s, CPU %.3f s;  ratios wall %.2f (goal <= 1.3), CPU %.2f\n", ew, ec, lw, lc, ew / lw, ec / lc
-  printf "  warm (median of the rest):  editor wall %.3f s, CPU %.3f s;  loop wall %.3f s, CPU %.3f s;  ratios wall %.2f (goal <= 1.3), CPU %.2f\n", mw, mc, kw, kc, mw / kw, mc / kc
+  printf "  cold (first run):  editor painted after %.3f s (whole process %.3f s, CPU %.3f s);  loop wall %.3f s, CPU %.3f s;  ratios painted %.2f (goal <= 1.3), whole process %.2f, CPU %.2f\n", ep, ew, ec, lw, lc, ep / lw, ew / lw, ec / lc
+  printf "  warm (median of the rest):  editor painted after %.3f s (whole process %.3f s, CPU %.3f s);  loop wall %.3f s, CPU %.3f s;  ratios painted %.2f (goal <= 1.3), whole process %.2f, CPU %.2f\n", mp, mw, mc, kw, kc, mp / kw, mw / kw, mc / kc
   printf "  output bytes: editor %d, loop %d\n", se, sl
 }'
