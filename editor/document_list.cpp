@@ -57,6 +57,17 @@ std::vector<std::string> ResolveDocumentList(std::span<const std::string> entrie
     return files;
 }
 
+std::optional<std::string> FirstPlainFile(std::span<const std::string> entries)
+{
+    for (const std::string& entry : entries) {
+        if (StartsWith(entry, "http:") || StartsWith(entry, "file:"))
+            return std::nullopt;
+        if (IsExistingFile(entry))
+            return entry;
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> OwnArgumentsDocumentList(std::span<const std::string> arguments)
 {
     std::vector<std::string> entries;

@@ -2,6 +2,7 @@
 // main window queues for opening.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ inline constexpr std::string_view kNotCachedWarning =
 // A "file:" entry with a malformed escape ends the list there: neither it nor the entries after
 // it are kept, the files before it are.
 std::vector<std::string> ResolveDocumentList(std::span<const std::string> entries, TMessageBoxes& messageBoxes);
+
+// The file ResolveDocumentList puts first, when the entries before it are plain names (of
+// files or of nothing); nothing when an address comes first. Shows no message.
+std::optional<std::string> FirstPlainFile(std::span<const std::string> entries);
 
 // The program's own arguments (from index 1) as the document list takes them: addresses are
 // kept, every other argument becomes the existing file's name as stored on disk, or empty when

@@ -14,17 +14,14 @@
 #include "common/atomic_file.h"
 #include "common/info_cbox.h"
 #include "common/path_names.h"
+#include "editor/image_source.h"
 #include "editor/image_status_bar.h"
 #include "editor/image_views.h"
 #include "editor/size_figures.h"
+#include "editor/source_read_ahead.h"
 #include "engine/apply_modification.h"
 #include "engine/compression_modes.h"
 #include "engine/jpeg_engine.h"
-#include "imaging/file_bytes.h"
-#include "imaging/formats/jpeg_reader.h"
-#include "imaging/formats/reader_registry.h"
-#include "imaging/picture_limits.h"
-#include "imaging/picture_loader.h"
 #include "imaging/pixel_helpers.h"
 
 namespace lumbrisk {
@@ -39,7 +36,6 @@ constexpr char kOverwriteQuestion[] =
     "The source image is about to be replaced by the processed image. The size, quality, or other values of the "
     "original image may be lost. Would you like to overwrite the source image?";
 constexpr std::string_view kConfirmOverwriteValueName = "ConfirmOverwrite";
-constexpr uint8_t kJpegFormatIndex = 2;
 constexpr int kQuestionIcon = 2;
 constexpr int kYesNoButtons = 4;
 // A size target the window starts with when the document holds none, in kilobytes.
@@ -97,11 +93,11 @@ TImageForm::~TImageForm()
     Views_->SetResultPicture(nullptr);
 }
 
-bool TImageForm::Load()
+bool TImageForm::Load(TSourceReadAhead* readAhead)
 {
     Loading_ = true;
     try {
-        LoadFile();
+        LoadFile(readAhead);
         if (Working_.Empty())
             throw EPictureRead("empty picture");
     } catch (const std::exception&) {
@@ -160,45 +156,28 @@ bool TImageForm::LoadDuplicate(const TImageForm& other)
     return true;
 }
 
-void TImageForm::LoadFile()
+void TImageForm::LoadFile(TSourceReadAhead* readAhead)
 {
-    const uint64_t memoryLimit = static_cast<uint64_t>(Services_.Preferences.WorkingMemoryLimit);
-    TFileBytes file = TFileBytes::Read(FileName_, memoryLimit);
-    if (!IsJpegStream(file.Bytes())) {
-        TPicture picture;
-        LoadPicture(picture, file, FileName_, SourceInfo_);
-        CheckPictureWorkingMemory(picture.Bitmap.Width(), picture.Bitmap.Height(), memoryLimit);
-        Working_ = To24Bit(std::move(picture.Bitmap));
-        return;
+    const TImageSourceOptions options = ImageSourceOptions(Services_.Preferences);
+    std::optional<TImageSource> source;
+    if (readAhead != nullptr)
+        source = readAhead->Take(FileName_, options);
+    if (!source) {
+        Busy_ = true;
+        Phase_ = TImagePhase::Decompressing;
+        source = ReadImageSource(FileName_, options, this);
+        Busy_ = false;
+        Progress_ = 0;
     }
-    // A JPEG source stays a document of its own: its stream, tables and metadata serve the
-    // Original and Lossless modes, and the picture shown is decoded from it in one pass.
-    auto source = std::make_unique<TJPEGImage>();
-    source->Params.DoAutoRotate = Services_.Preferences.AutoRotate;
-    source->LoadFromBytes(std::vector<uint8_t>(file.Bytes().begin(), file.Bytes().end()));
-    file = TFileBytes();
-    CheckPictureWorkingMemory(source->Width(), source->Height(), memoryLimit);
-    Busy_ = true;
-    Phase_ = TImagePhase::Decompressing;
-    source->ProgressObserver = this;
-    source->GetBitmap();
-    source->ProgressObserver = nullptr;
-    Busy_ = false;
-    Progress_ = 0;
-
-    TPicture picture{std::move(source->DecodedPicture()), FindReaderByFormatIndex(kJpegFormatIndex),
-                     source->IsGreyscale() ? 8 : 24};
-    SourceInfo_ = TPictureInfo{};
-    SourceInfo_.SetFileName(FileName_);
-    ReadFileFacts(SourceInfo_);
-    FillPictureInfo(picture, SourceInfo_);
-    Working_ = To24Bit(std::move(picture.Bitmap));
-
+    Working_ = std::move(source->Picture);
+    SourceInfo_ = std::move(source->Info);
+    if (source->Document == nullptr)
+        return;
     const uint32_t keepMask = Document_.Params.KeepJPEGDataMask;
-    Document_.SourceDocument = source.get();
-    Document_.CopySourceProperties(*source, true);
+    Document_.SourceDocument = source->Document.get();
+    Document_.CopySourceProperties(*source->Document, true);
     Document_.Params.KeepJPEGDataMask = keepMask;
-    SourceDocument_ = std::move(source);
+    SourceDocument_ = std::move(source->Document);
 }
 
 void TImageForm::TakeSourcePicture()

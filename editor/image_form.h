@@ -31,6 +31,7 @@ namespace lumbrisk {
 class TImageStatusBar;
 class TImageViews;
 class TJPEGEngine;
+class TSourceReadAhead;
 
 enum class TImageEvent : int { Activated = 0, Changed = 1, Progress = 2, Closing = 3 };
 enum class TImagePhase : int { Compressing = 0, Decompressing = 1, Resampling = 2 };
@@ -60,8 +61,9 @@ public:
     // markers, metadata, tables and stream kept as the source), any other picture through the
     // picture loader. On failure shows "Cannot load an image from  NAME" and returns false; the
     // caller closes the window. Call once the window is shown, so the initial scale sees the
-    // views' size.
-    bool Load();
+    // views' size. A read of this file started ahead in `readAhead` is taken (waited for)
+    // instead of reading again.
+    bool Load(TSourceReadAhead* readAhead = nullptr);
     // Takes over another window's source: its picture, source stream, information, resolution
     // and whole profile, then its zoom. The other window must be idle. On failure shows the
     // resources message and returns false.
@@ -121,7 +123,7 @@ protected:
 
 private:
     void OnDocumentProgress(TJPEGImage& document, TProgressStage stage, int percent) override;
-    void LoadFile();
+    void LoadFile(TSourceReadAhead* readAhead);
     void TakeSourcePicture();
     void SetTargetValue();
     void OnEngineProgress(int stage, int percent);

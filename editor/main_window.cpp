@@ -22,6 +22,7 @@
 
 #include "editor/command_icons.h"
 #include "editor/document_list.h"
+#include "editor/image_source.h"
 #include "editor/hand_over_channel.h"
 #include "editor/hand_over_text.h"
 #include "editor/main_status_bar.h"
@@ -77,6 +78,10 @@ TMainForm::TMainForm(TSettingsStore& store, TMessageBoxes& messageBoxes, std::ve
     setObjectName("MainForm");
     resize(1024, 720);
     LoadPreferences(Store_, Prefs_, BatchOptions_);
+    // The first picture named on the command line is read while the window is being built; it
+    // opens at the first idle moment.
+    if (const std::optional<std::string> first = FirstPlainFile(OwnArgumentsDocumentList(Arguments_)))
+        ReadAhead_.Start(*first, ImageSourceOptions(Prefs_));
 
     MdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -433,7 +438,10 @@ void TMainForm::OpenNextQueuedFile()
     std::string file = std::move(QueuedFiles_.front());
     QueuedFiles_.pop_front();
     TImageForm* window = AddImageWindow(std::move(file));
-    if (!window->Load()) {
+    const bool loaded = window->Load(&ReadAhead_);
+    if (!QueuedFiles_.empty())
+        ReadAhead_.Start(QueuedFiles_.front(), ImageSourceOptions(Prefs_));
+    if (!loaded) {
         window->close();
         return;
     }

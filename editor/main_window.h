@@ -21,6 +21,7 @@
 #include "editor/command_table.h"
 #include "editor/qt_main_thread_calls.h"
 #include "editor/recent_folders.h"
+#include "editor/source_read_ahead.h"
 
 class QAction;
 class QMdiArea;
@@ -166,6 +167,8 @@ private:
     std::map<TToolbar, QToolBar*> Toolbars_;
 
     std::deque<std::string> QueuedFiles_;
+    // The queued file about to open, read on a helper thread meanwhile.
+    TSourceReadAhead ReadAhead_;
     bool FirstIdle_ = true;
     bool ClipboardHasBitmap_ = false;
     int InterfaceMode_ = 0;

@@ -142,6 +142,7 @@ class TImageFormTest : public QObject {
 private slots:
     void BothViewsShowThePictureInStep_data();
     void BothViewsShowThePictureInStep();
+    void ArgumentsReadAheadOpenAndAFailedOneIsNamed();
     void ChangedLevelIsProcessedAndStopLeavesItNotApplied();
     void SavingAsksBeforeReplacingTheSourceOnce();
     void OtherSourcesSaveAsJPEGBesideThem();
@@ -202,6 +203,30 @@ void TImageFormTest::BothViewsShowThePictureInStep()
     QCOMPARE(source.ScrollPosition(), QPoint(10, 20));
     QCOMPARE(result.ScrollPosition(), QPoint(10, 20));
     QVERIFY(boxes.Shown().empty());
+}
+
+void TImageFormTest::ArgumentsReadAheadOpenAndAFailedOneIsNamed()
+{
+    // The first argument is read while the main window is built, each next one while the one
+    // before it opens: a picture read ahead opens as any other, a file that is no picture is
+    // named and opens no window, and the files after it still open.
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch);
+    const std::string notAPicture = scratch.Path() + "/notes.jpg";
+    std::ofstream(notAPicture) << "just some words";
+    const std::string jpeg = CopySample(scratch, "harbour.jpg");
+    const std::string png = CopySample(scratch, "meadow.png");
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk", jpeg, notAPicture, png});
+    QTRY_VERIFY_WITH_TIMEOUT(form.QueuedFiles().empty() && form.OpenedFileNames().size() == 2, kProcessWait);
+    QCOMPARE(form.OpenedFileNames(), (std::vector<std::string>{jpeg, png}));
+    QCOMPARE(boxes.Shown().size(), std::size_t(1));
+    QCOMPARE(boxes.Shown().front().Text, "Cannot load an image from  " + notAPicture);
+    for (TImageForm* window : form.ImageForms()) {
+        QCOMPARE(window->WorkingPicture().Width(), 240);
+        QCOMPARE(window->HasJPEGSource(), window->FileName() == jpeg);
+    }
 }
 
 void TImageFormTest::ChangedLevelIsProcessedAndStopLeavesItNotApplied()
