@@ -104,27 +104,30 @@ uint32_t Rgb32(int blue, int green, int red)
 
 }  // namespace
 
-void TDisplayPicture::Assign(const TBitmap* bitmap)
+void TDisplayPicture::Assign(const TBitmap* bitmap, int halvings, QSize size)
 {
     Halved_.clear();
     const bool usable = bitmap != nullptr && !bitmap->Empty() &&
                         bitmap->PixelFormat() == TPixelFormat::pf24bit;
     Bitmap_ = usable ? bitmap : nullptr;
-}
-
-QSize TDisplayPicture::Size() const
-{
-    return Bitmap_ == nullptr ? QSize() : QSize(Bitmap_->Width(), Bitmap_->Height());
+    Base_ = usable ? std::clamp(halvings, 0, kMaximumHalvings) : 0;
+    if (!usable)
+        Size_ = QSize();
+    else if (Base_ == 0 || size.isEmpty())
+        Size_ = QSize(bitmap->Width() << Base_, bitmap->Height() << Base_);
+    else
+        Size_ = size;
 }
 
 TDisplayPicture::TLevel TDisplayPicture::Level(int level) const
 {
-    while (static_cast<int>(Halved_.size()) < level) {
-        const TLevel previous = Level(static_cast<int>(Halved_.size()));
+    // Levels finer than the bitmap do not exist: the caller asks for Base_ or coarser.
+    while (Base_ + static_cast<int>(Halved_.size()) < level) {
+        const TLevel previous = Level(Base_ + static_cast<int>(Halved_.size()));
         Halved_.push_back(HalveLevel(previous.Width, previous.Height,
                                      [&previous](int y) { return previous.Row(y); }));
     }
-    const TBitmap& bitmap = level == 0 ? *Bitmap_ : Halved_[static_cast<size_t>(level - 1)];
+    const TBitmap& bitmap = level == Base_ ? *Bitmap_ : Halved_[static_cast<size_t>(level - Base_ - 1)];
     return {bitmap.Width(), bitmap.Height(), bitmap.ScanLine(0), bitmap.RowStep()};
 }
 
@@ -134,19 +137,20 @@ void TDisplayPicture::Draw(QPainter& painter, QSize controlSize, const QRect& ar
     const QRect visible = area & QRect(QPoint(0, 0), controlSize);
     if (Empty() || visible.isEmpty())
         return;
-    const double scale = std::min(static_cast<double>(controlSize.width()) / Bitmap_->Width(),
-                                  static_cast<double>(controlSize.height()) / Bitmap_->Height());
+    const double scale = std::min(static_cast<double>(controlSize.width()) / Size_.width(),
+                                  static_cast<double>(controlSize.height()) / Size_.height());
     const bool reducing = scale < 1.0;
     // The smallest copy still at least as large as the control: each halving doubles the
     // scale, so the bilinear taps never skip a level pixel.
-    int levelIndex = 0;
+    int levelIndex = Base_;
     while (reducing && levelIndex < kMaximumHalvings && scale * (2 << levelIndex) <= 1.0 &&
            Level(levelIndex).Width > 1 && Level(levelIndex).Height > 1)
         ++levelIndex;
     const TLevel level = Level(levelIndex);
-    // A copy exactly the control's size (50 %, 25 % ...) needs no blending.
-    const bool smooth = reducing && (level.Width != controlSize.width() ||
-                                     level.Height != controlSize.height());
+    // A copy exactly the control's size (50 %, 25 % ...) needs no blending. A picture held
+    // coarser than the control is blended up rather than shown in blocks.
+    const bool smooth = (reducing || levelIndex > 0) &&
+                        (level.Width != controlSize.width() || level.Height != controlSize.height());
 
     const int width = visible.width();
     const int height = visible.height();

@@ -25,11 +25,17 @@ namespace lumbrisk {
 class TDisplayPicture {
 public:
     // Borrows `bitmap` (24-bit, either row order; other formats and nullptr show nothing) and
-    // drops the halved copies, so it also serves after the bitmap's pixels changed.
-    void Assign(const TBitmap* bitmap);
+    // drops the halved copies, so it also serves after the bitmap's pixels changed. A bitmap
+    // that holds the picture already reduced `halvings` times (each halving rounding up, as the
+    // JPEG decoder's scaled output does) stands for a picture of `size`: it serves every zoom
+    // at or below its own scale as the full picture would, and above it is blended up.
+    void Assign(const TBitmap* bitmap, int halvings = 0, QSize size = QSize());
     const TBitmap* Bitmap() const { return Bitmap_; }
     bool Empty() const { return Bitmap_ == nullptr; }
-    QSize Size() const;
+    // The size of the picture it stands for.
+    QSize Size() const { return Size_; }
+    // How many times the bitmap is reduced from that picture.
+    int Halvings() const { return Base_; }
 
     // Paints the part of the picture, stretched to a control of `controlSize` whose top-left
     // corner is at the painter's origin, that falls inside `area` (control coordinates).
@@ -37,7 +43,7 @@ public:
     void Draw(QPainter& painter, QSize controlSize, const QRect& area, QImage& frame) const;
 
 private:
-    // One picture level: the bitmap itself or a halved copy; rows in picture order.
+    // One picture level: the bitmap itself or a halved copy of it; rows in picture order.
     struct TLevel {
         int Width = 0;
         int Height = 0;
@@ -48,6 +54,9 @@ private:
     TLevel Level(int level) const;
 
     const TBitmap* Bitmap_ = nullptr;
+    int Base_ = 0;  // the level the bitmap is
+    QSize Size_;
+    // The levels Base_ + 1, Base_ + 2 ... built so far.
     mutable std::vector<TBitmap> Halved_;
 };
 

@@ -53,9 +53,9 @@ void TImageViews::SetSourcePicture(const TBitmap* picture)
         Result_->RefreshPicture();
 }
 
-void TImageViews::SetResultPicture(const TBitmap* picture)
+void TImageViews::SetResultPicture(const TBitmap* picture, int halvings, QSize size)
 {
-    ResultPicture_->Assign(picture);
+    ResultPicture_->Assign(picture, halvings, size);
     Result_->RefreshPicture();
 }
 

@@ -31,7 +31,9 @@ public:
     // 24-bit, either row order. Call again after the bitmap's pixels changed (same pointer) to
     // repaint. A new source size resizes the controls at the current zoom.
     void SetSourcePicture(const TBitmap* picture);
-    void SetResultPicture(const TBitmap* picture);
+    // A result bitmap may hold the picture reduced `halvings` times from `size` (a JPEG decoded
+    // at a scale): zooms up to its scale show it as the full picture would.
+    void SetResultPicture(const TBitmap* picture, int halvings = 0, QSize size = QSize());
     // The result control gets the source's size while shown (a result exists, or the window is
     // in the Correction mode), else 0 x 0.
     void SetResultShown(bool shown);

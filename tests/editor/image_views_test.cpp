@@ -507,6 +507,52 @@ private slots:
         QCOMPARE(onScreen.convertToFormat(QImage::Format_RGB32), fresh.convertToFormat(QImage::Format_RGB32));
     }
 
+    // A result decoded at a quarter of its size paints, at 25 % and below, exactly what the
+    // full picture paints there (blocks of 4 x 4 make the two halvings exact); at larger zooms
+    // it is blended up over the whole control.
+    void AReducedResultStandsForTheFullPicture_data()
+    {
+        QTest::addColumn<bool>("bottomUp");
+        QTest::newRow("top-down") << false;
+        QTest::newRow("bottom-up") << true;
+    }
+    void AReducedResultStandsForTheFullPicture()
+    {
+        QFETCH(bool, bottomUp);
+        const TRowOrder order = bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown;
+        const TBitmap picture = MakePicture(150, 120, order, 4);
+        const TBitmap quarter = MakePicture(38, 30, order);
+        TImageViews views;
+        views.resize(420, 200);
+        views.SetSourcePicture(&picture);
+        views.SetResultPicture(&quarter, 2, QSize(150, 120));
+        views.SetResultShown(true);
+        views.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        for (const int zoom : {25, 12}) {
+            views.SetZoom(zoom);
+            const QSize control = views.SourceView()->ControlSize();
+            QCOMPARE(views.ResultView()->ControlSize(), control);
+            QCOMPARE(Screen(views.ResultView()).copy(QRect(QPoint(0, 0), control)),
+                     Screen(views.SourceView()).copy(QRect(QPoint(0, 0), control)));
+        }
+
+        const QRgb colour = qRgb(200, 120, 40);
+        const TBitmap filled = MakeFilled(38, 30, colour);
+        views.SetResultPicture(&filled, 2, QSize(150, 120));
+        for (const int zoom : {50, 100, 300}) {
+            views.SetZoom(zoom);
+            const QImage screen = Screen(views.ResultView());
+            const int width = std::min(screen.width(), views.ResultView()->ControlSize().width());
+            const int height = std::min(screen.height(), views.ResultView()->ControlSize().height());
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (screen.pixel(x, y) != colour)
+                        QFAIL(qPrintable(QString("zoom %1, view pixel %2,%3: %4")
+                                             .arg(zoom).arg(x).arg(y).arg(screen.pixel(x, y), 8, 16)));
+        }
+    }
+
     // Every visible pixel of both views shows the picture pixel it stands for.
     void PaintsThePictureAtTheZoom_data()
     {
