@@ -1,6 +1,7 @@
 #include "editor/image_form.h"
 
 #include <algorithm>
+#include <bit>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include "common/path_names.h"
 #include "editor/image_source.h"
 #include "editor/image_status_bar.h"
+#include "editor/image_zoom.h"
 #include "editor/image_views.h"
 #include "editor/size_figures.h"
 #include "editor/source_read_ahead.h"
@@ -43,6 +45,16 @@ constexpr int32_t kDefaultTargetKilobytes = 100;
 // The delay before processing in the Correction mode, in milliseconds.
 constexpr int kCorrectionDelay = 50;
 constexpr int kBusyPollMilliseconds = 10;
+
+TDecodeScale DecodeScaleOfHalvings(int halvings)
+{
+    return static_cast<TDecodeScale>(1 << halvings);
+}
+
+int HalvingsOfDecodeScale(TDecodeScale scale)
+{
+    return std::countr_zero(static_cast<unsigned>(scale));
+}
 
 QString FromUtf8(const std::string& text)
 {
@@ -73,6 +85,7 @@ TImageForm::TImageForm(const TImageFormServices& services, std::string fileName,
     connect(Views_, &TImageViews::ZoomChanged, this, [this] {
         UpdateCaption();
         RaiseEvent(TImageEvent::Activated);
+        RefineResult();
     });
     UpdateCaption();
     UpdateStatusPanels();
@@ -285,21 +298,46 @@ void TImageForm::StartProcessing()
             FillBitmapView(Working_, source);
             bitmaps = {source, &Modified_};
         }
+        if (job == kCompressJob)
+            Document_.DecoderOptions.Scale = DecodeScaleOfHalvings(ResultDecodeHalvings(Views_->Zoom()));
         Phase_ = TImagePhase::Compressing;
-        Progress_ = 0;
-        Engine_ = std::make_unique<TJPEGEngine>(
-            Document_, job, nullptr,
-            [this](TJPEGEngine&, TEngineStage stage, int32_t percent) {
-                OnEngineProgress(static_cast<int>(stage), percent);
-            },
-            Services_.MainThread, bitmaps);
-        Engine_->SetTerminationEvent([this](TJPEGEngine&) { OnEngineFinished(); });
-        Engine_->SetPriority(ThreadPriorityOfSetting(Services_.Preferences.ComprPriority));
-        Engine_->Resume();
+        StartEngine(job, bitmaps);
     } catch (const std::exception&) {
         Engine_.reset();
         Busy_ = false;
         Services_.MessageBoxes.ShowWarning(kNoResources);
+    }
+}
+
+void TImageForm::StartEngine(int32_t job, TModificationBitmaps bitmaps)
+{
+    Progress_ = 0;
+    Engine_ = std::make_unique<TJPEGEngine>(
+        Document_, job, nullptr,
+        [this](TJPEGEngine&, TEngineStage stage, int32_t percent) {
+            OnEngineProgress(static_cast<int>(stage), percent);
+        },
+        Services_.MainThread, bitmaps);
+    Engine_->SetTerminationEvent([this](TJPEGEngine&) { OnEngineFinished(); });
+    Engine_->SetPriority(ThreadPriorityOfSetting(Services_.Preferences.ComprPriority));
+    Engine_->Resume();
+}
+
+void TImageForm::RefineResult()
+{
+    const int halvings = ResultDecodeHalvings(Views_->Zoom());
+    if (Busy_ || Closing_ || Loading_ || InterfaceMode_ != 0 || ResultSize_ <= 0 || ResultDisplay_.Empty() ||
+        ResultHalvings_ <= halvings)
+        return;
+    Busy_ = true;
+    Document_.DecoderOptions.Scale = DecodeScaleOfHalvings(halvings);
+    Phase_ = TImagePhase::Decompressing;
+    try {
+        StartEngine(kDecodeJob, {});
+    } catch (const std::exception&) {
+        // The result stays shown as it is, blended up.
+        Engine_.reset();
+        Busy_ = false;
     }
 }
 
@@ -374,6 +412,10 @@ void TImageForm::OnEngineFinished()
     const bool aborted = Engine_->Aborted();
     const int32_t job = Engine_->Job();
     Engine_.reset();
+    if (job == kDecodeJob) {
+        OnResultDecoded();
+        return;
+    }
     if (!aborted)
         ChangeCount_ = std::max(0, ChangeCount_ - 1);
     ForceProcess_ = false;
@@ -404,9 +446,7 @@ void TImageForm::OnEngineFinished()
     const bool valid = Document_.HasData() && Document_.RunError.empty();
     if (valid) {
         ResultSize_ = static_cast<int64_t>(Document_.Data()->Bytes.size());
-        if (!Document_.DecodedPicture().Empty())
-            ResultDisplay_ = To24Bit(std::move(Document_.DecodedPicture()));
-        Document_.DecodedPicture() = TBitmap();
+        TakeDecodedResult();
         Saved_ = false;
     } else {
         ResultSize_ = 0;
@@ -416,6 +456,30 @@ void TImageForm::OnEngineFinished()
     RaiseEvent(TImageEvent::Changed);
     if (!valid && !aborted)
         Services_.MessageBoxes.ShowWarning(kNoResources);
+    RefineResult();
+}
+
+void TImageForm::OnResultDecoded()
+{
+    Busy_ = false;
+    Progress_ = 0;
+    if (SourceDocument_ != nullptr)
+        Document_.SourceTables = SourceDocument_->SourceTables;
+    TakeDecodedResult();
+    ShowResult();
+    RaiseEvent(TImageEvent::Changed);
+    // The zoom may have grown further meanwhile.
+    RefineResult();
+}
+
+void TImageForm::TakeDecodedResult()
+{
+    if (!Document_.DecodedPicture().Empty()) {
+        ResultDisplay_ = To24Bit(std::move(Document_.DecodedPicture()));
+        ResultHalvings_ = HalvingsOfDecodeScale(Document_.DecoderOptions.Scale);
+        ResultFullSize_ = QSize(Document_.Data()->Width, Document_.Data()->Height);
+    }
+    Document_.DecodedPicture() = TBitmap();
 }
 
 void TImageForm::ShowResult()
@@ -425,7 +489,10 @@ void TImageForm::ShowResult()
         shown = &Working_;
     else if (ResultSize_ > 0 && !ResultDisplay_.Empty())
         shown = &ResultDisplay_;
-    Views_->SetResultPicture(shown);
+    if (shown == &ResultDisplay_)
+        Views_->SetResultPicture(shown, ResultHalvings_, ResultFullSize_);
+    else
+        Views_->SetResultPicture(shown);
     Views_->SetResultShown(shown != nullptr);
     Views_->SetZoom(Views_->Zoom());
     TakePanelFacts();

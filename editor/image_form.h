@@ -15,12 +15,14 @@
 #include <string>
 
 #include <QMdiSubWindow>
+#include <QSize>
 
 #include "batch/preferences.h"
 #include "common/main_thread_calls.h"
 #include "common/message_boxes.h"
 #include "common/settings_store.h"
 #include "engine/document_progress.h"
+#include "engine/jpeg_engine.h"
 #include "engine/jpeg_image.h"
 #include "imaging/bitmap.h"
 #include "imaging/picture_info.h"
@@ -30,7 +32,6 @@ namespace lumbrisk {
 
 class TImageStatusBar;
 class TImageViews;
-class TJPEGEngine;
 class TSourceReadAhead;
 
 enum class TImageEvent : int { Activated = 0, Changed = 1, Progress = 2, Closing = 3 };
@@ -73,6 +74,8 @@ public:
     const TJPEGImage& Document() const { return Document_; }
     const TPictureInfo& SourceInfo() const { return SourceInfo_; }
     const TBitmap& WorkingPicture() const { return Working_; }
+    // The result as decoded for the views, possibly reduced (see RefineResult).
+    const TBitmap& ResultPicture() const { return ResultDisplay_; }
     bool HasJPEGSource() const { return SourceDocument_ != nullptr; }
     const std::string& FileName() const { return FileName_; }
     TImageViews& Views() const { return *Views_; }
@@ -126,8 +129,14 @@ private:
     void LoadFile(TSourceReadAhead* readAhead);
     void TakeSourcePicture();
     void SetTargetValue();
+    void StartEngine(int32_t job, TModificationBitmaps bitmaps);
     void OnEngineProgress(int stage, int percent);
     void OnEngineFinished();
+    // The result is decoded at the scale the zoom needs (Scale in the document's decoder
+    // options); a zoom past that scale decodes it again, finer, on the worker.
+    void RefineResult();
+    void OnResultDecoded();
+    void TakeDecodedResult();
     // Starts the resampling worker for the resize entry at `index` when the picture's size must
     // change; false when it need not (the entry is then applied as it is).
     bool StartResampling(int32_t index);
@@ -149,6 +158,8 @@ private:
     TBitmap Working_;        // the source picture, 24-bit, which the document compresses
     TBitmap Modified_;       // what a correction job writes, while the views still show Working_
     TBitmap ResultDisplay_;  // the decoded result, 24-bit, taken from the document after each run
+    int ResultHalvings_ = 0; // ResultDisplay_ holds the result reduced this many times
+    QSize ResultFullSize_;
     TPictureInfo SourceInfo_;
     std::unique_ptr<TJPEGEngine> Engine_;
     std::unique_ptr<TResampleEngine> Resampler_;

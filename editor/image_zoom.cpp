@@ -76,6 +76,15 @@ int ControlLength(int zoom, int pictureSize)
     return Round(static_cast<long double>(zoom) * pictureSize / 100);
 }
 
+int ResultDecodeHalvings(int zoom)
+{
+    // The decoder's smallest scale is 1/8.
+    int halvings = 0;
+    while (halvings < 3 && zoom * (2 << halvings) <= 100)
+        ++halvings;
+    return halvings;
+}
+
 double CentreFraction(int controlSize, int clientSize, int scrollPosition)
 {
     if (controlSize <= 0)

@@ -36,6 +36,11 @@ int FitZoom(int clientWidth, int clientHeight, int pictureWidth, int pictureHeig
 // The size of a control showing `pictureSize` source pixels at `zoom`.
 int ControlLength(int zoom, int pictureSize);
 
+// How many times (0..3) the result may be halved when it is decoded for a view at `zoom`: a
+// picture held at 1/2, 1/4 or 1/8 of its size still shows every pixel of the zooms at or below
+// that scale, which the views would otherwise take from halved copies of the full picture.
+int ResultDecodeHalvings(int zoom);
+
 // The point of the picture at the centre of a view along one axis, as a fraction of the
 // control: (min(control, client) / 2 + scroll) / control; 0.5 for a control without size.
 double CentreFraction(int controlSize, int clientSize, int scrollPosition);

@@ -37,7 +37,7 @@ void TJPEGEngine::Execute()
 {
     SetCurrentThreadPriority(Priority_);
     try {
-        if (Job_ < 0) {
+        if (Job_ == kCompressJob) {
             Stage_ = TEngineStage::Compressing;
             const TCancellationFlag* const previous = Document_.Cancellation;
             Document_.Cancellation = &CompressCancellation_;
@@ -51,6 +51,9 @@ void TJPEGEngine::Execute()
             Document_.Cancellation = previous;
             // A stop that came after the last progress point leaves a complete result: the
             // window shows it, so it is decoded like any other.
+            Stage_ = TEngineStage::Decoding;
+            Document_.GetBitmap();
+        } else if (Job_ == kDecodeJob) {
             Stage_ = TEngineStage::Decoding;
             Document_.GetBitmap();
         } else {

@@ -1,6 +1,7 @@
 // The compression worker of an image window: one job on one document on a thread of its own,
 // either compressing (with the target search when a target is held) and then decoding the
-// result for display, or carrying out one modification of the document's list.
+// result for display, decoding the result again, or carrying out one modification of the
+// document's list. Decoding follows the document's decoder options (its scale).
 //
 // Progress goes to the window on the main thread through synchronous calls; the worker waits for
 // each. A termination request cancels a running compression at the codec's next progress point;
@@ -28,6 +29,8 @@ enum class TEngineStage : int32_t { Compressing = 0, Decoding = 1, Modifying = 6
 
 // The job that compresses; 0 and above name an item of the document's modification list.
 constexpr int32_t kCompressJob = -1;
+// The job that only decodes the document's result again for display (at another scale).
+constexpr int32_t kDecodeJob = -2;
 
 // Bitmaps of a modification job: it reads `Source` and replaces `Working` (both the window's,
 // and they may be one bitmap).

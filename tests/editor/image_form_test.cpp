@@ -143,6 +143,7 @@ private slots:
     void BothViewsShowThePictureInStep_data();
     void BothViewsShowThePictureInStep();
     void ArgumentsReadAheadOpenAndAFailedOneIsNamed();
+    void AReducedViewGetsTheResultReducedUntilAZoomInNeedsMore();
     void ChangedLevelIsProcessedAndStopLeavesItNotApplied();
     void SavingAsksBeforeReplacingTheSourceOnce();
     void OtherSourcesSaveAsJPEGBesideThem();
@@ -227,6 +228,62 @@ void TImageFormTest::ArgumentsReadAheadOpenAndAFailedOneIsNamed()
         QCOMPARE(window->WorkingPicture().Width(), 240);
         QCOMPARE(window->HasJPEGSource(), window->FileName() == jpeg);
     }
+}
+
+void TImageFormTest::AReducedViewGetsTheResultReducedUntilAZoomInNeedsMore()
+{
+    // Shown at 20 %, the result is decoded at a quarter of its size (sizes round up). Zooming in
+    // to 100 % decodes the same stream again in full on the worker, compressing nothing and
+    // changing nothing else in the window; the view then paints the full decode's pixels.
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch);
+    const std::string file = WriteBusyJPEG(scratch, "busy.jpg", 801, 603);
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    form.show();
+    TImageForm* window = OpenAndProcess(form, file);
+    QVERIFY(window != nullptr);
+    TImageViews& views = window->Views();
+    views.SetZoom(20);
+    window->MarkChanged(true);
+    window->SetForceProcess();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->HasChanges() && !window->Busy(), kProcessWait);
+    QCOMPARE(window->ResultPicture().Width(), 201);
+    QCOMPARE(window->ResultPicture().Height(), 151);
+    const std::vector<uint8_t> stream = window->Document().Data()->Bytes;
+    const bool saved = window->Saved();
+
+    views.SetZoom(100);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Busy() && window->ResultPicture().Width() == 801, kProcessWait);
+    QCOMPARE(window->ResultPicture().Height(), 603);
+    QVERIFY(window->Document().Data()->Bytes == stream);
+    QCOMPARE(window->ResultSize(), static_cast<int64_t>(stream.size()));
+    QVERIFY(!window->HasChanges());
+    QVERIFY(!window->NotApplied());
+    QCOMPARE(window->Saved(), saved);
+    TBitmap decoded;
+    DecodeJPEG(stream, TDecodeOptions{}, decoded);
+    const TBitmap& shown = window->ResultPicture();
+    for (int y = 0; y < decoded.Height(); ++y)
+        QVERIFY(std::equal(decoded.ScanLine(y), decoded.ScanLine(y) + 3 * decoded.Width(), shown.ScanLine(y)));
+    const QImage screen = views.ResultView()->viewport()->grab().toImage();
+    const QPoint scroll = views.ResultView()->ScrollPosition();
+    const int width = std::min(screen.width(), 801 - scroll.x());
+    const int height = std::min(screen.height(), 603 - scroll.y());
+    QVERIFY(width > 20 && height > 20);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = shown.ScanLine(y + scroll.y());
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* pixel = row + 3 * (x + scroll.x());
+            QCOMPARE(screen.pixel(x, y), qRgb(pixel[2], pixel[1], pixel[0]));
+        }
+    }
+
+    // Back at 20 % the full decode serves as it is.
+    views.SetZoom(20);
+    QVERIFY(!window->Busy());
+    QCOMPARE(window->ResultPicture().Width(), 801);
 }
 
 void TImageFormTest::ChangedLevelIsProcessedAndStopLeavesItNotApplied()

@@ -104,6 +104,27 @@ private slots:
             QCOMPARE(ZoomToSliderPosition(SliderPositionToZoom(position)), position);
     }
 
+    void ResultDecodeHalvings_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("halvings");
+        QTest::newRow("300") << 300 << 0;
+        QTest::newRow("100") << 100 << 0;
+        QTest::newRow("51") << 51 << 0;
+        QTest::newRow("50, exactly half") << 50 << 1;
+        QTest::newRow("26") << 26 << 1;
+        QTest::newRow("25") << 25 << 2;
+        QTest::newRow("13") << 13 << 2;
+        QTest::newRow("12") << 12 << 3;
+        QTest::newRow("10, the decoder's smallest scale at most") << 10 << 3;
+    }
+    void ResultDecodeHalvings()
+    {
+        QFETCH(int, zoom);
+        QFETCH(int, halvings);
+        QCOMPARE(lumbrisk::ResultDecodeHalvings(zoom), halvings);
+    }
+
     void AutomaticInitialZoom_data()
     {
         QTest::addColumn<QSize>("client");

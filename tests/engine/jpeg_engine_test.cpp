@@ -74,6 +74,32 @@ TEST(JPEGEngine, CompressesThenDecodesWithProgressOnTheServingThread)
     EXPECT_EQ(document.ProgressObserver, nullptr);  // the engine's handler left with it
 }
 
+TEST(JPEGEngine, DecodesAtTheDocumentsScaleAndADecodeJobDecodesAgain)
+{
+    // A window showing the result reduced has it decoded at that scale (sizes round up), and
+    // asks for the full picture later without compressing again.
+    TBitmap picture = MakePhoto(321, 239);
+    TJPEGImage document;
+    document.SetPictureToCompress(&picture);
+    document.DecoderOptions.Scale = TDecodeScale::Quarter;
+    TJobRun compress;
+    compress.Run(document, kCompressJob);
+    ASSERT_TRUE(document.HasData());
+    EXPECT_EQ(document.DecodedPicture().Width(), 81);
+    EXPECT_EQ(document.DecodedPicture().Height(), 60);
+    const std::vector<uint8_t> stream = document.Data()->Bytes;
+
+    document.DecodedPicture() = TBitmap();
+    document.DecoderOptions.Scale = TDecodeScale::Full;
+    TJobRun decode;
+    decode.Run(document, kDecodeJob);
+    EXPECT_TRUE(decode.CallsOnMainThread);
+    EXPECT_FALSE(decode.Saw(TEngineStage::Compressing));
+    EXPECT_EQ(document.DecodedPicture().Width(), 321);
+    EXPECT_EQ(document.DecodedPicture().Height(), 239);
+    EXPECT_EQ(document.Data()->Bytes, stream);
+}
+
 TEST(JPEGEngine, TerminationDuringATargetSearchAbortsAndKeepsTheEarlierData)
 {
     // The termination comes from a running report, and reports come at most every 120 ms, so
