@@ -1,4 +1,4 @@
-// The editor program, started by `lumbrisk` in editor mode in place of itself.
+// The editor program, started by `lumbrisk` in its place in editor mode.
 #include <string>
 #include <vector>
 

@@ -196,17 +196,31 @@ TEST(RunModeE2ETest, EveryModeEndsWithStatusZero)
     EXPECT_NE(second.Output.find("/cmdlineproc"), std::string::npos) << "only argument 1 selects the batch";
 }
 
-TEST(RunModeE2ETest, AProgramWithoutItsEditorBesideItSaysSoInEditorModeAndStillRunsBatches)
+TEST(RunModeE2ETest, AProgramWithoutItsModeProgramsBesideItSaysWhichIsMissing)
 {
     TScratchFolder folder;
     const std::string alone = folder.Folder() + "lumbrisk";
     std::filesystem::copy_file(LUMBRISK_PROGRAM, alone);
-    const testing::TProgramRun editor = RunProgram(folder, {}, alone);
-    EXPECT_EQ(editor.ExitStatus, 1);
-    EXPECT_NE(editor.Errors.find("Cannot start the editor program " + folder.Folder() + "lumbrisk-editor"),
-              std::string::npos)
-        << editor.Errors;
     const std::string log = folder.Folder() + "log.txt";
+    const struct {
+        std::vector<std::string> Arguments;
+        const char* Missing;
+    } cases[] = {
+        {{}, "lumbrisk-editor"},
+        {{"photo.jpg"}, "lumbrisk-editor"},
+        {{"/cmdlineproc", log}, "lumbrisk-batch"},
+    };
+    for (const auto& c : cases) {
+        const testing::TProgramRun run = RunProgram(folder, c.Arguments, alone);
+        EXPECT_EQ(run.ExitStatus, 1) << c.Missing;
+        EXPECT_NE(run.Errors.find("Cannot start the program " + folder.Folder() + c.Missing), std::string::npos)
+            << run.Errors;
+    }
+    EXPECT_FALSE(std::filesystem::exists(log));
+
+    // With the batch program beside it, batches run without the editor.
+    const std::filesystem::path batchProgram = std::filesystem::path(LUMBRISK_PROGRAM).parent_path() / "lumbrisk-batch";
+    std::filesystem::copy_file(batchProgram, folder.Folder() + "lumbrisk-batch");
     const testing::TProgramRun batch = RunProgram(folder, {"/cmdlineproc", log}, alone);
     EXPECT_EQ(batch.ExitStatus, 0);
     EXPECT_EQ(ReadWholeFile(log), "Not enough actual parameters\r\n");
