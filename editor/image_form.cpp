@@ -304,6 +304,7 @@ void TImageForm::StartProcessing()
         StartEngine(job, bitmaps);
     } catch (const std::exception&) {
         Engine_.reset();
+        Document_.DecoderOptions.Scale = TDecodeScale::Full;
         Busy_ = false;
         Services_.MessageBoxes.ShowWarning(kNoResources);
     }
@@ -337,6 +338,7 @@ void TImageForm::RefineResult()
     } catch (const std::exception&) {
         // The result stays shown as it is, blended up.
         Engine_.reset();
+        Document_.DecoderOptions.Scale = TDecodeScale::Full;
         Busy_ = false;
     }
 }
@@ -412,8 +414,11 @@ void TImageForm::OnEngineFinished()
     const bool aborted = Engine_->Aborted();
     const int32_t job = Engine_->Job();
     Engine_.reset();
+    // The scale served this run only: anyone else decoding the document gets the full picture.
+    const int decodedHalvings = HalvingsOfDecodeScale(Document_.DecoderOptions.Scale);
+    Document_.DecoderOptions.Scale = TDecodeScale::Full;
     if (job == kDecodeJob) {
-        OnResultDecoded();
+        OnResultDecoded(decodedHalvings);
         return;
     }
     if (!aborted)
@@ -446,7 +451,7 @@ void TImageForm::OnEngineFinished()
     const bool valid = Document_.HasData() && Document_.RunError.empty();
     if (valid) {
         ResultSize_ = static_cast<int64_t>(Document_.Data()->Bytes.size());
-        TakeDecodedResult();
+        TakeDecodedResult(decodedHalvings);
         Saved_ = false;
     } else {
         ResultSize_ = 0;
@@ -459,24 +464,24 @@ void TImageForm::OnEngineFinished()
     RefineResult();
 }
 
-void TImageForm::OnResultDecoded()
+void TImageForm::OnResultDecoded(int halvings)
 {
     Busy_ = false;
     Progress_ = 0;
     if (SourceDocument_ != nullptr)
         Document_.SourceTables = SourceDocument_->SourceTables;
-    TakeDecodedResult();
+    TakeDecodedResult(halvings);
     ShowResult();
     RaiseEvent(TImageEvent::Changed);
     // The zoom may have grown further meanwhile.
     RefineResult();
 }
 
-void TImageForm::TakeDecodedResult()
+void TImageForm::TakeDecodedResult(int halvings)
 {
     if (!Document_.DecodedPicture().Empty()) {
         ResultDisplay_ = To24Bit(std::move(Document_.DecodedPicture()));
-        ResultHalvings_ = HalvingsOfDecodeScale(Document_.DecoderOptions.Scale);
+        ResultHalvings_ = halvings;
         ResultFullSize_ = QSize(Document_.Data()->Width, Document_.Data()->Height);
     }
     Document_.DecodedPicture() = TBitmap();

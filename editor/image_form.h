@@ -133,10 +133,10 @@ private:
     void OnEngineProgress(int stage, int percent);
     void OnEngineFinished();
     // The result is decoded at the scale the zoom needs (Scale in the document's decoder
-    // options); a zoom past that scale decodes it again, finer, on the worker.
+    // options, for the run only); a zoom past that scale decodes it again, finer, on the worker.
     void RefineResult();
-    void OnResultDecoded();
-    void TakeDecodedResult();
+    void OnResultDecoded(int halvings);
+    void TakeDecodedResult(int halvings);
     // Starts the resampling worker for the resize entry at `index` when the picture's size must
     // change; false when it need not (the entry is then applied as it is).
     bool StartResampling(int32_t index);

@@ -251,6 +251,8 @@ void TImageFormTest::AReducedViewGetsTheResultReducedUntilAZoomInNeedsMore()
     QTRY_VERIFY_WITH_TIMEOUT(!window->HasChanges() && !window->Busy(), kProcessWait);
     QCOMPARE(window->ResultPicture().Width(), 201);
     QCOMPARE(window->ResultPicture().Height(), 151);
+    // The scale served that run only: the document decodes in full for anyone else.
+    QVERIFY(window->Document().DecoderOptions.Scale == TDecodeScale::Full);
     const std::vector<uint8_t> stream = window->Document().Data()->Bytes;
     const bool saved = window->Saved();
 
