@@ -1,7 +1,8 @@
 // How fast the image window's two picture views repaint a 24-megapixel picture (6000 x 4000)
 // in a 1600 x 1000 window: every zoom from 10 to 300 (the zoom slider's path), the zoom
 // commands, and scrolling by keys, pages and the wheel at several zooms. Each frame is one
-// synchronous repaint of both views, timed alone. The peer in the same run is one plain
+// synchronous repaint of both views, timed alone; the zoom path is also split into the
+// pictures' and the scroll bars' share. The peer in the same run is one plain
 // QPainter::drawImage of a 1600 x 1000 picture, the least any frame can cost; the frame budget
 // of a 60 Hz screen is 16.7 ms. Also measured: the first frame at a reduced zoom (it builds
 // the halved copies) and what drawImage costs for the two pixel layouts the views could use.
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -146,7 +148,7 @@ void RunPicture(const char* orderName, TRowOrder order, QSize pictureSize, QSize
         display.Assign(&source);
         QImage target(1, 1, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&target);
-        QImage frame;
+        TDisplayPicture::TFrameScratch frame;
         const auto built = TimeMs([&] {
             display.Draw(painter, pictureSize / 10, QRect(0, 0, 1, 1), frame);
         });
@@ -175,12 +177,29 @@ void RunPicture(const char* orderName, TRowOrder order, QSize pictureSize, QSize
     std::printf("%-42s wall %.2f ms, processor %.2f ms at zoom %d\n",
                 "first frame at the fitting zoom", first.first, first.second, views.Zoom());
 
+    // Each zoom is also painted again in parts: the two pictures alone (what the views'
+    // resampling costs) and the scroll bars alone (what the style costs), so a slow frame
+    // shows which part it came from.
     TTimes slider;
+    TTimes pictures;
+    TTimes bars;
     for (int zoom = 10; zoom <= 300; ++zoom) {
         views.SetZoomKeepCentre(zoom);
         slider.Add(frame());
+        pictures.Add(TimeMs([&views] {
+            views.SourceView()->viewport()->repaint();
+            views.ResultView()->viewport()->repaint();
+        }));
+        bars.Add(TimeMs([&views] {
+            for (TPictureView* view : {views.SourceView(), views.ResultView()}) {
+                view->horizontalScrollBar()->repaint();
+                view->verticalScrollBar()->repaint();
+            }
+        }));
     }
     Report("every zoom 10..300, keeping the centre", slider, floorMs);
+    Report("  the same, the two pictures alone", pictures, floorMs);
+    Report("  the same, the scroll bars alone", bars, floorMs);
 
     TTimes commands;
     views.SetZoomKeepCentre(10);

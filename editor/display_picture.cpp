@@ -5,6 +5,12 @@
 
 #include <QPainter>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "common/vector_clones.h"
+
 namespace lumbrisk {
 
 namespace {
@@ -46,24 +52,20 @@ TBitmap HalveLevel(int width, int height, const RowSource& row)
     return half;
 }
 
-// Where one axis of the shown area reads the level: for each control pixel the first of two
-// level pixels (as a byte offset or row number), the second, and the second's weight.
-struct TAxisTaps {
-    std::vector<int> First;
-    std::vector<int> Second;
-    std::vector<int> Weight;
-};
+// Pixels resampled before the painter copies them: a band of 128 KiB is still in the cache
+// when the painter reads it, and a narrow strip (a scroll step) is still one band.
+constexpr int kBandPixels = 32 * 1024;
 
-// Control pixels `start` .. `start + count - 1` on an axis where the level has `levelSize`
-// pixels stretched to `controlSize`, sampled at the pixel centres. Crisp taps take the level
-// pixel under the centre; smooth ones blend the two level pixels around it. Offsets are
-// multiplied by `unit`.
-TAxisTaps AxisTaps(int start, int count, int levelSize, int controlSize, bool smooth, int unit)
+// Where one axis of the shown area reads the level: control pixels `start` .. `start + count
+// - 1` on an axis where the level has `levelSize` pixels stretched to `controlSize`, sampled
+// at the pixel centres. Crisp taps take the level pixel under the centre; smooth ones blend
+// the two level pixels around it. Fills, per control pixel, the first of the two level pixels
+// and the weight of the second, which is the next pixel when the weight is above zero.
+void AxisTaps(int start, int count, int levelSize, int controlSize, bool smooth,
+              std::vector<int32_t>& firsts, std::vector<int32_t>& weights)
 {
-    TAxisTaps taps;
-    taps.First.resize(static_cast<size_t>(count));
-    taps.Second.resize(static_cast<size_t>(count));
-    taps.Weight.resize(static_cast<size_t>(count));
+    firsts.resize(static_cast<size_t>(count));
+    weights.resize(static_cast<size_t>(count));
     const double levelPerControl = static_cast<double>(levelSize) / controlSize;
     for (int i = 0; i < count; ++i) {
         const double centre = (start + i + 0.5) * levelPerControl;
@@ -88,18 +90,95 @@ TAxisTaps AxisTaps(int start, int count, int levelSize, int controlSize, bool sm
             first = levelSize - 1;
             weight = 0;
         }
-        const int second = weight > 0 ? first + 1 : first;
-        taps.First[static_cast<size_t>(i)] = first * unit;
-        taps.Second[static_cast<size_t>(i)] = second * unit;
-        taps.Weight[static_cast<size_t>(i)] = weight;
+        firsts[static_cast<size_t>(i)] = first;
+        weights[static_cast<size_t>(i)] = weight;
     }
-    return taps;
 }
+
+constexpr uint32_t kOpaque = 0xff000000u;
 
 uint32_t Rgb32(int blue, int green, int red)
 {
-    return 0xff000000u | static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 |
+    return kOpaque | static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 |
            static_cast<uint32_t>(blue);
+}
+
+// A level row shown at its own size.
+void CopyRow(const uint8_t* source, int width, uint32_t* out)
+{
+    for (int x = 0; x < width; ++x, source += 3)
+        out[x] = Rgb32(source[0], source[1], source[2]);
+}
+
+// A level row enlarged or reduced crisply: each pixel is the one at its byte offset.
+void PickRow(const uint8_t* source, const int32_t* offsets, int width, uint32_t* out)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint8_t* pixel = source + offsets[x];
+        out[x] = Rgb32(pixel[0], pixel[1], pixel[2]);
+    }
+}
+
+// Smooth rows are bilinear in two halves, both with 8 fraction bits per axis: a vertical pass
+// blends the two level rows byte by byte over the bytes the area reads, then each pixel blends
+// two columns of that, and the 16 fraction bits are rounded half up. The blended entries are
+// kept with their top bit flipped (the value minus 32768, as a signed number) for the
+// horizontal pass's signed multiply-add; the sums are exact either way.
+constexpr uint16_t kSignFlip = 0x8000;
+
+// The vertical half, in one straight pass (255 x 256 still fits 16 bits).
+LUMBRISK_CLONES void BlendRows(const uint8_t* upper, const uint8_t* lower, int lowerWeight, size_t count,
+                               uint16_t* blended)
+{
+    const int upperWeight = kWeightOne - lowerWeight;
+    for (size_t i = 0; i < count; ++i)
+        blended[i] = static_cast<uint16_t>((upper[i] * upperWeight + lower[i] * lowerWeight) ^ kSignFlip);
+}
+
+// Both weights of a column, as the horizontal pass reads them: first column's low, second's high.
+uint32_t WeightPair(int secondWeight)
+{
+    return static_cast<uint32_t>(kWeightOne - secondWeight) | static_cast<uint32_t>(secondWeight) << 16;
+}
+
+// The horizontal half: each pixel blends the columns at its offset in `blended` and 3 entries
+// on (a zero weight makes the second's value irrelevant at the right edge; the row has 4 spare
+// entries there, as the vector loads read one entry more).
+LUMBRISK_CLONES void BlendColumns(const uint16_t* blended, const int32_t* offsets, const uint32_t* weightPairs,
+                                  int width, uint32_t* out)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    // One multiply-add weighs the two columns of all three channels of a pixel. The flipped
+    // entries make each sum 32768 x 256 too small, which the bias puts back with the rounding.
+    const __m128i bias = _mm_set1_epi32(kSignFlip * kWeightOne + (1 << 15));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int32_t>(kOpaque));
+    const auto sums = [&](int pixel) {
+        const uint16_t* left = blended + offsets[pixel];
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(left));
+        const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(left + 3));
+        const __m128i weights = _mm_set1_epi32(static_cast<int32_t>(weightPairs[pixel]));
+        const __m128i products = _mm_madd_epi16(_mm_unpacklo_epi16(first, second), weights);
+        return _mm_srai_epi32(_mm_add_epi32(products, bias), 16);
+    };
+    // The fourth lane of each pixel is junk that the opaque alpha overwrites.
+    for (; x + 4 <= width; x += 4) {
+        const __m128i low = _mm_packs_epi32(sums(x), sums(x + 1));
+        const __m128i high = _mm_packs_epi32(sums(x + 2), sums(x + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+    }
+#endif
+    for (; x < width; ++x) {
+        const uint16_t* left = blended + offsets[x];
+        const int weight = static_cast<int>(weightPairs[x] >> 16);
+        int channels[3];
+        for (int channel = 0; channel < 3; ++channel) {
+            const int first = left[channel] ^ kSignFlip;
+            const int second = left[channel + 3] ^ kSignFlip;
+            channels[channel] = (first * kWeightOne + (second - first) * weight + (1 << 15)) >> 16;
+        }
+        out[x] = Rgb32(channels[0], channels[1], channels[2]);
+    }
 }
 
 }  // namespace
@@ -132,7 +211,7 @@ TDisplayPicture::TLevel TDisplayPicture::Level(int level) const
 }
 
 void TDisplayPicture::Draw(QPainter& painter, QSize controlSize, const QRect& area,
-                           QImage& frame) const
+                           TFrameScratch& scratch) const
 {
     const QRect visible = area & QRect(QPoint(0, 0), controlSize);
     if (Empty() || visible.isEmpty())
@@ -154,67 +233,54 @@ void TDisplayPicture::Draw(QPainter& painter, QSize controlSize, const QRect& ar
 
     const int width = visible.width();
     const int height = visible.height();
-    if (frame.width() < width || frame.height() < height)
-        frame = QImage(std::max(width, frame.width()), std::max(height, frame.height()),
-                       QImage::Format_RGB32);
-    const TAxisTaps columns =
-        AxisTaps(visible.left(), width, level.Width, controlSize.width(), smooth, 3);
-    const TAxisTaps rows = AxisTaps(visible.top(), height, level.Height, controlSize.height(), smooth, 1);
-
-    if (!smooth) {
-        const bool unitColumns = level.Width == controlSize.width();
-        for (int y = 0; y < height; ++y) {
-            auto* out = reinterpret_cast<uint32_t*>(frame.scanLine(y));
-            const int sourceRow = rows.First[static_cast<size_t>(y)];
-            if (y > 0 && sourceRow == rows.First[static_cast<size_t>(y - 1)]) {
-                // An enlarged row repeats the one above it.
-                std::copy_n(reinterpret_cast<const uint32_t*>(frame.constScanLine(y - 1)), width, out);
-                continue;
-            }
-            const uint8_t* source = level.Row(sourceRow);
-            if (unitColumns) {
-                const uint8_t* pixel = source + columns.First.front();
-                for (int x = 0; x < width; ++x, pixel += 3)
-                    out[x] = Rgb32(pixel[0], pixel[1], pixel[2]);
-                continue;
-            }
-            for (int x = 0; x < width; ++x) {
-                const uint8_t* pixel = source + columns.First[static_cast<size_t>(x)];
-                out[x] = Rgb32(pixel[0], pixel[1], pixel[2]);
-            }
-        }
-    } else {
-        // Rows are blended first over the columns the area reads, in one straight pass; then
-        // each pixel blends its two columns as first + (second - first) x weight, where the
-        // second column always lies 3 bytes on (a zero weight makes its value irrelevant at
-        // the right edge, and the buffer has 3 spare entries there).
-        const int firstByte = columns.First.front();
-        const int lastByte = columns.Second.back() + 3;
-        std::vector<uint16_t> blended(static_cast<size_t>(lastByte - firstByte + 3));
-        std::vector<int32_t> offsets(static_cast<size_t>(width));
-        for (size_t x = 0; x < offsets.size(); ++x)
-            offsets[x] = columns.First[x] - firstByte;
-        const size_t blendedBytes = static_cast<size_t>(lastByte - firstByte);
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* upper = level.Row(rows.First[static_cast<size_t>(y)]) + firstByte;
-            const uint8_t* lower = level.Row(rows.Second[static_cast<size_t>(y)]) + firstByte;
-            const int lowerWeight = rows.Weight[static_cast<size_t>(y)];
-            const int upperWeight = kWeightOne - lowerWeight;
-            for (size_t i = 0; i < blendedBytes; ++i)
-                blended[i] = static_cast<uint16_t>(upper[i] * upperWeight + lower[i] * lowerWeight);
-            auto* out = reinterpret_cast<uint32_t*>(frame.scanLine(y));
-            const uint16_t* base = blended.data();
-            for (int x = 0; x < width; ++x) {
-                const uint16_t* left = base + offsets[static_cast<size_t>(x)];
-                const int weight = columns.Weight[static_cast<size_t>(x)];
-                const int blue = left[0] * kWeightOne + (left[3] - left[0]) * weight;
-                const int green = left[1] * kWeightOne + (left[4] - left[1]) * weight;
-                const int red = left[2] * kWeightOne + (left[5] - left[2]) * weight;
-                out[x] = Rgb32((blue + (1 << 15)) >> 16, (green + (1 << 15)) >> 16, (red + (1 << 15)) >> 16);
-            }
-        }
+    std::vector<int32_t>& columns = scratch.ColumnOffsets;
+    const std::vector<int32_t>& rows = scratch.RowFirst;
+    const std::vector<int32_t>& rowWeights = scratch.RowWeights;
+    AxisTaps(visible.left(), width, level.Width, controlSize.width(), smooth, columns, scratch.ColumnWeights);
+    AxisTaps(visible.top(), height, level.Height, controlSize.height(), smooth, scratch.RowFirst,
+             scratch.RowWeights);
+    // Crisp rows are read in place, at byte offsets. Smooth rows are blended from the first
+    // column's first pixel to the last column's second, and read at offsets into that.
+    const int firstByte = smooth ? 3 * columns.front() : 0;
+    const int lastByte = 3 * (columns.back() + (scratch.ColumnWeights.back() > 0 ? 1 : 0)) + 3;
+    const size_t blendedBytes = static_cast<size_t>(lastByte - firstByte);
+    for (int32_t& column : columns)
+        column = 3 * column - firstByte;
+    if (smooth) {
+        scratch.Blended.resize(blendedBytes + 4);
+        scratch.ColumnWeightPairs.resize(static_cast<size_t>(width));
+        std::transform(scratch.ColumnWeights.begin(), scratch.ColumnWeights.end(),
+                       scratch.ColumnWeightPairs.begin(), WeightPair);
     }
-    painter.drawImage(visible.topLeft(), frame, QRect(0, 0, width, height));
+    const bool unitColumns = level.Width == controlSize.width();
+
+    const int bandRows = std::max(1, kBandPixels / width);
+    scratch.Band.Reserve(static_cast<size_t>(std::max(kBandPixels, width)));
+    for (int top = 0; top < height; top += bandRows) {
+        const int rowCount = std::min(bandRows, height - top);
+        for (int y = 0; y < rowCount; ++y) {
+            uint32_t* out = scratch.Band.Data() + static_cast<ptrdiff_t>(y) * width;
+            const size_t row = static_cast<size_t>(top + y);
+            if (smooth) {
+                const int lowerWeight = rowWeights[row];
+                BlendRows(level.Row(rows[row]) + firstByte,
+                          level.Row(rows[row] + (lowerWeight > 0 ? 1 : 0)) + firstByte, lowerWeight,
+                          blendedBytes, scratch.Blended.data());
+                BlendColumns(scratch.Blended.data(), columns.data(), scratch.ColumnWeightPairs.data(), width,
+                             out);
+            } else if (y > 0 && rows[row] == rows[row - 1]) {
+                // An enlarged row repeats the one above it.
+                std::copy_n(out - width, width, out);
+            } else if (unitColumns) {
+                CopyRow(level.Row(rows[row]) + columns.front(), width, out);
+            } else {
+                PickRow(level.Row(rows[row]), columns.data(), width, out);
+            }
+        }
+        const QImage band(reinterpret_cast<const uchar*>(scratch.Band.Data()), width, rowCount,
+                          static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
+        painter.drawImage(QPoint(visible.left(), visible.top() + top), band);
+    }
 }
 
 }  // namespace lumbrisk

@@ -136,7 +136,7 @@ void TPictureView::paintEvent(QPaintEvent* event)
     painter.translate(-scroll);
     // Part by part: a diagonal scroll exposes two strips, not their bounding rectangle.
     for (const QRect& rect : event->region())
-        Picture_->Draw(painter, ControlSize_, rect.translated(scroll), Frame_);
+        Picture_->Draw(painter, ControlSize_, rect.translated(scroll), FrameScratch_);
 }
 
 }  // namespace lumbrisk

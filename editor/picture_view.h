@@ -4,15 +4,14 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QImage>
 #include <QPoint>
 #include <QSize>
+
+#include "editor/display_picture.h"
 
 class QProxyStyle;
 
 namespace lumbrisk {
-
-class TDisplayPicture;
 
 class TPictureView : public QAbstractScrollArea {
     Q_OBJECT
@@ -57,8 +56,8 @@ private:
     const TDisplayPicture* Picture_ = nullptr;
     QSize ControlSize_;
     QProxyStyle* BarStyle_;
-    // The resampled pixels of the latest frame, reused by the next.
-    QImage Frame_;
+    // The memory of the latest frame, reused by the next.
+    TDisplayPicture::TFrameScratch FrameScratch_;
 };
 
 }  // namespace lumbrisk

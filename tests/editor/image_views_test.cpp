@@ -1,10 +1,14 @@
 // The image window's two picture views on real widgets: shared zoom, scrolling that follows
 // from either view, keeping the centre, the arrangements, Quick Compare and the painted pixels.
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <functional>
+
+#include "editor/display_picture.h"
 #include "editor/image_views.h"
 #include "editor/picture_view.h"
 #include "imaging/bitmap.h"
@@ -611,6 +615,57 @@ private slots:
                 }
             }
         }
+    }
+
+    // A frame is resampled a band of rows at a time; where the bands end must not show. A
+    // tall area painted in one call equals the same area painted one row per call, for
+    // reductions from each kind of level, the picture's own size and crisp enlargements whose
+    // repeated rows straddle band ends.
+    void BandsDoNotShowInTheFrame_data()
+    {
+        QTest::addColumn<bool>("bottomUp");
+        QTest::addColumn<int>("zoom");
+        for (const bool bottomUp : {false, true}) {
+            const char* order = bottomUp ? "bottom-up" : "top-down";
+            for (const int zoom : {20, 37, 50, 75, 100, 170, 300})
+                QTest::addRow("%s at %d %%", order, zoom) << bottomUp << zoom;
+        }
+    }
+    void BandsDoNotShowInTheFrame()
+    {
+        QFETCH(bool, bottomUp);
+        QFETCH(int, zoom);
+        TBitmap picture(1201, 1601, TPixelFormat::pf24bit, bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown);
+        uint32_t noise = 2024;
+        for (int y = 0; y < picture.Height(); ++y) {
+            uint8_t* row = picture.ScanLine(y);
+            for (int i = 0; i < 3 * picture.Width(); ++i) {
+                noise = noise * 1664525u + 1013904223u;
+                row[i] = static_cast<uint8_t>(noise >> 24);
+            }
+        }
+        TDisplayPicture display;
+        display.Assign(&picture);
+        const QSize control(picture.Width() * zoom / 100, picture.Height() * zoom / 100);
+        // Wide and tall enough for several bands, starting inside the picture.
+        const int top = control.height() / 3;
+        const QRect area(1, top, control.width() - 2, std::min(400, control.height() - top - 1));
+        TDisplayPicture::TFrameScratch scratch;
+        const auto paint = [&](const std::function<void(QPainter&)>& draw) {
+            QImage image(area.size(), QImage::Format_RGB32);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            painter.translate(-area.topLeft());
+            draw(painter);
+            return image;
+        };
+        const QImage whole = paint([&](QPainter& painter) { display.Draw(painter, control, area, scratch); });
+        const QImage byRows = paint([&](QPainter& painter) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                display.Draw(painter, control, QRect(area.left(), y, area.width(), 1), scratch);
+        });
+        QVERIFY(area.width() * area.height() > 48 * 1024);
+        QCOMPARE(whole, byRows);
     }
 };
 
