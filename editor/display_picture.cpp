@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QImage>
 #include <QPainter>
 
 #if defined(__SSE2__)
@@ -132,7 +133,8 @@ LUMBRISK_CLONES void BlendRows(const uint8_t* upper, const uint8_t* lower, int l
 {
     const int upperWeight = kWeightOne - lowerWeight;
     for (size_t i = 0; i < count; ++i)
-        blended[i] = static_cast<uint16_t>((upper[i] * upperWeight + lower[i] * lowerWeight) ^ kSignFlip);
+        blended[i] =
+            static_cast<uint16_t>((upper[i] * upperWeight + lower[i] * lowerWeight) ^ kSignFlip);
 }
 
 // Both weights of a column, as the horizontal pass reads them: first column's low, second's high.
@@ -144,8 +146,8 @@ uint32_t WeightPair(int secondWeight)
 // The horizontal half: each pixel blends the columns at its offset in `blended` and 3 entries
 // on (a zero weight makes the second's value irrelevant at the right edge; the row has 4 spare
 // entries there, as the vector loads read one entry more).
-LUMBRISK_CLONES void BlendColumns(const uint16_t* blended, const int32_t* offsets, const uint32_t* weightPairs,
-                                  int width, uint32_t* out)
+LUMBRISK_CLONES void BlendColumns(const uint16_t* blended, const int32_t* offsets,
+                                  const uint32_t* weightPairs, int width, uint32_t* out)
 {
     int x = 0;
 #if defined(__SSE2__)
@@ -165,7 +167,8 @@ LUMBRISK_CLONES void BlendColumns(const uint16_t* blended, const int32_t* offset
     for (; x + 4 <= width; x += 4) {
         const __m128i low = _mm_packs_epi32(sums(x), sums(x + 1));
         const __m128i high = _mm_packs_epi32(sums(x + 2), sums(x + 3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_packus_epi16(low, high), opaque));
     }
 #endif
     for (; x < width; ++x) {

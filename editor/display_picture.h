@@ -2,8 +2,8 @@
 // to any control size, straight from the bitmap's rows in either row order (no copy of the
 // picture at its size or at the zoom). Each frame resamples only the pixels it shows, a band
 // of rows at a time, into a small RGB32 buffer that the painter copies unscaled: the painter's
-// own scaling of 24-bit pixels costs several times more, and a band stays in the processor's
-// cache between being written and being copied. Enlargements show crisp pixels (nearest neighbour);
+// own scaling of 24-bit pixels costs several times more, and a band is still in the
+// processor's cache when it is copied. Enlargements show crisp pixels (nearest neighbour);
 // reductions are bilinear from the halved copy that is at most twice the size shown (each copy
 // a 2 x 2 box average of the one before, built once on first need, together a third of the
 // picture's memory).
@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <vector>
 
-#include <QImage>
 #include <QRect>
 #include <QSize>
 

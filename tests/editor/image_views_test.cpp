@@ -635,7 +635,8 @@ private slots:
     {
         QFETCH(bool, bottomUp);
         QFETCH(int, zoom);
-        TBitmap picture(1201, 1601, TPixelFormat::pf24bit, bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown);
+        TBitmap picture(1201, 1601, TPixelFormat::pf24bit,
+                        bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown);
         uint32_t noise = 2024;
         for (int y = 0; y < picture.Height(); ++y) {
             uint8_t* row = picture.ScanLine(y);
