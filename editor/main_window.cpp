@@ -93,6 +93,7 @@ TMainForm::TMainForm(TSettingsStore& store, TMessageBoxes& messageBoxes, std::ve
     CreateCommands();
     InstallHandlers();
     InstallImageHandlers();
+    InstallCommonProfile();
     CreateMenus();
     CreateToolbars();
     CreateProfileMenus();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "batch/preferences.h"
 #include "common/message_boxes.h"
@@ -22,6 +23,7 @@
 #include "editor/qt_main_thread_calls.h"
 #include "editor/recent_folders.h"
 #include "editor/source_read_ahead.h"
+#include "engine/profile.h"
 
 class QAction;
 class QMdiArea;
@@ -119,6 +121,13 @@ private:
     // A newly loaded window's document takes the default profile the preferences name.
     void StartFromDefaultProfile(TImageForm& window);
 
+    // Common Profile (main_window_common_profile.cpp): while it is on, the window that becomes
+    // active takes the parameters last edited in the window that held the profile before.
+    void InstallCommonProfile();
+    void CarryCommonProfile();
+    // The holder's current parameters become the common profile; `form` must be idle.
+    void KeepCommonProfileFrom(TImageForm& form);
+
     // Image windows (main_window_images.cpp).
     void InstallImageHandlers();
     // A new image window, shown and active, before its picture is loaded.
@@ -160,6 +169,8 @@ private:
     THandOverServer* HandOver_;
     QWidget* Splash_ = nullptr;
     TProfileMenus* ProfileMenus_ = nullptr;
+    TJPEGProfile CommonProfile_;
+    QPointer<TImageForm> CommonHolder_;
 
     std::array<QAction*, kCommandCount> Actions_{};
     std::array<std::function<void()>, kCommandCount> Handlers_{};

@@ -159,7 +159,10 @@ void TMainForm::InstallImageHandlers()
                 form->Document().SourceDocument->Params.DoAutoRotate = Prefs_.AutoRotate;
     });
 
-    connect(MdiArea_, &QMdiArea::subWindowActivated, this, &TMainForm::ShowActiveDocumentState);
+    connect(MdiArea_, &QMdiArea::subWindowActivated, this, [this] {
+        CarryCommonProfile();
+        ShowActiveDocumentState();
+    });
     connect(ProcessTimer_, &QTimer::timeout, this, &TMainForm::OnProcessTimer);
     ProcessTimer_->start(100);
 }
@@ -241,6 +244,8 @@ void TMainForm::OnImageEvent(TImageForm& window, TImageEvent event)
         }
         break;
     case TImageEvent::Closing:
+        if (&window == CommonHolder_ && !window.Busy())
+            KeepCommonProfileFrom(window);
         break;
     }
 }
@@ -284,6 +289,8 @@ void TMainForm::ChangeActiveDocument(const std::function<bool(TJPEGImage&)>& cha
     form->WaitWhileBusy();
     if (change(form->Document()) || form->HasChanges())
         form->MarkChanged(true);
+    if (form == CommonHolder_)
+        KeepCommonProfileFrom(*form);
     ShowActiveDocumentState();
     UpdateCommandStates();
 }

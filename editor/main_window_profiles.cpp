@@ -98,8 +98,10 @@ bool TMainForm::LoadProfileIntoActive(const std::string& file)
 void TMainForm::StartFromDefaultProfile(TImageForm& window)
 {
     // A common profile, while it is on, gives the parameters instead.
-    if (Action(TCommand::OptCommProfile)->isChecked())
+    if (Action(TCommand::OptCommProfile)->isChecked()) {
+        CarryCommonProfile();
         return;
+    }
     try {
         if (LoadDefaultProfile(window.Document(), Prefs_, ProfileMenus_->Folder())) {
             window.MarkChanged(true);

@@ -76,6 +76,8 @@ struct TJPEGProfile {
     uint32_t MatchMask = 0;
     uint32_t ManualSet = 0;
     std::array<int32_t, kSelectionDataSize> SelectionData{};
+
+    friend bool operator==(const TJPEGProfile&, const TJPEGProfile&) = default;
 };
 
 // MatchMask bits: the parameter groups a profile applies and compares.

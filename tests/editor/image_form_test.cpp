@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -144,6 +145,7 @@ private slots:
     void BothViewsShowThePictureInStep();
     void ArgumentsReadAheadOpenAndAFailedOneIsNamed();
     void AReducedViewGetsTheResultReducedUntilAZoomInNeedsMore();
+    void CommonProfileCarriesTheLastEditedParameters();
     void ChangedLevelIsProcessedAndStopLeavesItNotApplied();
     void SavingAsksBeforeReplacingTheSourceOnce();
     void OtherSourcesSaveAsJPEGBesideThem();
@@ -286,6 +288,61 @@ void TImageFormTest::AReducedViewGetsTheResultReducedUntilAZoomInNeedsMore()
     views.SetZoom(20);
     QVERIFY(!window->Busy());
     QCOMPARE(window->ResultPicture().Width(), 801);
+}
+
+void TImageFormTest::CommonProfileCarriesTheLastEditedParameters()
+{
+    // While Common Profile is on, the window that becomes active takes the parameters last
+    // edited in the one that held the profile, and is processed with them; turned off, an edit
+    // stays in its window.
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch);
+    std::filesystem::copy_file(kSamples / "harbour.jpg", scratch.Path() + "/second.jpg");
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    form.show();
+    TImageForm* first = OpenAndProcess(form, CopySample(scratch, "harbour.jpg"));
+    QVERIFY(first != nullptr);
+    form.OpenDocumentList(std::vector<std::string>{scratch.Path() + "/second.jpg"});
+    QTRY_COMPARE_WITH_TIMEOUT(form.ImageForms().size(), std::size_t(2), kProcessWait);
+    TImageForm* second = form.ImageForms().back();
+    QTRY_VERIFY_WITH_TIMEOUT(second->ResultSize() > 0 && !second->Busy(), kProcessWait);
+    QMdiArea* area = form.findChild<QMdiArea*>();
+    QVERIFY(area != nullptr);
+    auto isProgressive = [](const TImageForm& window) {
+        const std::vector<uint8_t>& bytes = window.Document().Data()->Bytes;
+        for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+            if (bytes[i] == 0xFF && bytes[i + 1] == 0xC2)
+                return true;
+        return false;
+    };
+
+    area->setActiveSubWindow(first);
+    QVERIFY(!form.Action(TCommand::OptCommProfile)->isChecked());
+    form.Action(TCommand::OptCommProfile)->trigger();
+    QVERIFY(form.Action(TCommand::OptCommProfile)->isChecked());
+    form.Action(TCommand::OptProg)->trigger();
+    QVERIFY(first->Document().Params.ProgressiveEncoding);
+    QVERIFY(!second->Document().Params.ProgressiveEncoding);
+
+    area->setActiveSubWindow(second);
+    QVERIFY(second->Document().Params.ProgressiveEncoding);
+    QTRY_VERIFY_WITH_TIMEOUT(!second->HasChanges() && !second->Busy(), kProcessWait);
+    QVERIFY(isProgressive(*second));
+    // Back in the first window, the parameters are the same: only its own edit is processed.
+    area->setActiveSubWindow(first);
+    QVERIFY(first->Document().Params.ProgressiveEncoding);
+    QTRY_VERIFY_WITH_TIMEOUT(!first->HasChanges() && !first->Busy(), kProcessWait);
+    QVERIFY(isProgressive(*first));
+
+    form.Action(TCommand::OptCommProfile)->trigger();
+    QVERIFY(!form.Action(TCommand::OptCommProfile)->isChecked());
+    form.Action(TCommand::OptOpt)->trigger();
+    QVERIFY(!first->Document().Params.ProgressiveEncoding);
+    area->setActiveSubWindow(second);
+    QVERIFY(second->Document().Params.ProgressiveEncoding);
+    QVERIFY(!second->HasChanges());
 }
 
 void TImageFormTest::ChangedLevelIsProcessedAndStopLeavesItNotApplied()
