@@ -1,9 +1,12 @@
 #include "editor/picture_view.h"
 
+#include <algorithm>
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 
 #include "editor/display_picture.h"
 
@@ -15,7 +18,26 @@ constexpr int kScrollBarExtent = 12;
 // One arrow-key or scroll-bar arrow step; the wheel moves three of them.
 constexpr int kScrollStep = 16;
 
-// The platform style with thinner scroll bars.
+// A triangle pointing along `arrow`, centred in `box`.
+QPolygon ArrowTriangle(const QRect& box, Qt::ArrowType arrow)
+{
+    const QPoint centre = box.center();
+    const int half = std::max(2, std::min(box.width(), box.height()) / 4);
+    switch (arrow) {
+    case Qt::UpArrow:
+        return QPolygon({centre + QPoint(-half, half / 2), centre + QPoint(half, half / 2), centre + QPoint(0, -half / 2 - 1)});
+    case Qt::DownArrow:
+        return QPolygon({centre + QPoint(-half, -half / 2), centre + QPoint(half, -half / 2), centre + QPoint(0, half / 2 + 1)});
+    case Qt::LeftArrow:
+        return QPolygon({centre + QPoint(half / 2, -half), centre + QPoint(half / 2, half), centre + QPoint(-half / 2 - 1, 0)});
+    default:
+        return QPolygon({centre + QPoint(-half / 2, -half), centre + QPoint(-half / 2, half), centre + QPoint(half / 2 + 1, 0)});
+    }
+}
+
+// The platform style with thinner scroll bars, drawn flat: the platform's gradients cost a few
+// milliseconds a frame, partly handed to threads and waited for, and both views repaint their
+// bars on every zoom step. The parts keep the platform style's places.
 class TThinBarStyle : public QProxyStyle {
 public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
@@ -24,6 +46,51 @@ public:
         if (metric == PM_ScrollBarExtent)
             return kScrollBarExtent;
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || bar == nullptr) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QPalette& palette = bar->palette;
+        const bool enabled = (bar->state & State_Enabled) != 0 && bar->maximum > bar->minimum;
+        const bool horizontal = bar->orientation == Qt::Horizontal;
+        auto pressed = [bar](SubControl part) {
+            return (bar->activeSubControls & part) != 0 && (bar->state & State_Sunken) != 0;
+        };
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->fillRect(bar->rect, palette.color(QPalette::Midlight));
+        const QColor frame = palette.color(QPalette::Mid);
+        const struct {
+            SubControl Part;
+            Qt::ArrowType Arrow;
+        } buttons[] = {{SC_ScrollBarSubLine, horizontal ? Qt::LeftArrow : Qt::UpArrow},
+                       {SC_ScrollBarAddLine, horizontal ? Qt::RightArrow : Qt::DownArrow}};
+        for (const auto& button : buttons) {
+            const QRect box = subControlRect(CC_ScrollBar, bar, button.Part, widget);
+            if (box.isEmpty())
+                continue;
+            painter->fillRect(box, palette.color(pressed(button.Part) ? QPalette::Mid : QPalette::Button));
+            painter->setPen(frame);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(box.adjusted(0, 0, -1, -1));
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(palette.color(enabled ? QPalette::ButtonText : QPalette::Mid));
+            painter->drawPolygon(ArrowTriangle(box, button.Arrow));
+        }
+        const QRect slider = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+        if (enabled && !slider.isEmpty()) {
+            painter->fillRect(slider, palette.color(pressed(SC_ScrollBarSlider) ? QPalette::Mid : QPalette::Button));
+            painter->setPen(frame);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(slider.adjusted(0, 0, -1, -1));
+        }
+        painter->restore();
     }
 };
 
