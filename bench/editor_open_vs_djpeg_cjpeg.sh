@@ -3,8 +3,9 @@
 # `djpeg | cjpeg` of the same file with the tables and sampling the editor wrote, each a whole
 # fresh process measured from outside (bench_editor_open on the offscreen platform, settings in
 # a scratch folder):
-#   cold: the first run of each, as a user's first look after start;
-#   warm: the median of the further runs (the editor's first run also gives the loop its tables).
+#   cold: a run after the machine sat idle for two seconds, as a user's first look after start
+#         (memory the system hands out fresh costs most then); the median of three for each;
+#   warm: the median of runs back to back.
 # The editor's wait is timed from the launch until both views were painted (the moment the
 # benchmark reports on the monotonic clock), as a user sees it; the loop's until its output is
 # complete. The goal is a ratio of these of at most 1.3. Also reported: the editor's whole
@@ -61,13 +62,18 @@ usage = resource.getrusage(resource.RUSAGE_CHILDREN)
 print(f"{float(painted.group(1)) - start:.3f} {seconds:.3f} {usage.ru_utime + usage.ru_stime:.3f} {usage.ru_maxrss}")
 ' "$work/editor.log" "$editor_bench" "$photo" "$work/editor.jpg" "$level"
 }
-editor_cold=$(run_editor)  # also gives the tables and sampling for the loop
+run_editor > /dev/null  # the tables and sampling for the loop
 read -r sampling qslots <<< "$("$python" "$here/jpeg_tables.py" "$work/editor.jpg" "$work/qtables.txt")"
 run_loop() {
   measure bash -ec 'djpeg "$1" | cjpeg -qtables "$2" -qslots "$3" -sample "$4" -optimize -outfile "$5"' \
     _ "$photo" "$work/qtables.txt" "$qslots" "$sampling" "$work/loop.jpg"
 }
 
+editor_colds=(); loop_colds=()
+for ((round = 0; round < 3; round++)); do
+  sleep 2; editor_colds+=("$(run_editor)")
+  sleep 2; loop_colds+=("$(run_loop)")
+done
 editor_runs=(); loop_runs=()
 for ((round = 0; round < rounds; round++)); do
   editor_runs+=("$(run_editor)")
@@ -76,15 +82,15 @@ done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 column_median() { local c=$1; shift; printf '%s\n' "$@" | awk -v c="$c" '{ print $c }' | median; }
-read -r ep ew ec _ <<< "$editor_cold"
-read -r lw lc _ <<< "${loop_runs[0]}"
+ep=$(column_median 1 "${editor_colds[@]}"); ew=$(column_median 2 "${editor_colds[@]}"); ec=$(column_median 3 "${editor_colds[@]}")
+lw=$(column_median 1 "${loop_colds[@]}"); lc=$(column_median 2 "${loop_colds[@]}")
 mp=$(column_median 1 "${editor_runs[@]}"); mw=$(column_median 2 "${editor_runs[@]}"); mc=$(column_median 3 "${editor_runs[@]}")
-kw=$(column_median 1 "${loop_runs[@]:1}"); kc=$(column_median 2 "${loop_runs[@]:1}")
+kw=$(column_median 1 "${loop_runs[@]}"); kc=$(column_median 2 "${loop_runs[@]}")
 
-echo "editor_open_vs_djpeg_cjpeg: $(basename "$photo") $(wc -c < "$photo") bytes, level $level, sampling $sampling, $rounds rounds"
+echo "editor_open_vs_djpeg_cjpeg: $(basename "$photo") $(wc -c < "$photo") bytes, level $level, sampling $sampling, 3 cold and $rounds warm rounds"
 awk -v ep="$ep" -v ew="$ew" -v ec="$ec" -v lw="$lw" -v lc="$lc" -v mp="$mp" -v mw="$mw" -v mc="$mc" -v kw="$kw" -v kc="$kc" \
     -v se="$(wc -c < "$work/editor.jpg")" -v sl="$(wc -c < "$work/loop.jpg")" 'BEGIN {
-  printf "  cold (first run):  editor painted after %.3f s (whole process %.3f s, CPU %.3f s);  loop wall %.3f s, CPU %.3f s;  ratios painted %.2f (goal <= 1.3), whole process %.2f, CPU %.2f\n", ep, ew, ec, lw, lc, ep / lw, ew / lw, ec / lc
-  printf "  warm (median of the rest):  editor painted after %.3f s (whole process %.3f s, CPU %.3f s);  loop wall %.3f s, CPU %.3f s;  ratios painted %.2f (goal <= 1.3), whole process %.2f, CPU %.2f\n", mp, mw, mc, kw, kc, mp / kw, mw / kw, mc / kc
+  printf "  cold (after 2 s idle, median of 3):  editor painted after %.3f s (whole process %.3f s, CPU %.3f s);  loop wall %.3f s, CPU %.3f s;  ratios painted %.2f (goal <= 1.3), whole process %.2f, CPU %.2f\n", ep, ew, ec, lw, lc, ep / lw, ew / lw, ec / lc
+  printf "  warm (back to back, median):  editor painted after %.3f s (whole process %.3f s, CPU %.3f s);  loop wall %.3f s, CPU %.3f s;  ratios painted %.2f (goal <= 1.3), whole process %.2f, CPU %.2f\n", mp, mw, mc, kw, kc, mp / kw, mw / kw, mc / kc
   printf "  output bytes: editor %d, loop %d\n", se, sl
 }'
