@@ -100,6 +100,7 @@ void TBatchProcess::Run()
         TJPEGEncoder unused;
         const auto document = MakeBatchDocument(Preferences, unused);
         MainThread_.CallSynchronously([&] { LoadProfileFile(*document, Options.ProfileFile); });
+        ProfileAutoRotate_ = document->Params.DoAutoRotate;
         profileLoaded = true;
     } catch (const std::exception& failure) {
         // Without its profile nothing can be processed; the run says so instead of ending with
@@ -140,6 +141,7 @@ void TBatchProcess::WorkerLoop()
             InWork_.push_back(&work);
         }
         const auto document = MakeBatchDocument(Preferences, encoder);
+        document->Params.DoAutoRotate = ProfileAutoRotate_;
         const bool goOn = ProcessFile(*document, work);
         {
             std::lock_guard lock(Mutex_);

@@ -152,6 +152,9 @@ private:
     std::atomic<bool> StopRequested_{false};
     std::atomic<bool> Finished_{false};
     bool Completed_ = false;
+    // The profile's auto-rotate switch, read before the first file: a file's fresh document
+    // decodes its source before its own profile load, and must turn it as the profile says.
+    bool ProfileAutoRotate_ = false;
 
     std::mutex Mutex_;  // guards everything below while workers run
     std::condition_variable NumbersGiven_;
