@@ -1,6 +1,11 @@
 #include "batch/batch_document.h"
 
 #include "engine/jpeg_image.h"
+#include "imaging/file_bytes.h"
+#include "imaging/formats/jpeg_reader.h"
+#include "imaging/picture_info.h"
+#include "imaging/picture_limits.h"
+#include "imaging/picture_loader.h"
 
 namespace lumbrisk {
 
@@ -10,6 +15,26 @@ void ApplyDocumentPreferences(TJPEGImage& document, const TPrefsRecord& preferen
     document.MaxDifference = preferences.ComprRatioMaxDiff;
     document.OptimizeCoding = preferences.ExtraOptimization;
     document.Params.KeepJPEGDataMask = preferences.KeepMetadataOptions;
+}
+
+bool ReadSourceFile(const std::string& path, TJPEGImage& document, uint64_t memoryLimit, TPictureInfo* info)
+{
+    // The file itself counts against the limit too: it is read whole before anything else.
+    TFileBytes file = TFileBytes::Read(path, memoryLimit);
+    if (IsJpegStream(file.Bytes())) {
+        std::vector<uint8_t> stream(file.Bytes().begin(), file.Bytes().end());
+        file = TFileBytes();
+        document.LoadFromBytes(std::move(stream));
+        CheckPictureWorkingMemory(document.Width(), document.Height(), memoryLimit);
+        return true;
+    }
+    TPicture picture;
+    TPictureInfo information;
+    LoadPicture(picture, file, path, info != nullptr ? *info : information);
+    file = TFileBytes();
+    CheckPictureWorkingMemory(picture.Bitmap.Width(), picture.Bitmap.Height(), memoryLimit);
+    document.DecodedPicture() = std::move(picture.Bitmap);
+    return false;
 }
 
 std::unique_ptr<TJPEGImage> MakeBatchDocument(const TPrefsRecord& preferences, TJPEGEncoder& encoder)

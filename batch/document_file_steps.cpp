@@ -1,13 +1,10 @@
 #include "batch/document_file_steps.h"
 
+#include "batch/batch_document.h"
 #include "engine/apply_modification.h"
 #include "engine/compression_modes.h"
 #include "engine/document_progress.h"
 #include "engine/jpeg_image.h"
-#include "imaging/file_bytes.h"
-#include "imaging/formats/jpeg_reader.h"
-#include "imaging/picture_limits.h"
-#include "imaging/picture_loader.h"
 
 namespace lumbrisk {
 namespace {
@@ -34,24 +31,7 @@ private:
 
 bool TDocumentFileSteps::LoadSource(const std::string& sourcePath, TJPEGImage& document, uint64_t memoryLimit)
 {
-    // The file itself counts against the limit too: it is read whole before anything else.
-    TFileBytes file = TFileBytes::Read(sourcePath, memoryLimit);
-    if (IsJpegStream(file.Bytes())) {
-        // Kept as its stream: the document decodes it and takes its metadata and tables. Its
-        // header tells the size before anything is decoded.
-        std::vector<uint8_t> stream(file.Bytes().begin(), file.Bytes().end());
-        file = TFileBytes();
-        document.LoadFromBytes(std::move(stream));
-        CheckPictureWorkingMemory(document.Width(), document.Height(), memoryLimit);
-        return true;
-    }
-    TPicture picture;
-    TPictureInfo information;
-    LoadPicture(picture, file, sourcePath, information);
-    file = TFileBytes();
-    CheckPictureWorkingMemory(picture.Bitmap.Width(), picture.Bitmap.Height(), memoryLimit);
-    document.DecodedPicture() = std::move(picture.Bitmap);
-    return false;
+    return ReadSourceFile(sourcePath, document, memoryLimit);
 }
 
 std::string TDocumentFileSteps::PrepareWorkingPicture(TJPEGImage& document, const TStagePercentReport& report)

@@ -50,12 +50,9 @@ public:
     // JPEG decoder's scaled output does) stands for a picture of `size`: it serves every zoom
     // at or below its own scale as the full picture would, and above it is blended up.
     void Assign(const TBitmap* bitmap, int halvings = 0, QSize size = QSize());
-    const TBitmap* Bitmap() const { return Bitmap_; }
     bool Empty() const { return Bitmap_ == nullptr; }
     // The size of the picture it stands for.
     QSize Size() const { return Size_; }
-    // How many times the bitmap is reduced from that picture.
-    int Halvings() const { return Base_; }
 
     // Paints the part of the picture, stretched to a control of `controlSize` whose top-left
     // corner is at the painter's origin, that falls inside `area` (control coordinates).

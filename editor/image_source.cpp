@@ -1,10 +1,7 @@
 #include "editor/image_source.h"
 
-#include "imaging/file_bytes.h"
-#include "imaging/formats/jpeg_reader.h"
+#include "batch/batch_document.h"
 #include "imaging/formats/reader_registry.h"
-#include "imaging/picture_limits.h"
-#include "imaging/picture_loader.h"
 #include "imaging/pixel_helpers.h"
 
 namespace lumbrisk {
@@ -24,19 +21,12 @@ TImageSource ReadImageSource(const std::string& fileName, const TImageSourceOpti
                              TDocumentProgressObserver* progress)
 {
     TImageSource source;
-    TFileBytes file = TFileBytes::Read(fileName, options.MemoryLimit);
-    if (!IsJpegStream(file.Bytes())) {
-        TPicture picture;
-        LoadPicture(picture, file, fileName, source.Info);
-        CheckPictureWorkingMemory(picture.Bitmap.Width(), picture.Bitmap.Height(), options.MemoryLimit);
-        source.Picture = To24Bit(std::move(picture.Bitmap));
-        return source;
-    }
     auto document = std::make_unique<TJPEGImage>();
     document->Params.DoAutoRotate = options.AutoRotate;
-    document->LoadFromBytes(std::vector<uint8_t>(file.Bytes().begin(), file.Bytes().end()));
-    file = TFileBytes();
-    CheckPictureWorkingMemory(document->Width(), document->Height(), options.MemoryLimit);
+    if (!ReadSourceFile(fileName, *document, options.MemoryLimit, &source.Info)) {
+        source.Picture = To24Bit(std::move(document->DecodedPicture()));
+        return source;
+    }
     document->ProgressObserver = progress;
     document->GetBitmap();
     document->ProgressObserver = nullptr;

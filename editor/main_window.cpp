@@ -22,13 +22,13 @@
 
 #include "editor/command_icons.h"
 #include "editor/document_list.h"
-#include "editor/image_source.h"
 #include "editor/hand_over_channel.h"
 #include "editor/hand_over_text.h"
+#include "editor/image_form.h"
+#include "editor/image_source.h"
+#include "editor/image_views.h"
 #include "editor/main_status_bar.h"
 #include "editor/main_window_placement.h"
-#include "editor/image_form.h"
-#include "editor/image_views.h"
 #include "editor/picture_dialog.h"
 #include "editor/size_figures.h"
 #include "editor/toolbar_layout.h"
@@ -197,21 +197,22 @@ TCommandState TMainForm::CommandState() const
     state.HasWindow = MdiArea_->currentSubWindow() != nullptr || !MdiArea_->subWindowList().isEmpty();
     state.InterfaceMode = InterfaceMode_;
     state.ClipboardHasBitmap = ClipboardHasBitmap_;
-    if (const TImageForm* form = ActiveImageForm()) {
-        state.Busy = form->Busy();
-        state.HasResult = form->HasResult();
-        state.Zoom = form->Views().Zoom();
-        state.ZoomFits = form->Views().IsZoomFit();
-    }
+    const TImageForm* form = ActiveImageForm();
+    if (form == nullptr)
+        return state;
+    state.Busy = form->Busy();
+    state.HasResult = form->HasResult();
+    state.Zoom = form->Views().Zoom();
+    state.ZoomFits = form->Views().IsZoomFit();
     // The worker has the document while it runs.
-    if (const TImageForm* form = ActiveImageForm(); form != nullptr && !form->Busy()) {
-        const TJPEGImage& document = form->Document();
-        state.CompressionMode = document.Params.CompressionMode;
-        state.Greyscale = document.IsGreyscale();
-        state.LosslessAllowed = form->HasJPEGSource() && document.Modifiers.OnlyRotations();
-        state.WatermarkCount = static_cast<int>(document.Overlays.size());
-        state.SelectionCount = static_cast<int>(document.SelectionUnits.size());
-    }
+    if (form->Busy())
+        return state;
+    const TJPEGImage& document = form->Document();
+    state.CompressionMode = document.Params.CompressionMode;
+    state.Greyscale = document.IsGreyscale();
+    state.LosslessAllowed = form->HasJPEGSource() && document.Modifiers.OnlyRotations();
+    state.WatermarkCount = static_cast<int>(document.Overlays.size());
+    state.SelectionCount = static_cast<int>(document.SelectionUnits.size());
     return state;
 }
 
@@ -251,32 +252,34 @@ void TMainForm::CreateCommands()
     Action(TCommand::ViewFlatBtns)->setChecked(!Prefs_.FlatButtons);
 }
 
+void TMainForm::SetHandler(TCommand command, std::function<void()> handler)
+{
+    Handlers_[static_cast<std::size_t>(command)] = std::move(handler);
+}
+
 void TMainForm::InstallHandlers()
 {
-    auto handle = [this](TCommand command, std::function<void()> handler) {
-        Handlers_[static_cast<std::size_t>(command)] = std::move(handler);
-    };
-    handle(TCommand::FileOpen, [this] { OpenFromDialog(); });
-    handle(TCommand::FileClose, [this] { MdiArea_->closeActiveSubWindow(); });
-    handle(TCommand::FileExit, [this] { close(); });
-    handle(TCommand::ModeCompression, [this] { SetInterfaceMode(0); });
-    handle(TCommand::ModeCorrection, [this] { SetInterfaceMode(1); });
-    handle(TCommand::OptCompAut, [this] { AutoCompress_ = true; });
-    handle(TCommand::OptCompCmd, [this] { AutoCompress_ = false; });
-    handle(TCommand::ViewLargeButtons, [this] { SetLargeButtons(Action(TCommand::ViewLargeButtons)->isChecked()); });
-    handle(TCommand::ViewShowTips, [this] { Prefs_.ShowTips = Action(TCommand::ViewShowTips)->isChecked(); });
+    SetHandler(TCommand::FileOpen, [this] { OpenFromDialog(); });
+    SetHandler(TCommand::FileClose, [this] { MdiArea_->closeActiveSubWindow(); });
+    SetHandler(TCommand::FileExit, [this] { close(); });
+    SetHandler(TCommand::ModeCompression, [this] { SetInterfaceMode(0); });
+    SetHandler(TCommand::ModeCorrection, [this] { SetInterfaceMode(1); });
+    SetHandler(TCommand::OptCompAut, [this] { AutoCompress_ = true; });
+    SetHandler(TCommand::OptCompCmd, [this] { AutoCompress_ = false; });
+    SetHandler(TCommand::ViewLargeButtons, [this] { SetLargeButtons(Action(TCommand::ViewLargeButtons)->isChecked()); });
+    SetHandler(TCommand::ViewShowTips, [this] { Prefs_.ShowTips = Action(TCommand::ViewShowTips)->isChecked(); });
     // The stored value is the inverse of the check mark: true draws button borders.
-    handle(TCommand::ViewFlatBtns, [this] { SetButtonBorders(!Action(TCommand::ViewFlatBtns)->isChecked()); });
-    handle(TCommand::WindowCascade, [this] { MdiArea_->cascadeSubWindows(); });
-    handle(TCommand::WindowTileHorizontal, [this] { TileWindows(Qt::Horizontal); });
-    handle(TCommand::WindowTileVertical, [this] { TileWindows(Qt::Vertical); });
-    handle(TCommand::WindowMinimizeAll, [this] {
+    SetHandler(TCommand::ViewFlatBtns, [this] { SetButtonBorders(!Action(TCommand::ViewFlatBtns)->isChecked()); });
+    SetHandler(TCommand::WindowCascade, [this] { MdiArea_->cascadeSubWindows(); });
+    SetHandler(TCommand::WindowTileHorizontal, [this] { TileWindows(Qt::Horizontal); });
+    SetHandler(TCommand::WindowTileVertical, [this] { TileWindows(Qt::Vertical); });
+    SetHandler(TCommand::WindowMinimizeAll, [this] {
         for (QMdiSubWindow* window : MdiArea_->subWindowList())
             window->showMinimized();
     });
-    handle(TCommand::WindowArrangeAll, [this] { ArrangeMinimizedWindows(); });
-    handle(TCommand::HelpTellFriends, [] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:"))); });
-    handle(TCommand::HelpAbout, [this] {
+    SetHandler(TCommand::WindowArrangeAll, [this] { ArrangeMinimizedWindows(); });
+    SetHandler(TCommand::HelpTellFriends, [] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:"))); });
+    SetHandler(TCommand::HelpAbout, [this] {
         MessageBoxes_.ShowInformation(std::string(kMainWindowTitle) + "\r\n\r\nRe-encodes photographs as JPEG files.");
     });
 }

@@ -94,6 +94,7 @@ private:
     void CreateMenus();
     void CreateToolbars();
     void CreateContextMenu();
+    void SetHandler(TCommand command, std::function<void()> handler);
     void InstallHandlers();
     void FillWindowMenu();
     std::vector<QToolBar*> ToolbarList() const;

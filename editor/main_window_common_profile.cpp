@@ -11,7 +11,7 @@ namespace lumbrisk {
 
 void TMainForm::InstallCommonProfile()
 {
-    Handlers_[static_cast<std::size_t>(TCommand::OptCommProfile)] = [this] {
+    SetHandler(TCommand::OptCommProfile, [this] {
         CommonHolder_ = nullptr;
         TImageForm* form = ActiveImageForm();
         if (!Action(TCommand::OptCommProfile)->isChecked() || form == nullptr)
@@ -19,7 +19,7 @@ void TMainForm::InstallCommonProfile()
         // The worker owns the document while it runs.
         form->WaitWhileBusy();
         KeepCommonProfileFrom(*form);
-    };
+    });
 }
 
 void TMainForm::KeepCommonProfileFrom(TImageForm& form)

@@ -64,45 +64,42 @@ void TMainForm::InstallImageHandlers()
     ChooseSaveName_ = [this](QWidget* parent, const std::string& proposedName) {
         return ChooseSaveNameInDialog(parent, proposedName);
     };
-    auto handle = [this](TCommand command, std::function<void()> handler) {
-        Handlers_[static_cast<std::size_t>(command)] = std::move(handler);
-    };
     auto withActive = [this](const std::function<void(TImageForm&)>& action) {
         return [this, action] {
             if (TImageForm* form = ActiveImageForm())
                 action(*form);
         };
     };
-    handle(TCommand::FileSave, [this] { SaveActive(); });
-    handle(TCommand::FileSaveAs, [this] { SaveActiveAs(); });
+    SetHandler(TCommand::FileSave, [this] { SaveActive(); });
+    SetHandler(TCommand::FileSaveAs, [this] { SaveActiveAs(); });
     const auto compressOrStop = withActive([](TImageForm& form) {
         if (form.Busy())
             form.StopProcessing();
         else
             form.StartProcessing();
     });
-    handle(TCommand::EditCompress, compressOrStop);
-    handle(TCommand::EditStop, compressOrStop);
-    handle(TCommand::ViewZoomIn, withActive([](TImageForm& form) { form.Views().ZoomIn(); }));
-    handle(TCommand::ViewZoomOut, withActive([](TImageForm& form) { form.Views().ZoomOut(); }));
-    handle(TCommand::ViewZoomFit, withActive([](TImageForm& form) { form.Views().ZoomToFit(); }));
-    handle(TCommand::ViewActSize, withActive([](TImageForm& form) { form.Views().SetZoomKeepCentre(100); }));
-    handle(TCommand::ViewCenter, withActive([](TImageForm& form) { form.Views().CentreView(); }));
-    handle(TCommand::ViewArrHorz, withActive([](TImageForm& form) { form.SetArrangement(0); }));
-    handle(TCommand::ViewArrVert, withActive([](TImageForm& form) { form.SetArrangement(1); }));
-    handle(TCommand::ViewArrRes, withActive([](TImageForm& form) { form.SetArrangement(2); }));
-    handle(TCommand::WindowFit,
+    SetHandler(TCommand::EditCompress, compressOrStop);
+    SetHandler(TCommand::EditStop, compressOrStop);
+    SetHandler(TCommand::ViewZoomIn, withActive([](TImageForm& form) { form.Views().ZoomIn(); }));
+    SetHandler(TCommand::ViewZoomOut, withActive([](TImageForm& form) { form.Views().ZoomOut(); }));
+    SetHandler(TCommand::ViewZoomFit, withActive([](TImageForm& form) { form.Views().ZoomToFit(); }));
+    SetHandler(TCommand::ViewActSize, withActive([](TImageForm& form) { form.Views().SetZoomKeepCentre(100); }));
+    SetHandler(TCommand::ViewCenter, withActive([](TImageForm& form) { form.Views().CentreView(); }));
+    SetHandler(TCommand::ViewArrHorz, withActive([](TImageForm& form) { form.SetArrangement(0); }));
+    SetHandler(TCommand::ViewArrVert, withActive([](TImageForm& form) { form.SetArrangement(1); }));
+    SetHandler(TCommand::ViewArrRes, withActive([](TImageForm& form) { form.SetArrangement(2); }));
+    SetHandler(TCommand::WindowFit,
            withActive([this](TImageForm& form) { form.FitWindowToImage(MdiArea_->viewport()->rect()); }));
-    handle(TCommand::WindowDupl, withActive([this](TImageForm& form) {
+    SetHandler(TCommand::WindowDupl, withActive([this](TImageForm& form) {
         if (form.Busy())
             return;
         TImageForm* window = AddImageWindow(form.FileName());
         if (!window->LoadDuplicate(form))
             window->close();
     }));
-    handle(TCommand::ModeFreeCompr, [this] { SetCompressionMode(cmFree); });
-    handle(TCommand::ModeOriginalCompr, [this] { SetCompressionMode(cmOriginal); });
-    handle(TCommand::ModeLosslessCompr, [this] { SetCompressionMode(cmLossless); });
+    SetHandler(TCommand::ModeFreeCompr, [this] { SetCompressionMode(cmFree); });
+    SetHandler(TCommand::ModeOriginalCompr, [this] { SetCompressionMode(cmOriginal); });
+    SetHandler(TCommand::ModeLosslessCompr, [this] { SetCompressionMode(cmLossless); });
 
     auto setFlag = [this](bool TJPEGProfile::*field, bool value) {
         ChangeActiveDocument([field, value](TJPEGImage& document) {
@@ -111,10 +108,10 @@ void TMainForm::InstallImageHandlers()
             return changed;
         });
     };
-    handle(TCommand::OptOpt, [setFlag] { setFlag(&TJPEGProfile::ProgressiveEncoding, false); });
-    handle(TCommand::OptProg, [setFlag] { setFlag(&TJPEGProfile::ProgressiveEncoding, true); });
-    handle(TCommand::OptColor, [setFlag] { setFlag(&TJPEGProfile::Grayscale, false); });
-    handle(TCommand::OptGray, [setFlag] { setFlag(&TJPEGProfile::Grayscale, true); });
+    SetHandler(TCommand::OptOpt, [setFlag] { setFlag(&TJPEGProfile::ProgressiveEncoding, false); });
+    SetHandler(TCommand::OptProg, [setFlag] { setFlag(&TJPEGProfile::ProgressiveEncoding, true); });
+    SetHandler(TCommand::OptColor, [setFlag] { setFlag(&TJPEGProfile::Grayscale, false); });
+    SetHandler(TCommand::OptGray, [setFlag] { setFlag(&TJPEGProfile::Grayscale, true); });
     auto setPrecision = [this](uint8_t precision) {
         ChangeActiveDocument([precision](TJPEGImage& document) {
             if (document.Params.CompressionMode != cmFree || PrecisionOf(document) == precision)
@@ -125,9 +122,9 @@ void TMainForm::InstallImageHandlers()
             return true;
         });
     };
-    handle(TCommand::OptPrecNorm, [setPrecision] { setPrecision(0); });
-    handle(TCommand::OptPrecHigh, [setPrecision] { setPrecision(1); });
-    handle(TCommand::OptPrecLow, [setPrecision] { setPrecision(2); });
+    SetHandler(TCommand::OptPrecNorm, [setPrecision] { setPrecision(0); });
+    SetHandler(TCommand::OptPrecHigh, [setPrecision] { setPrecision(1); });
+    SetHandler(TCommand::OptPrecLow, [setPrecision] { setPrecision(2); });
     // Keeping a kind of segment changes the result only when the source has one.
     auto toggleKeep = [this](TCommand command, uint32_t bit, std::size_t slot) {
         const bool keep = Action(command)->isChecked();
@@ -137,22 +134,22 @@ void TMainForm::InstallImageHandlers()
             return !document.Metadata[slot].empty();
         });
     };
-    handle(TCommand::OptKeepEXIF, [toggleKeep] { toggleKeep(TCommand::OptKeepEXIF, kKeepEXIFBit, 1); });
-    handle(TCommand::OptKeepComm, [toggleKeep] { toggleKeep(TCommand::OptKeepComm, kKeepCommentsMask, kCommentSlot); });
+    SetHandler(TCommand::OptKeepEXIF, [toggleKeep] { toggleKeep(TCommand::OptKeepEXIF, kKeepEXIFBit, 1); });
+    SetHandler(TCommand::OptKeepComm, [toggleKeep] { toggleKeep(TCommand::OptKeepComm, kKeepCommentsMask, kCommentSlot); });
 
-    handle(TCommand::OptMaxOpt, [this] {
+    SetHandler(TCommand::OptMaxOpt, [this] {
         Prefs_.ExtraOptimization = Action(TCommand::OptMaxOpt)->isChecked();
         for (TImageForm* form : ImageForms()) {
             form->Document().OptimizeCoding = Prefs_.ExtraOptimization;
             form->MarkChanged(true);
         }
     });
-    handle(TCommand::OptKeepDate, [this] {
+    SetHandler(TCommand::OptKeepDate, [this] {
         Prefs_.KeepOrigDatetime = Action(TCommand::OptKeepDate)->isChecked();
         for (TImageForm* form : ImageForms())
             form->SetKeepFileDate(Prefs_.KeepOrigDatetime);
     });
-    handle(TCommand::EditAutoRotate, [this] {
+    SetHandler(TCommand::EditAutoRotate, [this] {
         Prefs_.AutoRotate = Action(TCommand::EditAutoRotate)->isChecked();
         for (TImageForm* form : ImageForms())
             if (form->Document().SourceDocument != nullptr)

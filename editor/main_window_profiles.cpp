@@ -34,14 +34,14 @@ void TMainForm::CreateProfileMenus()
             Prefs_.NameDefProfile = FirstCharacters(name, kMaxProfileNameLength);
     });
 
-    Handlers_[static_cast<std::size_t>(TCommand::OptPrefs)] = [this] { EditPreferences(); };
-    Handlers_[static_cast<std::size_t>(TCommand::FileLoadProfile)] = [this] {
+    SetHandler(TCommand::OptPrefs, [this] { EditPreferences(); });
+    SetHandler(TCommand::FileLoadProfile, [this] {
         const QString file = QFileDialog::getOpenFileName(
             this, QStringLiteral("Open Profile"), QString::fromStdString(ProfileMenus_->Folder()),
             QString::fromLatin1(kProfileFilter), nullptr, QFileDialog::DontUseNativeDialog);
         if (!file.isEmpty())
             LoadProfileIntoActive(QFile::encodeName(file).toStdString());
-    };
+    });
 }
 
 void TMainForm::EditPreferences()

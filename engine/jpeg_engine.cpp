@@ -37,29 +37,17 @@ void TJPEGEngine::Execute()
 {
     SetCurrentThreadPriority(Priority_);
     try {
-        if (Job_ == kCompressJob) {
-            Stage_ = TEngineStage::Compressing;
-            const TCancellationFlag* const previous = Document_.Cancellation;
-            Document_.Cancellation = &CompressCancellation_;
-            try {
-                Document_.Compress();
-            } catch (const ECancelled&) {
-                Document_.Cancellation = previous;
-                Aborted_ = true;
-                throw;
-            }
-            Document_.Cancellation = previous;
+        if (Job_ >= 0) {
+            Stage_ = TEngineStage::Modifying;
+            if (Bitmaps_.Working != nullptr)
+                ApplyModification(Document_, Job_, Bitmaps_.Source, *Bitmaps_.Working);
+        } else {
+            if (Job_ == kCompressJob)
+                Compress();
             // A stop that came after the last progress point leaves a complete result: the
             // window shows it, so it is decoded like any other.
             Stage_ = TEngineStage::Decoding;
             Document_.GetBitmap();
-        } else if (Job_ == kDecodeJob) {
-            Stage_ = TEngineStage::Decoding;
-            Document_.GetBitmap();
-        } else {
-            Stage_ = TEngineStage::Modifying;
-            if (Bitmaps_.Working != nullptr)
-                ApplyModification(Document_, Job_, Bitmaps_.Source, *Bitmaps_.Working);
         }
     } catch (...) {
         // The job ends silently: a failed compression leaves an empty result, a cancellation
@@ -69,6 +57,21 @@ void TJPEGEngine::Execute()
         if (TerminationEvent_)
             TerminationEvent_(*this);
     });
+}
+
+void TJPEGEngine::Compress()
+{
+    Stage_ = TEngineStage::Compressing;
+    const TCancellationFlag* const previous = Document_.Cancellation;
+    Document_.Cancellation = &CompressCancellation_;
+    try {
+        Document_.Compress();
+    } catch (const ECancelled&) {
+        Document_.Cancellation = previous;
+        Aborted_ = true;
+        throw;
+    }
+    Document_.Cancellation = previous;
 }
 
 void TJPEGEngine::OnDocumentProgress(TJPEGImage&, TProgressStage stage, int percent)

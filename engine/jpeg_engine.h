@@ -85,6 +85,8 @@ public:
 
 private:
     void Execute();
+    // With the engine's cancellation flag lent to the document.
+    void Compress();
     void OnDocumentProgress(TJPEGImage& document, TProgressStage stage, int percent) override;
 
     TJPEGImage& Document_;

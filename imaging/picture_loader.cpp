@@ -49,7 +49,7 @@ TJPEGHeader DecodeJpegPreview(std::span<const uint8_t> bytes, int32_t boxWidth, 
     } catch (const EJPEG& error) {
         throw EPictureRead(std::string("JPEG: ") + error.what());
     }
-    picture.Bitmap = ConvertTo24Bit(decoded);
+    picture.Bitmap = To24Bit(std::move(decoded));
     info.DecodeScale = static_cast<uint8_t>(options.ScaleDenominator);
     return header;
 }
