@@ -96,10 +96,13 @@ void TBatchProcess::Run()
     State_.Shares = TTimeShares{};
     bool profileLoaded = false;
     try {
-        // Read once up front so a profile that cannot be read ends the run before any file.
+        // Read once up front, so a profile that cannot be read ends the run before any file.
         TJPEGEncoder unused;
         const auto document = MakeBatchDocument(Preferences, unused);
-        MainThread_.CallSynchronously([&] { LoadProfileFile(*document, Options.ProfileFile); });
+        MainThread_.CallSynchronously([&] {
+            Profile_ = std::make_unique<TProfileFile>(Options.ProfileFile);
+            Profile_->ApplyTo(*document);
+        });
         ProfileAutoRotate_ = document->Params.DoAutoRotate;
         profileLoaded = true;
     } catch (const std::exception& failure) {
@@ -200,7 +203,7 @@ bool TBatchProcess::ProcessFile(TJPEGImage& document, TFileWork& work)
             Steps_.PrepareWorkingPicture(document, [&](int32_t percent) { ReportStagePercent(work, percent); });
 
         statusLine = Options.ProfileFile;
-        MainThread_.CallSynchronously([&] { LoadProfileFile(document, Options.ProfileFile); });
+        MainThread_.CallSynchronously([&] { Profile_->ApplyTo(document); });
         statusLine = ReadingStatusLine(source, result);
 
         const std::vector<std::string> warnings = Steps_.CheckCompressionMode(document);

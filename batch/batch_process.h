@@ -8,8 +8,9 @@
 // listing order to the files that were read), error entries in listing order, and a stop
 // that lets the files in work finish their step while no further file is started.
 //
-// Profile loading and every progress notification run on the main thread through
-// TMainThreadCalls while the worker waits. The state below is written under one lock and
+// The profile file is read once, before the first file, and applied to each file's document;
+// both, and every progress notification, run on the main thread through TMainThreadCalls
+// while the worker waits. The state below is written under one lock and
 // read by the main thread only inside those calls (made while the lock is held) and after
 // completion.
 #pragma once
@@ -19,6 +20,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,6 +38,7 @@
 namespace lumbrisk {
 
 class TJPEGImage;
+class TProfileFile;
 
 struct TBatchProgressState {
     int32_t CurrentIndex = 0;  // 1-based
@@ -155,6 +158,9 @@ private:
     // The profile's auto-rotate switch, read before the first file: a file's fresh document
     // decodes its source before its own profile load, and must turn it as the profile says.
     bool ProfileAutoRotate_ = false;
+    // The run's profile, read before the first file: a profile changed or removed while the
+    // run goes on does not reach the files after it.
+    std::unique_ptr<const TProfileFile> Profile_;
 
     std::mutex Mutex_;  // guards everything below while workers run
     std::condition_variable NumbersGiven_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -15,6 +14,8 @@
 #include "common/value_access.h"
 #include "engine/jpeg_image.h"
 #include "engine/profile_fields.h"
+#include "imaging/file_bytes.h"
+#include "imaging/formats/picture_reader.h"
 
 namespace lumbrisk {
 
@@ -108,32 +109,12 @@ void WriteFields(TProfileWriter& writer, const TJPEGProfile& profile, TProfileSe
 // ---------------------------------------------------------------------------------------
 // Reading
 
+// Typed reading of the values of a profile text.
 class TProfileLines {
 public:
-    explicit TProfileLines(std::string_view text)
-    {
-        size_t start = 0;
-        while (start <= text.size()) {
-            size_t end = text.find_first_of("\r\n", start);
-            if (end == std::string_view::npos)
-                end = text.size();
-            Lines_.push_back(text.substr(start, end - start));
-            if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-                ++end;
-            start = end + 1;
-        }
-    }
+    explicit TProfileLines(const TProfileKeys& keys) : Keys_(keys) {}
 
-    // The value of the first line whose name equals the key, letter case aside.
-    std::optional<std::string_view> Find(std::string_view key) const
-    {
-        for (std::string_view line : Lines_) {
-            const size_t equals = line.find('=');
-            if (equals != std::string_view::npos && EqualsIgnoringCase(line.substr(0, equals), key))
-                return line.substr(equals + 1);
-        }
-        return std::nullopt;
-    }
+    std::optional<std::string_view> Find(std::string_view key) const { return Keys_.Find(key); }
 
     // A numeric value: the default when the key is missing or empty; an error when it is not
     // a decimal integer.
@@ -160,7 +141,7 @@ public:
     }
 
 private:
-    std::vector<std::string_view> Lines_;
+    const TProfileKeys& Keys_;
 };
 
 int64_t Clamped(int64_t value, int64_t low, int64_t high)
@@ -284,15 +265,46 @@ void UpgradeVersion(int64_t version, TJPEGProfile& profile)
     }
 }
 
-std::string ReadWholeFile(const std::string& path)
+std::string ReadProfileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw EProfileFile("Cannot open file \"" + path + "\"");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw EProfileFile("Cannot read file \"" + path + "\"");
-    return bytes;
+    try {
+        const TFileBytes file = TFileBytes::Read(path, kMaximumProfileFileSize);
+        return {reinterpret_cast<const char*>(file.Bytes().data()), file.Size()};
+    } catch (const EPictureRead& error) {
+        throw EProfileFile(error.what());
+    }
+}
+
+// The text as the reader looks at it: blanks and controls around it and every NUL gone.
+std::string CleanedText(std::string_view text)
+{
+    return WithoutNul(TrimBlanksAndControls(text));
+}
+
+TJPEGProfile ParseProfileKeys(const TProfileKeys& keys, const TJPEGProfile& current, std::string_view profileName)
+{
+    TJPEGProfile profile = current;
+    const TProfileLines lines(keys);
+    profile.ProfileName = std::string(profileName.substr(0, 64));
+
+    for (const TProfileField& field : ProfileFields()) {
+        if (field.Section == TProfileSection::Selective)
+            continue;
+        if (field.MatchBit == mbResolution && (profile.MatchMask & MaskBit(mbResolution)) == 0)
+            continue;  // the document's own resolution stays
+        ReadField(lines, field, profile);
+    }
+    profile.Comments = lines.Text("Comments", "");
+    if ((lines.Integer("SelectiveCompression", 0) & 0xFF) != 0)
+        for (const TProfileField& field : ProfileFields())
+            if (field.Section == TProfileSection::Selective)
+                ReadField(lines, field, profile);
+
+    ReadOverlays(lines, profile);
+    ReadModifiers(lines, profile);
+    ReadSelections(lines, profile);
+    UpgradeVersion(lines.Integer("Version", 3), profile);
+    return profile;
 }
 
 }  // namespace
@@ -375,31 +387,51 @@ std::string FormatProfileText(const TJPEGProfile& profile)
     return writer.Take();
 }
 
+TProfileKeys::TProfileKeys(std::string_view text)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        const size_t equals = line.find('=');
+        if (equals != std::string_view::npos)
+            Values_.try_emplace(AsciiLowerCase(line.substr(0, equals)), line.substr(equals + 1));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+}
+
+std::optional<std::string_view> TProfileKeys::Find(std::string_view key) const
+{
+    const auto found = Values_.find(AsciiLowerCase(key));
+    if (found == Values_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+TProfileFile::TProfileFile(const std::string& path)
+    : Name_(std::filesystem::path(path).stem().string()),
+      Text_(CleanedText(TextAsUtf8(ReadProfileBytes(path)))),
+      Keys_(Text_)
+{
+}
+
+void TProfileFile::ApplyTo(TJPEGImage& document) const
+{
+    TJPEGProfile current;
+    document.GetProfile(current);
+    document.ApplyProfile(ParseProfileKeys(Keys_, current, Name_));
+    for (const auto& overlay : document.Overlays)
+        overlay->State |= kOverlayMoved;
+}
+
 TJPEGProfile ParseProfileText(std::string_view rawText, const TJPEGProfile& current, std::string_view profileName)
 {
-    TJPEGProfile profile = current;
-    const std::string text = WithoutNul(TrimBlanksAndControls(rawText));
-    const TProfileLines lines(text);
-    profile.ProfileName = std::string(profileName.substr(0, 64));
-
-    for (const TProfileField& field : ProfileFields()) {
-        if (field.Section == TProfileSection::Selective)
-            continue;
-        if (field.MatchBit == mbResolution && (profile.MatchMask & MaskBit(mbResolution)) == 0)
-            continue;  // the document's own resolution stays
-        ReadField(lines, field, profile);
-    }
-    profile.Comments = lines.Text("Comments", "");
-    if ((lines.Integer("SelectiveCompression", 0) & 0xFF) != 0)
-        for (const TProfileField& field : ProfileFields())
-            if (field.Section == TProfileSection::Selective)
-                ReadField(lines, field, profile);
-
-    ReadOverlays(lines, profile);
-    ReadModifiers(lines, profile);
-    ReadSelections(lines, profile);
-    UpgradeVersion(lines.Integer("Version", 3), profile);
-    return profile;
+    const std::string text = CleanedText(rawText);
+    return ParseProfileKeys(TProfileKeys(text), current, profileName);
 }
 
 void SaveProfileFile(const TJPEGImage& document, const std::string& path)
@@ -415,14 +447,7 @@ void SaveProfileFile(const TJPEGImage& document, const std::string& path)
 
 void LoadProfileFile(TJPEGImage& document, const std::string& path)
 {
-    const std::string text = TextAsUtf8(ReadWholeFile(path));
-    TJPEGProfile current;
-    document.GetProfile(current);
-    const std::filesystem::path file(path);
-    const TJPEGProfile profile = ParseProfileText(text, current, file.stem().string());
-    document.ApplyProfile(profile);
-    for (const auto& overlay : document.Overlays)
-        overlay->State |= kOverlayMoved;
+    TProfileFile(path).ApplyTo(document);
 }
 
 }  // namespace lumbrisk

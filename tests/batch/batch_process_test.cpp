@@ -106,22 +106,39 @@ TEST_F(BatchProcessTest, ProfileThatCannotBeLoadedIsReported)
     EXPECT_TRUE(Steps.Loaded.empty());
 }
 
-TEST_F(BatchProcessTest, ProfileLostDuringTheRunFailsThatFileWithTheProfileAsStatus)
+// The profile is read once, before the first file: whatever happens to its file during the run
+// reaches no file of it.
+TEST_F(BatchProcessTest, ProfileChangedOrLostDuringTheRunReachesNoLaterFile)
 {
     const std::string first = Source("a.jpg", "JPEG");
     const std::string second = Source("b.jpg", "JPEG");
-    const std::string profileText = ReadWholeFile(Profile);
-    Steps.OnLoad = [&](const std::string& source) {
-        if (source == second)
-            std::filesystem::remove(Profile);
+    const std::string third = Source("c.jpg", "JPEG");
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"removed", [&] { std::filesystem::remove(Profile); }},
+        {"given two resize steps", [&] { testing::WriteProfile(Folder, "profiles/web.vxp", 2); }},
+        {"replaced by a folder", [&] {
+             std::filesystem::remove(Profile);
+             std::filesystem::create_directory(Profile);
+         }},
     };
-    TBatchProcess batch({first, second}, Steps, MainThread);
-    batch.Options = Options();
-    Run(batch);
+    for (const auto& [change, apply] : changes) {
+        SCOPED_TRACE(change);
+        std::filesystem::remove_all(Folder.Path() / "out");
+        std::filesystem::remove_all(Profile);
+        Profile = testing::WriteProfile(Folder, "profiles/web.vxp");
+        TFakeFileSteps steps;
+        steps.OnLoad = [&](const std::string& source) {
+            if (source == second)
+                apply();
+        };
+        TBatchProcess batch({first, second, third}, steps, MainThread);
+        batch.Options = Options();
+        Run(batch);
 
-    ASSERT_EQ(batch.ErrorCount(), 1);
-    EXPECT_EQ(batch.ErrorList()[0].rfind(Profile + "\r\n", 0), 0u) << batch.ErrorList()[0];
-    EXPECT_EQ(OutputNames(), (std::vector<std::string>{"a.jpg"}));
+        EXPECT_EQ(batch.ErrorCount(), 0) << batch.ErrorList().front();
+        EXPECT_EQ(OutputNames(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+        EXPECT_EQ(steps.ModificationsApplied, 0);
+    }
 }
 
 TEST_F(BatchProcessTest, CompressionModeWarningsFailTheFile)

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "engine/jpeg_image.h"
 
 namespace lumbrisk {
@@ -138,6 +140,39 @@ TEST_F(ProfileFileTest, ABadNumberLeavesTheDocumentUnchanged)
     EXPECT_EQ(document.Params.ProfileName, "");
     EXPECT_THROW(LoadProfileFile(document, (Folder / "missing.vxp").string()), EProfileFile);
     EXPECT_THROW(SaveProfileFile(document, (Folder / "no" / "such" / "folder.vxp").string()), EProfileFile);
+}
+
+// A file far larger than any profile is refused by its size, before it is read: a sparse file
+// of a gigabyte would otherwise cost its size in memory and minutes of parsing.
+TEST_F(ProfileFileTest, AFileLargerThanAnyProfileIsRefusedUnread)
+{
+    const std::string path = Write("huge.vxp", "LumCompressionLevel=80\r\n");
+    for (const uint64_t size : {kMaximumProfileFileSize + 1, uint64_t{1} << 30}) {
+        SCOPED_TRACE(size);
+        std::filesystem::resize_file(path, size);
+        TJPEGImage document;
+        try {
+            LoadProfileFile(document, path);
+            ADD_FAILURE() << "a file of " << size << " bytes was read as a profile";
+        } catch (const EProfileFile& error) {
+            EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(document.Params.LumQuality, 50);
+    }
+    std::filesystem::resize_file(path, kMaximumProfileFileSize);
+    TJPEGImage document;
+    LoadProfileFile(document, path);
+    EXPECT_EQ(document.Params.LumQuality, 21);
+}
+
+// A name that is not a regular file is refused at once, never waited on.
+TEST_F(ProfileFileTest, AFifoIsRefusedWithoutWaiting)
+{
+    const std::string path = (Folder / "pipe.vxp").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    TJPEGImage document;
+    EXPECT_THROW(LoadProfileFile(document, path), EProfileFile);
 }
 
 TEST_F(ProfileFileTest, EveryFieldSurvivesARoundTrip)
