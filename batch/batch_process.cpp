@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "batch/batch_document.h"
+#include "batch/batch_workers.h"
 #include "batch/result_file.h"
 #include "common/path_names.h"
 #include "engine/jpeg_image.h"
@@ -112,10 +113,8 @@ void TBatchProcess::Run()
     }
     if (profileLoaded && !FileList_.empty()) {
         StartTime_ = std::chrono::steady_clock::now();
-        int32_t workers = WorkerCount > 0 ? WorkerCount : static_cast<int32_t>(std::thread::hardware_concurrency());
-        if (Options.Upload)
-            workers = 1;
-        workers = std::clamp<int32_t>(workers, 1, static_cast<int32_t>(FileList_.size()));
+        const int32_t workers =
+            BatchWorkerCount(WorkerCount, FileList_.size(), Options.Upload, MachineWorkerLimits(MemoryLimit()));
         std::vector<std::thread> others;
         for (int32_t worker = 1; worker < workers; ++worker)
             others.emplace_back([this] { WorkerLoop(); });
@@ -129,6 +128,11 @@ void TBatchProcess::Run()
         if (CompletionHandler)
             CompletionHandler(*this);
     });
+}
+
+uint64_t TBatchProcess::MemoryLimit() const
+{
+    return WorkingMemoryLimitBytes(Preferences.WorkingMemoryLimit);
 }
 
 void TBatchProcess::WorkerLoop()
@@ -167,7 +171,7 @@ bool TBatchProcess::ProcessFile(TJPEGImage& document, TFileWork& work)
     options.ForceJpgExt = true;
     std::string result = MakeResultName(source, options);
     std::string statusLine = ReadingStatusLine(source, result);
-    const auto memoryLimit = static_cast<uint64_t>(std::max<int64_t>(Preferences.WorkingMemoryLimit, 0));
+    const uint64_t memoryLimit = MemoryLimit();
     bool readRecorded = false;
     try {
         SetNames(source, result, false);

@@ -73,8 +73,10 @@ public:
     // Set by the creator before Start.
     TBatchProcOptions Options;
     TPrefsRecord Preferences;
-    // Files worked on at once; 0 or less means one per processor core. An upload run works on
-    // one file at a time, as each upload takes the identifiers the one before it received.
+    // Files worked on at once; 0 or less means one per processor core. Never more than the
+    // cores or than the working-memory limit leaves room for; an upload run works on one file
+    // at a time, as each upload takes the identifiers the one before it received
+    // (batch/batch_workers.h).
     int32_t WorkerCount = 1;
     TNotification ProgressWindowNotification;  // main thread, on every progress update
     TNotification OwnerNotification;           // main thread, on every progress update
@@ -135,6 +137,8 @@ private:
 
     void Run();
     void WorkerLoop();
+    // The working-memory limit of the preferences, in bytes.
+    uint64_t MemoryLimit() const;
     // Works on one file with its own document; false when a stop ended the work on it.
     bool ProcessFile(TJPEGImage& document, TFileWork& work);
     // Records the read step's outcome and waits until every earlier file's is known; returns

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <exception>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -88,6 +89,11 @@ constexpr std::string_view kMinimizedWindowName = "BatchMinWnd";
 constexpr std::string_view kForegroundName = "BatchFGProcess";
 
 }  // namespace
+
+uint64_t WorkingMemoryLimitBytes(int64_t workingMemoryLimit)
+{
+    return workingMemoryLimit > 0 ? static_cast<uint64_t>(workingMemoryLimit) : std::numeric_limits<uint64_t>::max();
+}
 
 std::string FirstCharacters(std::string text, std::size_t maximum)
 {

@@ -51,13 +51,20 @@ struct TPrefsRecord {
     int32_t QResizeIndex;
     int32_t QResizeSize;
     // Bytes a picture may need while it is processed (imaging/picture_limits.h); a larger
-    // picture, or a larger source file, is refused before it is read whole or decoded.
+    // picture, or a larger source file, is refused before it is read whole or decoded. Zero or
+    // less sets no limit beyond the fixed pixel cap; read it through WorkingMemoryLimitBytes.
     int64_t WorkingMemoryLimit;
     // Batch files worked on at once; 0 means one per processor core, 1 one file at a time.
+    // Never more than the cores, nor than the memory limit leaves room for (BatchWorkerCount).
     int32_t BatchWorkers;
 
     friend bool operator==(const TPrefsRecord&, const TPrefsRecord&) = default;
 };
+
+// The limit in bytes that a WorkingMemoryLimit value sets, the same for the batch and the
+// editor: a positive value as it is; zero or less no limit (UINT64_MAX), leaving only the
+// fixed cap on pixels that every reader applies.
+uint64_t WorkingMemoryLimitBytes(int64_t workingMemoryLimit);
 
 // At most `maximum` UTF-8 characters of the text (the limit of the stored texts).
 std::string FirstCharacters(std::string text, std::size_t maximum);

@@ -14,7 +14,7 @@ constexpr uint8_t kJpegFormatIndex = 2;
 
 TImageSourceOptions ImageSourceOptions(const TPrefsRecord& preferences)
 {
-    return {preferences.AutoRotate, static_cast<uint64_t>(preferences.WorkingMemoryLimit)};
+    return {preferences.AutoRotate, WorkingMemoryLimitBytes(preferences.WorkingMemoryLimit)};
 }
 
 TImageSource ReadImageSource(const std::string& fileName, const TImageSourceOptions& options,

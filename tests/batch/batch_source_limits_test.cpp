@@ -89,5 +89,24 @@ TEST(BatchSourceLimits, RefusedSourcesBecomeErrorEntriesAndTheRunGoesOn)
     }
 }
 
+// Zero or less sets no limit beyond the fixed pixel cap, as in the editor: every file is read.
+TEST(BatchSourceLimits, NoLimitReadsEveryFile)
+{
+    for (const int64_t preference : {int64_t{0}, int64_t{-1}, INT64_MIN}) {
+        SCOPED_TRACE(preference);
+        TScratchFolder folder;
+        std::filesystem::create_directories(folder.Path() / "in");
+        const std::string first = testing::WriteJPEGFile(folder, "in/first.jpg", 400, 300);
+        const std::string second = testing::WriteJPEGFile(folder, "in/second.jpg", 16, 16);
+        const std::vector<std::string> errors =
+            testing::RunDocumentBatch(folder, {first, second}, testing::WriteProfile(folder, "p.vxp"),
+                                      [&](TBatchProcess& batch) { batch.Preferences.WorkingMemoryLimit = preference; })
+                .Errors;
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_TRUE(std::filesystem::exists(folder.Path() / "out/first.jpg"));
+        EXPECT_TRUE(std::filesystem::exists(folder.Path() / "out/second.jpg"));
+    }
+}
+
 }  // namespace
 }  // namespace lumbrisk

@@ -94,5 +94,26 @@ TEST(SourceReadAheadTest, AFailedReadFailsWhereItIsTaken)
     EXPECT_ANY_THROW(readAhead.Take(scratch.Folder() + "missing.jpg", kOptions));
 }
 
+// The preference means the same here as in the batch: zero or less is no limit beyond the
+// fixed pixel cap, a positive value a limit in bytes.
+TEST(SourceReadAheadTest, TheWorkingMemoryPreferenceReadsAsInTheBatch)
+{
+    const std::string file = (kSamples / "harbour.jpg").string();
+    const struct {
+        int64_t Preference;
+        bool Read;
+    } cases[] = {{0, true}, {-1, true}, {INT64_MIN, true}, {int64_t{2} << 30, true}, {1024, false}};
+    for (const auto& c : cases) {
+        TPrefsRecord preferences;
+        preferences.WorkingMemoryLimit = c.Preference;
+        const TImageSourceOptions options = ImageSourceOptions(preferences);
+        EXPECT_EQ(options.MemoryLimit, WorkingMemoryLimitBytes(c.Preference)) << c.Preference;
+        if (c.Read)
+            EXPECT_EQ(ReadImageSource(file, options).Picture.Width(), 240) << c.Preference;
+        else
+            EXPECT_ANY_THROW(ReadImageSource(file, options)) << c.Preference;
+    }
+}
+
 }  // namespace
 }  // namespace lumbrisk
