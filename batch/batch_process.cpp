@@ -13,6 +13,7 @@
 #include "common/path_names.h"
 #include "engine/jpeg_image.h"
 #include "engine/profile_file.h"
+#include "imaging/overlay_pictures.h"
 
 namespace lumbrisk {
 namespace {
@@ -112,6 +113,7 @@ void TBatchProcess::Run()
         ErrorList_.push_back(Options.ProfileFile + kLineEnd + failure.what() + kLineEnd);
     }
     if (profileLoaded && !FileList_.empty()) {
+        OverlayPictures_ = std::make_unique<TOverlayPictures>(MemoryLimit());
         StartTime_ = std::chrono::steady_clock::now();
         const int32_t workers =
             BatchWorkerCount(WorkerCount, FileList_.size(), Options.Upload, MachineWorkerLimits(MemoryLimit()));
@@ -149,6 +151,7 @@ void TBatchProcess::WorkerLoop()
         }
         const auto document = MakeBatchDocument(Preferences, encoder);
         document->Params.DoAutoRotate = ProfileAutoRotate_;
+        document->OverlayPictures = OverlayPictures_.get();
         const bool goOn = ProcessFile(*document, work);
         {
             std::lock_guard lock(Mutex_);

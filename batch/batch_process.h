@@ -38,6 +38,7 @@
 namespace lumbrisk {
 
 class TJPEGImage;
+class TOverlayPictures;
 class TProfileFile;
 
 struct TBatchProgressState {
@@ -165,6 +166,9 @@ private:
     // The run's profile, read before the first file: a profile changed or removed while the
     // run goes on does not reach the files after it.
     std::unique_ptr<const TProfileFile> Profile_;
+    // The profile's overlay pictures, read once for the run within its memory limit and lent to
+    // every file's document.
+    std::unique_ptr<TOverlayPictures> OverlayPictures_;
 
     std::mutex Mutex_;  // guards everything below while workers run
     std::condition_variable NumbersGiven_;

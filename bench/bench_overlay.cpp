@@ -90,7 +90,7 @@ void BM_RowFeeding(benchmark::State& state)
     logoOverlay.Record.OverlayType = kOverlayPicture;
     logoOverlay.Record.OverlayHPos = logoOverlay.Record.OverlayVPos = 100;
     logoOverlay.Record.OverlayUseTranspColor = true;
-    logoOverlay.Picture = codec_test::MakePhoto(600, 400, TRowOrder::TopDown, 5);
+    logoOverlay.Picture = std::make_shared<const TBitmap>(codec_test::MakePhoto(600, 400, TRowOrder::TopDown, 5));
     TCodecRun codec(plain, picture);
     {
         TOverlay first(picture.Width(), picture.Height());

@@ -64,7 +64,8 @@ QString FromUtf8(const std::string& text)
 }  // namespace
 
 TImageForm::TImageForm(const TImageFormServices& services, std::string fileName, QWidget* parent)
-    : QMdiSubWindow(parent), Services_(services), FileName_(std::move(fileName)), Views_(new TImageViews),
+    : QMdiSubWindow(parent), Services_(services), FileName_(std::move(fileName)),
+      OverlayPictures_(WorkingMemoryLimitBytes(services.Preferences.WorkingMemoryLimit)), Views_(new TImageViews),
       StatusBar_(new TImageStatusBar)
 {
     auto* client = new QWidget;
@@ -79,6 +80,7 @@ TImageForm::TImageForm(const TImageFormServices& services, std::string fileName,
 
     const TPrefsRecord& preferences = Services_.Preferences;
     ApplyDocumentPreferences(Document_, preferences);
+    Document_.OverlayPictures = &OverlayPictures_;
     KeepFileDate_ = preferences.KeepOrigDatetime;
     Views_->SetArrangement(preferences.InitImagesArrangement);
 

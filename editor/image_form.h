@@ -25,6 +25,7 @@
 #include "engine/jpeg_engine.h"
 #include "engine/jpeg_image.h"
 #include "imaging/bitmap.h"
+#include "imaging/overlay_pictures.h"
 #include "imaging/picture_info.h"
 #include "imaging/resample_engine.h"
 
@@ -151,6 +152,8 @@ private:
 
     const TImageFormServices Services_;
     std::string FileName_;
+    // The pictures of the document's picture overlays, read within the working-memory limit.
+    TOverlayPictures OverlayPictures_;
     TJPEGImage Document_;
     // A JPEG source: its stream, metadata and tables; the document's lossless transforms and
     // Original mode read it.

@@ -114,7 +114,7 @@ void TJPEGImage::EncodeRun()
             if (!Overlays.empty()) {
                 std::vector<const TOverlay*> overlays;
                 for (const auto& overlay : Overlays) {
-                    PrepareOverlay(*overlay, width, height, {XDensity, YDensity});
+                    PrepareOverlay(*overlay, width, height, {XDensity, YDensity}, OverlayPictures);
                     overlays.push_back(overlay.get());
                 }
                 rows = std::make_unique<TOverlayRowSource>(std::move(rows), std::move(overlays), width, height);

@@ -174,6 +174,10 @@ public:
     void LendEncoder(TJPEGEncoder& encoder);
 
     // --- Run state ------------------------------------------------------------------------
+    // Where picture overlays read their pictures, within its limits and shared with the other
+    // documents of a batch run; not owned, and it must outlive the document. None: each
+    // overlay reads its own, within the fixed pixel cap only.
+    TOverlayPictures* OverlayPictures = nullptr;
     TWarningList Warnings;
     std::string RunError;  // why the last run left no result
     TDocumentProgressObserver* ProgressObserver = nullptr;  // not owned

@@ -4,11 +4,11 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "common/rounding.h"
 #include "imaging/font_face.h"
 #include "imaging/mask_bits.h"
-#include "imaging/picture_loader.h"
 #include "imaging/pixel_helpers.h"
 
 namespace lumbrisk {
@@ -33,17 +33,17 @@ int32_t PlaceAt(int32_t imageSize, int32_t boxSize, int32_t percent)
         RoundHalfEven(static_cast<long double>(imageSize - boxSize) * percent / 100));
 }
 
-void LoadOverlayPicture(TOverlay& overlay)
+void LoadOverlayPicture(TOverlay& overlay, TOverlayPictures* pictures)
 {
     const std::string& fileName = overlay.Record.OverlayImageFileName;
     try {
-        TPicture picture;
-        TPictureInfo info;
-        LoadPicture(picture, fileName, false, info, 0, 0);
-        overlay.Picture = To24Bit(std::move(picture.Bitmap));
-        overlay.PictureInfo = "File Name: " + fileName + " \r\nType: " + info.FormatName + "\r\nDimensions: " +
-                              std::to_string(overlay.Picture.Width()) + " x " +
-                              std::to_string(overlay.Picture.Height());
+        const TOverlayPicture picture =
+            pictures != nullptr ? pictures->Load(fileName)
+                                : TOverlayPictures(std::numeric_limits<uint64_t>::max()).Load(fileName);
+        overlay.Picture = picture.Bitmap;
+        overlay.PictureInfo = "File Name: " + fileName + " \r\nType: " + picture.FormatName + "\r\nDimensions: " +
+                              std::to_string(overlay.Picture->Width()) + " x " +
+                              std::to_string(overlay.Picture->Height());
         // A new picture needs its transparency mask built again, whatever its size.
         overlay.State |= kOverlayContentChanged;
     } catch (...) {
@@ -97,8 +97,8 @@ void LayOutText(TOverlay& overlay, int32_t imageWidth, int32_t imageHeight, cons
 void LayOutPicture(TOverlay& overlay, int32_t imageWidth, int32_t imageHeight, bool rebuildTransparency)
 {
     const TOverlayRecord& record = overlay.Record;
-    overlay.Width = overlay.Picture.Width();
-    overlay.Height = overlay.Picture.Height();
+    overlay.Width = overlay.Picture ? overlay.Picture->Width() : 0;
+    overlay.Height = overlay.Picture ? overlay.Picture->Height() : 0;
     overlay.Left = PlaceAt(imageWidth, overlay.Width, record.OverlayHPos);
     overlay.Top = PlaceAt(imageHeight, overlay.Height, record.OverlayVPos);
     FillMask(overlay.Mask);
@@ -108,11 +108,11 @@ void LayOutPicture(TOverlay& overlay, int32_t imageWidth, int32_t imageHeight, b
     const int32_t lastRow = std::min(imageHeight, overlay.Top + overlay.Height);
     for (int32_t y = firstRow; y < lastRow; ++y)
         ClearMaskBits(overlay.Mask.ScanLine(y), firstColumn, lastColumn);
-    if (overlay.Picture.Empty() || !record.OverlayUseTranspColor)
+    if (!overlay.Picture || overlay.Picture->Empty() || !record.OverlayUseTranspColor)
         return;
     TBitmap& transparent = overlay.TransparencyMask;
     if (rebuildTransparency || transparent.Width() != overlay.Width || transparent.Height() != overlay.Height)
-        BuildTransparencyMask(overlay.Picture, transparent, record.OverlayTranspColor, record.OverlayToleranceLevel);
+        BuildTransparencyMask(*overlay.Picture, transparent, record.OverlayTranspColor, record.OverlayToleranceLevel);
     for (int32_t y = firstRow; y < lastRow; ++y) {
         const uint8_t* see = transparent.ScanLine(y - overlay.Top);
         uint8_t* row = overlay.Mask.ScanLine(y);
@@ -183,7 +183,8 @@ TOverlay::TOverlay(int32_t imageWidth, int32_t imageHeight)
 {
 }
 
-void PrepareOverlay(TOverlay& overlay, int32_t imageWidth, int32_t imageHeight, const TOverlayResolution& resolution)
+void PrepareOverlay(TOverlay& overlay, int32_t imageWidth, int32_t imageHeight, const TOverlayResolution& resolution,
+                    TOverlayPictures* pictures)
 {
     const int32_t opacity = std::min(std::abs(overlay.Record.OverlayOpacity), 100);
     if (overlay.BlendOpacity_ != opacity) {
@@ -205,7 +206,7 @@ void PrepareOverlay(TOverlay& overlay, int32_t imageWidth, int32_t imageHeight, 
     if (overlay.State == 0)
         return;
     if ((overlay.State & kOverlayReloadPicture) != 0 && !overlay.Record.OverlayImageFileName.empty())
-        LoadOverlayPicture(overlay);
+        LoadOverlayPicture(overlay, pictures);
     if (overlay.Record.OverlayType == kOverlayPicture)
         LayOutPicture(overlay, imageWidth, imageHeight, (overlay.State & kOverlayContentChanged) != 0);
     else
@@ -216,7 +217,7 @@ void PrepareOverlay(TOverlay& overlay, int32_t imageWidth, int32_t imageHeight, 
 bool BlendOverlayRow(const TOverlay& overlay, uint8_t* output, const uint8_t* input, int32_t y, int32_t n)
 {
     const bool text = overlay.Record.OverlayType != kOverlayPicture;
-    if ((!text && overlay.Picture.Empty()) || overlay.Width <= 0 || y < overlay.Top ||
+    if ((!text && (!overlay.Picture || overlay.Picture->Empty())) || overlay.Width <= 0 || y < overlay.Top ||
         y >= overlay.Top + overlay.Height || y >= overlay.Mask.Height() || overlay.Left + overlay.Width <= 0 ||
         overlay.Left >= n || !overlay.Prepared())
         return false;
@@ -244,7 +245,7 @@ bool BlendOverlayRow(const TOverlay& overlay, uint8_t* output, const uint8_t* in
         }
         return true;
     }
-    const uint8_t* picture = overlay.Picture.ScanLine(y - overlay.Top);
+    const uint8_t* picture = overlay.Picture->ScanLine(y - overlay.Top);
     const int32_t last = std::min({n, overlay.Left + overlay.Width, overlay.Mask.Width()});
     for (int32_t x = std::max(overlay.Left, 0); x < last; ++x) {
         if (MaskBit(mask, x))

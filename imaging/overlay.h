@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "imaging/bitmap.h"
+#include "imaging/overlay_pictures.h"
 #include "imaging/overlay_record.h"
 
 namespace lumbrisk {
@@ -55,7 +57,8 @@ public:
     TOverlayRecord Record;
     uint8_t State = kOverlayContentChanged;
 
-    TBitmap Picture;          // the loaded picture, 24-bit
+    // The loaded picture, 24-bit, shared read-only with every overlay that shows the same file.
+    std::shared_ptr<const TBitmap> Picture;
     std::string PictureInfo;  // file name, type and size of the loaded picture
 
     // Laid-out placement in image pixels; Left and Top may be negative.
@@ -76,18 +79,20 @@ public:
     bool Prepared() const { return !BlendTable_.empty(); }
 
 private:
-    friend void PrepareOverlay(TOverlay&, int32_t, int32_t, const TOverlayResolution&);
+    friend void PrepareOverlay(TOverlay&, int32_t, int32_t, const TOverlayResolution&, TOverlayPictures*);
     std::vector<uint8_t> BlendTable_;
     int32_t BlendOpacity_ = -1;
 };
 
 // Lays the overlay out for an image of imageWidth × imageHeight pixels and builds its masks
 // when its State asks for it (or the image size changed), reading the picture file when flag 4
-// is set. A picture that cannot be read leaves State 5, an empty PictureInfo and the old
-// picture, and its error (EPictureRead and the like) is passed on; so is a font that cannot be
+// is set: from `pictures` (within its limits, shared with whoever else asks it), or without
+// them read on its own within the fixed pixel cap only. A picture that cannot be read, or
+// passes the limits, leaves State 5, an empty PictureInfo and the old picture, and its error
+// (EPictureRead, EPictureTooLarge and the like) is passed on; so is a font that cannot be
 // drawn (EFont). Call it before blending after any change, the opacity included.
 void PrepareOverlay(TOverlay& overlay, int32_t imageWidth, int32_t imageHeight,
-                    const TOverlayResolution& resolution = {});
+                    const TOverlayResolution& resolution = {}, TOverlayPictures* pictures = nullptr);
 
 // Blends the prepared overlay into row y (n pixels, 24-bit) of the image: reads `input`, writes
 // `output` (the two may be the same row). Returns false, leaving `output` untouched, when the

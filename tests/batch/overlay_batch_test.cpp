@@ -1,6 +1,9 @@
 // A profile with a text and a picture watermark stamps every file of a batch, each laid out
 // for its own size: the text in the bottom right corner, the logo in the top left with its
 // white background left out, and a file gives the same bytes alone as among others.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -52,14 +55,31 @@ int32_t DarkPixels(const TBitmap& picture, int32_t left, int32_t top, int32_t ri
     return dark;
 }
 
+// The opens of the watched file the inotify descriptor has reported so far.
+int OpensSeen(int watcher)
+{
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = ::read(watcher, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return opens;
+}
+
 class OverlayBatchTest : public ::testing::Test {
 protected:
+    // A flat grey JPEG file under in/ (or elsewhere when the name holds a folder).
     std::string WriteSource(const std::string& name, int32_t width, int32_t height)
     {
         TJPEGImage document;
         document.AssignBitmap(Flat(width, height, kGrey, kGrey, kGrey));
         const std::vector<uint8_t>& bytes = document.SaveToBytes();
-        return Folder_.WriteFile("in/" + name, std::string(bytes.begin(), bytes.end())).string();
+        const std::string path = name.find('/') == std::string::npos ? "in/" + name : name;
+        return Folder_.WriteFile(path, std::string(bytes.begin(), bytes.end())).string();
     }
 
     // A 48 × 48 logo: near-white background (within 6 of white) around a dark blue square in
@@ -79,7 +99,8 @@ protected:
         return Folder_.WriteFile("logo.ppm", std::string(bytes.begin(), bytes.end())).string();
     }
 
-    std::string WriteProfile()
+    // A text and a picture watermark; the picture is the logo of WriteLogo unless named.
+    std::string WriteProfile(const std::string& picture = {})
     {
         TJPEGImage document;
         TJPEGProfile profile;
@@ -99,7 +120,7 @@ protected:
         logo.OverlayType = kOverlayPicture;
         logo.OverlayHPos = 0;
         logo.OverlayVPos = 0;
-        logo.OverlayImageFileName = WriteLogo();
+        logo.OverlayImageFileName = picture.empty() ? WriteLogo() : picture;
         logo.OverlayUseTranspColor = true;
         logo.OverlayToleranceLevel = 25;
         return Folder_.WriteFile("profiles/stamp.vxp", FormatProfileText(profile)).string();
@@ -156,6 +177,49 @@ TEST_F(OverlayBatchTest, AMissingLogoIsAnErrorEntryAndLeavesNoFile)
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors.back().find("logo.ppm"), std::string::npos) << errors.back();
     EXPECT_FALSE(std::filesystem::exists(Folder_.Path() / "out" / "photo.jpg"));
+}
+
+// The watermark's picture is read once for the whole run, however many files and workers
+// there are; the results are what each file gives alone.
+TEST_F(OverlayBatchTest, TheLogoIsReadOnceForTheRun)
+{
+    std::vector<std::string> sources;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        sources.push_back(WriteSource(name, 96, 64));
+    const std::string profile = WriteProfile();
+    const std::string logo = (Folder_.Path() / "logo.ppm").string();
+
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(::inotify_add_watch(watcher, logo.c_str(), IN_OPEN), 0);
+    const std::vector<std::string> errors =
+        testing::RunDocumentBatch(Folder_, sources, profile, [](TBatchProcess& batch) { batch.WorkerCount = 2; })
+            .Errors;
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(OpensSeen(watcher), 1);
+    ::close(watcher);
+
+    const std::string lastAmongOthers = Result("d.jpg");
+    ASSERT_TRUE(testing::RunDocumentBatch(Folder_, {sources.back()}, profile).Errors.empty());
+    EXPECT_EQ(Result("d.jpg"), lastAmongOthers);
+}
+
+// A watermark picture goes through the working-memory limit like a source: one that passes it
+// fails every file with the reason, and no file is written as if it had been stamped.
+TEST_F(OverlayBatchTest, ALogoPastTheMemoryLimitFailsEveryFile)
+{
+    const std::string first = WriteSource("a.jpg", 64, 48);
+    const std::string second = WriteSource("b.jpg", 64, 48);
+    const std::string profile = WriteProfile(WriteSource("logos/large.jpg", 1200, 1000));
+    const std::vector<std::string> errors =
+        testing::RunDocumentBatch(Folder_, {first, second}, profile, [](TBatchProcess& batch) {
+            batch.Preferences.WorkingMemoryLimit = 4 << 20;
+        }).Errors;
+    ASSERT_EQ(errors.size(), 2u);
+    for (const std::string& entry : errors)
+        EXPECT_NE(entry.find("too large to process (1200 x 1000 pixels"), std::string::npos) << entry;
+    EXPECT_FALSE(std::filesystem::exists(Folder_.Path() / "out" / "a.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(Folder_.Path() / "out" / "b.jpg"));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ std::unique_ptr<TOverlay> PictureOverlay(int32_t width, int32_t height, TBitmap 
     overlay->Record.OverlayType = kOverlayPicture;
     overlay->Record.OverlayHPos = static_cast<uint8_t>(hpos);
     overlay->Record.OverlayVPos = static_cast<uint8_t>(vpos);
-    overlay->Picture = std::move(picture);
+    overlay->Picture = std::make_shared<const TBitmap>(std::move(picture));
     PrepareOverlay(*overlay, width, height);
     return overlay;
 }
@@ -117,7 +117,7 @@ void TwoWatermarks(TJPEGImage& document)
     logo.Record.OverlayType = kOverlayPicture;
     logo.Record.OverlayHPos = 0;
     logo.Record.OverlayVPos = 100;
-    logo.Picture = codec_test::MakePhoto(50, 30, TRowOrder::TopDown, 9);
+    logo.Picture = std::make_shared<const TBitmap>(codec_test::MakePhoto(50, 30, TRowOrder::TopDown, 9));
 }
 
 TEST(OverlayRows, DocumentStreamEqualsEncodingTheStampedPicture)

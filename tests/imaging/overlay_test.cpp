@@ -28,7 +28,7 @@ TOverlay PictureOverlay(int32_t width, int32_t height, TBitmap picture, int hpos
     overlay.Record.OverlayHPos = static_cast<uint8_t>(hpos);
     overlay.Record.OverlayVPos = static_cast<uint8_t>(vpos);
     overlay.Record.OverlayOpacity = opacity;
-    overlay.Picture = std::move(picture);
+    overlay.Picture = std::make_shared<const TBitmap>(std::move(picture));
     PrepareOverlay(overlay, width, height);
     return overlay;
 }
@@ -232,7 +232,7 @@ TEST(OverlayTransparency, AWhiteBackgroundLogoKeepsOnlyItsOwnPixels)
     overlay.Record.OverlayUseTranspColor = true;
     overlay.Record.OverlayTranspColor = 0xFFFFFF;
     overlay.Record.OverlayToleranceLevel = 25;
-    overlay.Picture = logo;
+    overlay.Picture = std::make_shared<const TBitmap>(logo);
     PrepareOverlay(overlay, 64, 48);
     const TBitmap image = PatternBitmap(64, 48, TRowOrder::TopDown);
     const TBitmap result = Blended(image, overlay);
@@ -450,7 +450,7 @@ TEST(OverlayPicture, LoadsThroughThePictureLoaderAndKeepsTheOldPictureOnFailure)
     EXPECT_THROW(PrepareOverlay(overlay, 10, 10), EPictureRead);
     EXPECT_EQ(overlay.State, kOverlayLoadFailed);
     EXPECT_EQ(overlay.PictureInfo, "");
-    EXPECT_EQ(overlay.Picture.Width(), 3);
+    EXPECT_EQ(overlay.Picture->Width(), 3);
 }
 
 TEST(OverlayState, EditsAddTheFlagsOfWhatMustBeDoneAgain)
