@@ -1,11 +1,15 @@
 #include "imaging/font_face.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <optional>
+#include <unordered_map>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -142,6 +146,36 @@ struct TFontFace::TState {
             FT_Done_FreeType(Library);
     }
 
+    // Where a character's glyph can draw, in whole pixels from the pen on the baseline (y down,
+    // one pixel to spare on every side), and its hinted advance.
+    struct TGlyphExtent {
+        int32_t Advance = 0;
+        int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    };
+    // Per character, none for one whose glyph cannot be loaded. A line repeats few characters
+    // many times, so each glyph is loaded once for its extent however long the line.
+    mutable std::unordered_map<char32_t, std::optional<TGlyphExtent>> Extents;
+
+    const std::optional<TGlyphExtent>& Extent(char32_t character) const
+    {
+        const auto found = Extents.find(character);
+        if (found != Extents.end())
+            return found->second;
+        std::optional<TGlyphExtent> extent;
+        if (const FT_GlyphSlot glyph = Load(character, false); glyph != nullptr && glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+            // A bitmap face's glyph tells no outline; it is always drawn.
+            constexpr int32_t kAnywhere = INT32_MAX / 4;
+            extent = TGlyphExtent{RoundPixels(glyph->advance.x), -kAnywhere, -kAnywhere, kAnywhere, kAnywhere};
+        } else if (glyph != nullptr) {
+            FT_BBox box{};
+            FT_Outline_Get_CBox(&glyph->outline, &box);
+            extent = TGlyphExtent{RoundPixels(glyph->advance.x), static_cast<int32_t>(box.xMin >> 6) - 1,
+                                  -CeilPixels(box.yMax) - 1, CeilPixels(box.xMax) + 1,
+                                  -static_cast<int32_t>(box.yMin >> 6) + 1};
+        }
+        return Extents.emplace(character, extent).first->second;
+    }
+
     // Loads the glyph of the character with its hinted advance; renders it when asked.
     FT_GlyphSlot Load(char32_t character, bool render) const
     {
@@ -221,24 +255,35 @@ std::string TFontFace::StyleName() const
 
 int32_t TFontFace::TextWidth(std::string_view line) const
 {
-    int32_t width = 0;
+    int64_t width = 0;
     for (size_t position = 0; position < line.size();) {
-        if (const FT_GlyphSlot glyph = State_->Load(NextCharacter(line, position), false))
-            width += RoundPixels(glyph->advance.x);
+        if (const auto& extent = State_->Extent(NextCharacter(line, position)))
+            width += extent->Advance;
     }
-    return width;
+    return static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN / 2, INT32_MAX / 2));
 }
 
 void TFontFace::DrawLine(std::string_view line, int32_t left, int32_t top, const TBitmapView& mask) const
 {
     const int32_t baseline = top + Ascent_;
-    int32_t pen = left;
+    int64_t pen = left;  // a long line in a large size runs far past 32 bits of pixels
     for (size_t position = 0; position < line.size();) {
-        const FT_GlyphSlot glyph = State_->Load(NextCharacter(line, position), true);
+        const char32_t character = NextCharacter(line, position);
+        const auto& extent = State_->Extent(character);
+        if (!extent)
+            continue;
+        // A glyph wholly outside the mask is not rendered: a long line in a large size would
+        // otherwise cost seconds for pixels that are clipped anyway.
+        if (pen + extent->Right < 0 || pen + extent->Left >= mask.Width || baseline + extent->Bottom < 0 ||
+            baseline + extent->Top >= mask.Height) {
+            pen += extent->Advance;
+            continue;
+        }
+        const FT_GlyphSlot glyph = State_->Load(character, true);
         if (glyph == nullptr)
             continue;
         const FT_Bitmap& bitmap = glyph->bitmap;
-        const int32_t x0 = pen + glyph->bitmap_left;
+        const auto x0 = static_cast<int32_t>(pen + glyph->bitmap_left);
         const int32_t y0 = baseline - glyph->bitmap_top;
         const int32_t pitch = std::abs(bitmap.pitch);
         for (uint32_t row = 0; row < bitmap.rows; ++row) {
@@ -250,8 +295,8 @@ void TFontFace::DrawLine(std::string_view line, int32_t left, int32_t top, const
         pen += RoundPixels(glyph->advance.x);
     }
     const auto bar = [&](int32_t firstRow, int32_t rows) {
-        for (int32_t y = firstRow; y < firstRow + rows; ++y)
-            for (int32_t x = left; x < pen; ++x)
+        for (int32_t y = std::max(firstRow, 0); y < std::min(firstRow + rows, mask.Height); ++y)
+            for (int32_t x = std::max(left, 0); x < std::min<int64_t>(pen, mask.Width); ++x)
                 ClearBit(mask, x, y);
     };
     if (State_->Underline)

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 
 #include "imaging/font_face.h"
+#include "imaging/mask_bits.h"
 #include "imaging/formats/picture_reader.h"
 #include "imaging/overlay_toolbar.h"
 #include "pattern_bitmap.h"
@@ -421,6 +423,52 @@ TEST(OverlayText, GoldenMaskWithTheBundledFace)
         "............\n"
         "............\n";
     EXPECT_EQ(drawn, expected) << drawn;
+}
+
+// A line reaching far past the mask on every side covers, inside the mask, exactly the pixels
+// it covers when drawn whole into a mask large enough to hold all of it: clipping leaves out
+// only what falls outside. Every style, including the synthetic ones, and lines placed partly
+// above, below, left and right of the mask.
+TEST(OverlayText, ALineClippedToTheMaskCoversWhatItCoversWhole)
+{
+    const std::string line = "Lumbrisk gjq\xC3\xA9 WAVY_ (x) " + std::string(40, 'M') + " end";
+    struct TPlace {
+        int32_t Left, Top;
+    };
+    for (const uint8_t style : {uint8_t{0}, uint8_t{kFontBold | kFontItalic | kFontUnderline | kFontStrikeOut}}) {
+        TFontRequest request;
+        request.Name = "DejaVu Sans";
+        request.Points = 30;
+        request.Bold = (style & kFontBold) != 0;
+        request.Italic = (style & kFontItalic) != 0;
+        request.Underline = (style & kFontUnderline) != 0;
+        request.StrikeOut = (style & kFontStrikeOut) != 0;
+        const TFontFace font(request);
+        const int32_t width = font.TextWidth(line);
+        // The whole line with room around it; the small mask is a window of it.
+        constexpr int32_t kMargin = 64, kWindowWidth = 90, kWindowHeight = 24;
+        TBitmap whole(width + 2 * kMargin, font.LineHeight() + 2 * kMargin, TPixelFormat::pf1bit, TRowOrder::TopDown);
+        for (int32_t y = 0; y < whole.Height(); ++y)
+            std::memset(whole.ScanLine(y), 0xFF, static_cast<size_t>(whole.BytesPerLine()));
+        font.DrawLine(line, kMargin, kMargin, ViewOf(whole));
+        for (const TPlace place : {TPlace{-30, -10}, TPlace{-500, 5}, TPlace{40, -25}, TPlace{-1000, 20},
+                                   TPlace{-width + 20, 0}, TPlace{85, 0}, TPlace{0, -40}}) {
+            SCOPED_TRACE(std::to_string(style) + " at " + std::to_string(place.Left) + ", " + std::to_string(place.Top));
+            TBitmap window(kWindowWidth, kWindowHeight, TPixelFormat::pf1bit, TRowOrder::TopDown);
+            for (int32_t y = 0; y < window.Height(); ++y)
+                std::memset(window.ScanLine(y), 0xFF, static_cast<size_t>(window.BytesPerLine()));
+            font.DrawLine(line, place.Left, place.Top, ViewOf(window));
+            int32_t differences = 0;
+            for (int32_t y = 0; y < kWindowHeight; ++y)
+                for (int32_t x = 0; x < kWindowWidth; ++x) {
+                    const int32_t wholeX = x - place.Left + kMargin, wholeY = y - place.Top + kMargin;
+                    const bool expected = wholeX < 0 || wholeY < 0 || wholeX >= whole.Width() ||
+                                          wholeY >= whole.Height() || MaskBit(whole.ScanLine(wholeY), wholeX);
+                    differences += MaskBit(window.ScanLine(y), x) != expected ? 1 : 0;
+                }
+            EXPECT_EQ(differences, 0);
+        }
+    }
 }
 
 TEST(OverlayText, AnEmptyTextCoversNothing)
