@@ -38,12 +38,15 @@ std::string FileAddressName(std::string_view address)
 std::vector<std::string> ResolveDocumentList(std::span<const std::string> entries, TMessageBoxes& messageBoxes)
 {
     std::vector<std::string> files;
+    bool warned = false;
     for (const std::string& entry : entries) {
         std::string name = entry;
         if (StartsWith(name, "http:")) {
             name = WebCacheFileOf(entry);
-            if (!IsExistingFile(name))
+            if (!IsExistingFile(name) && !warned) {
                 messageBoxes.ShowWarning(kNotCachedWarning);
+                warned = true;
+            }
         } else if (StartsWith(name, "file:")) {
             try {
                 name = FileAddressName(entry);

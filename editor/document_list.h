@@ -13,12 +13,13 @@
 namespace lumbrisk {
 
 inline constexpr std::string_view kNotCachedWarning =
-    "Cannot open an image: it is not cached or fully loaded. You can use the Windows clipboard to copy this "
-    "image into Quorvane Lumbrisk";
+    "Cannot open an image: it is not cached or fully loaded. You can copy this image to the clipboard and "
+    "paste it into Quorvane Lumbrisk as a new image (Ctrl+V)";
 
 // The files among `entries` to open, in order. For each entry:
 // - "http:" (exact case): replaced by the web cache's local copy of that address; when there is
-//   none, `messageBoxes` shows kNotCachedWarning and the entry names no file;
+//   none the entry names no file, and `messageBoxes` shows kNotCachedWarning, once for the
+//   whole list however many such entries it holds;
 // - "file:" (exact case): the rest is URL-decoded and its leading "/" run becomes one "/", so
 //   "file:///tmp/a%20b.jpg" names "/tmp/a b.jpg";
 // - the result is kept when it names an existing file (a link to one counts), anything else is

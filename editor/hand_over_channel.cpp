@@ -5,6 +5,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <QVariant>
 
 #include "editor/hand_over_folder.h"
@@ -68,7 +69,8 @@ bool HandOverArguments(std::span<const std::string> arguments)
     return true;
 }
 
-THandOverServer::THandOverServer(QObject* parent) : QObject(parent), Server_(new QLocalServer(this))
+THandOverServer::THandOverServer(QObject* parent, THandOverLimits limits)
+    : QObject(parent), Server_(new QLocalServer(this)), Limits_(limits)
 {
     Server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(Server_, &QLocalServer::newConnection, this, &THandOverServer::AcceptConnections);
@@ -96,8 +98,16 @@ bool THandOverServer::IsListening() const
 void THandOverServer::AcceptConnections()
 {
     while (QLocalSocket* socket = Server_->nextPendingConnection()) {
+        // Each open connection holds buffers; idle ones in numbers would hold the memory of many.
+        if (OpenConnections_ >= Limits_.MaximumConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++OpenConnections_;
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadFrom(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { FinishConnection(socket); });
+        QTimer::singleShot(Limits_.DeadlineMilliseconds, socket, [this, socket] { DropConnection(socket); });
         ReadFrom(socket);
         // A sender may have written and closed before the signals were connected.
         if (socket->state() == QLocalSocket::UnconnectedState)
@@ -105,14 +115,29 @@ void THandOverServer::AcceptConnections()
     }
 }
 
+bool THandOverServer::EndConnection(QLocalSocket* socket)
+{
+    if (socket->property(kFinishedProperty).toBool())
+        return false;
+    socket->setProperty(kFinishedProperty, true);
+    --OpenConnections_;
+    socket->deleteLater();
+    return true;
+}
+
+void THandOverServer::DropConnection(QLocalSocket* socket)
+{
+    if (EndConnection(socket))
+        socket->abort();
+}
+
 void THandOverServer::FinishConnection(QLocalSocket* socket)
 {
     if (socket->property(kFinishedProperty).toBool())
         return;
-    socket->setProperty(kFinishedProperty, true);
     ReadFrom(socket);
+    EndConnection(socket);
     const QByteArray received = socket->property(kReceivedProperty).toByteArray();
-    socket->deleteLater();
     // A copy that only checks whether someone listens sends nothing.
     if (!received.isEmpty())
         emit TextReceived(received.toStdString());

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QLocalSocket>
 #include <QMimeData>
 #include <QProcess>
 #include <QtTest>
 
 #include "common/headless_message_boxes.h"
 #include "editor/document_list.h"
+#include "editor/hand_over_channel.h"
 #include "editor/hand_over_folder.h"
 #include "editor/hand_over_text.h"
 #include "editor/main_window.h"
@@ -60,6 +62,9 @@ private slots:
     void ResolvesTheDocumentList();
     void MalformedEscapeEndsTheList();
     void WebAddressWarnsWhenNotCached();
+    void ManyWebAddressesWarnOnce();
+    void WarningSaysWhatThisProgramOffers();
+    void IdleAndSurplusConnectionsAreClosed();
     void OwnArgumentsTakeTheStoredNames();
 
     void RefusesASocketFolderOthersCanEnter();
@@ -158,6 +163,66 @@ void TStartUpTest::WebAddressWarnsWhenNotCached()
     QCOMPARE(boxes.Shown().size(), std::size_t(1));
     QCOMPARE(boxes.Shown()[0].Kind, THeadlessMessageBoxes::TBoxKind::Warning);
     QCOMPARE(boxes.Shown()[0].Text, std::string(kNotCachedWarning));
+}
+
+// One hand-over gives at most one warning, however many uncached addresses it holds.
+void TStartUpTest::ManyWebAddressesWarnOnce()
+{
+    TEditorScratch scratch;
+    const std::string between = scratch.Touch("between.jpg");
+    THeadlessMessageBoxes boxes;
+    TLines entries(9000, "http://example.invalid/p.jpg");
+    entries.insert(entries.begin() + 4500, between);
+    QCOMPARE(ResolveDocumentList(entries, boxes), TLines{between});
+    QCOMPARE(boxes.Shown().size(), std::size_t(1));
+    // A second list is a second hand-over: it warns again.
+    QCOMPARE(ResolveDocumentList(TLines{"http://example.invalid/q.jpg"}, boxes), TLines{});
+    QCOMPARE(boxes.Shown().size(), std::size_t(2));
+}
+
+// The warning points at what the editor offers, the clipboard's "Paste as New Image".
+void TStartUpTest::WarningSaysWhatThisProgramOffers()
+{
+    const std::string_view warning = kNotCachedWarning;
+    QVERIFY(warning.find("Windows") == std::string_view::npos);
+    QVERIFY(warning.find("clipboard") != std::string_view::npos);
+    QVERIFY(warning.find("Ctrl+V") != std::string_view::npos);
+}
+
+// Connections that send nothing are closed at the deadline, those beyond the cap at once, and
+// a copy handing over afterwards still gets through.
+void TStartUpTest::IdleAndSurplusConnectionsAreClosed()
+{
+    TEditorScratch scratch;
+    constexpr int kCap = 4;
+    constexpr int kConnections = 12;
+    THandOverServer server(nullptr, {300, kCap});
+    QVERIFY(server.Listen());
+    std::vector<std::string> received;
+    connect(&server, &THandOverServer::TextReceived, this,
+            [&received](const std::string& text) { received.push_back(text); });
+
+    const QString path = QString::fromStdString(HandOverSocketPath().string());
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int index = 0; index < kConnections; ++index) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(path);
+        QVERIFY(idle.back()->waitForConnected(kProcessWait));
+    }
+    auto closed = [&idle] {
+        return static_cast<int>(std::count_if(idle.begin(), idle.end(), [](const auto& socket) {
+            return socket->state() == QLocalSocket::UnconnectedState;
+        }));
+    };
+    // The surplus is closed as it comes in, long before the deadline.
+    QTRY_VERIFY_WITH_TIMEOUT(closed() >= kConnections - kCap, kProcessWait);
+    QTRY_COMPARE_WITH_TIMEOUT(closed(), kConnections, kProcessWait);
+    QVERIFY(received.empty());
+
+    const std::string picture = scratch.Touch("after.jpg");
+    const TLines arguments{"lumbrisk", picture};
+    QVERIFY(HandOverArguments(arguments));
+    QTRY_COMPARE_WITH_TIMEOUT(received, TLines{picture + "\r\n"}, kProcessWait);
 }
 
 void TStartUpTest::OwnArgumentsTakeTheStoredNames()
