@@ -34,6 +34,7 @@ class QToolBar;
 namespace lumbrisk {
 
 class THandOverServer;
+class TProfileLoader;
 class TImageForm;
 class TJPEGImage;
 class TMainStatusBar;
@@ -117,8 +118,9 @@ private:
     // Preferences and profiles (main_window_profiles.cpp).
     void CreateProfileMenus();
     void EditPreferences();
-    // Loads the profile file into the active document; a file that does not read is reported.
-    bool LoadProfileIntoActive(const std::string& file);
+    // Reads the profile file on a helper thread and applies it to the document of the window
+    // active now, once read, then calls `whenApplied`; a file that does not read is reported.
+    void LoadProfileIntoActive(const std::string& file, const std::function<void()>& whenApplied = {});
     // A newly loaded window's document takes the default profile the preferences name.
     void StartFromDefaultProfile(TImageForm& window);
 
@@ -141,6 +143,8 @@ private:
     void SetCompressionMode(int mode);
     // Runs `change` on the active document; when it reports a change the window is marked changed.
     void ChangeActiveDocument(const std::function<bool(TJPEGImage&)>& change);
+    // The same for the document of `form`.
+    void ChangeDocument(TImageForm& form, const std::function<bool(TJPEGImage&)>& change);
     // The check marks of the active document's options, compression mode and arrangement.
     void ShowActiveDocumentState();
     void SetFileSizeUnits(uint8_t bits, uint8_t mask);
@@ -170,6 +174,7 @@ private:
     THandOverServer* HandOver_;
     QWidget* Splash_ = nullptr;
     TProfileMenus* ProfileMenus_ = nullptr;
+    TProfileLoader* ProfileLoader_ = nullptr;
     TJPEGProfile CommonProfile_;
     QPointer<TImageForm> CommonHolder_;
 

@@ -278,16 +278,19 @@ void TMainForm::SetCompressionMode(int mode)
 
 void TMainForm::ChangeActiveDocument(const std::function<bool(TJPEGImage&)>& change)
 {
-    TImageForm* form = ActiveImageForm();
-    if (form == nullptr)
-        return;
+    if (TImageForm* form = ActiveImageForm())
+        ChangeDocument(*form, change);
+}
+
+void TMainForm::ChangeDocument(TImageForm& form, const std::function<bool(TJPEGImage&)>& change)
+{
     // The worker reads the document while it runs.
-    form->StopProcessing();
-    form->WaitWhileBusy();
-    if (change(form->Document()) || form->HasChanges())
-        form->MarkChanged(true);
-    if (form == CommonHolder_)
-        KeepCommonProfileFrom(*form);
+    form.StopProcessing();
+    form.WaitWhileBusy();
+    if (change(form.Document()) || form.HasChanges())
+        form.MarkChanged(true);
+    if (&form == CommonHolder_)
+        KeepCommonProfileFrom(form);
     ShowActiveDocumentState();
     UpdateCommandStates();
 }

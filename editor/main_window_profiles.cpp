@@ -1,6 +1,7 @@
 // The main window's preferences and profile commands: "Program Preferences..." with applying
 // accepted preferences, the profile entries of the "&Load Profile" submenu and the File
-// toolbar's drop-down, and "Load &From...".
+// toolbar's drop-down, and "Load &From...". A chosen profile file is read on a helper thread
+// and applied on the GUI thread once read.
 #include <QFileDialog>
 #include <QMenu>
 #include <QToolBar>
@@ -10,6 +11,7 @@
 #include "editor/main_window.h"
 #include "editor/preferences_dialog.h"
 #include "editor/profile_list.h"
+#include "editor/profile_loader.h"
 #include "editor/profile_menu.h"
 #include "engine/profile_file.h"
 #include "sharing/sharing_addresses.h"
@@ -24,14 +26,17 @@ constexpr char kProfileFilter[] = "VTX Compression Profiles (*.vxp);;All files (
 
 void TMainForm::CreateProfileMenus()
 {
+    ProfileLoader_ = new TProfileLoader(this);
     ProfileMenus_ = new TProfileMenus(*Menus_.at(TMenu::FileLoadProfile), *Action(TCommand::FileLoadProfile), Prefs_,
                                       ProgramProfilesFolder(), this);
     if (auto* button = qobject_cast<QToolButton*>(
             Toolbar(TToolbar::File)->widgetForAction(Action(TCommand::FileLoadProfile))))
         ProfileMenus_->AttachDropDown(*button);
     connect(ProfileMenus_, &TProfileMenus::ProfileChosen, this, [this](const std::string& file, const std::string& name) {
-        if (LoadProfileIntoActive(file) && Prefs_.InitComprParams == 1)
-            Prefs_.NameDefProfile = FirstCharacters(name, kMaxProfileNameLength);
+        LoadProfileIntoActive(file, [this, name] {
+            if (Prefs_.InitComprParams == 1)
+                Prefs_.NameDefProfile = FirstCharacters(name, kMaxProfileNameLength);
+        });
     });
 
     SetHandler(TCommand::OptPrefs, [this] { EditPreferences(); });
@@ -75,24 +80,35 @@ void TMainForm::EditPreferences()
     Action(TCommand::ViewShowTips)->setChecked(Prefs_.ShowTips);
 }
 
-bool TMainForm::LoadProfileIntoActive(const std::string& file)
+void TMainForm::LoadProfileIntoActive(const std::string& file, const std::function<void()>& whenApplied)
 {
     TImageForm* form = ActiveImageForm();
     if (form == nullptr)
-        return false;
-    bool loaded = false;
-    ChangeActiveDocument([&](TJPEGImage& document) {
-        try {
-            LoadProfileFile(document, file);
-            loaded = true;
-        } catch (const EProfileFile& error) {
-            MessageBoxes_.ShowWarning(error.what());
+        return;
+    ProfileLoader_->Load(file, [this, target = QPointer<TImageForm>(form), whenApplied](
+                                   std::shared_ptr<const TProfileFile> profile, const std::string& error) {
+        if (!error.empty()) {
+            MessageBoxes_.ShowWarning(error);
+            return;
         }
-        return loaded;
+        if (target == nullptr)
+            return;  // the window closed while the file was read
+        bool applied = false;
+        ChangeDocument(*target, [&](TJPEGImage& document) {
+            try {
+                profile->ApplyTo(document);
+                applied = true;
+            } catch (const EProfileFile& failure) {
+                MessageBoxes_.ShowWarning(failure.what());
+            }
+            return applied;
+        });
+        if (!applied)
+            return;
+        target->SetForceProcess();
+        if (whenApplied)
+            whenApplied();
     });
-    if (loaded)
-        form->SetForceProcess();
-    return loaded;
 }
 
 void TMainForm::StartFromDefaultProfile(TImageForm& window)

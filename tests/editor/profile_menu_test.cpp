@@ -15,6 +15,7 @@
 #include "common/settings_store.h"
 #include "editor/image_form.h"
 #include "editor/main_window.h"
+#include "editor/profile_loader.h"
 #include "editor/profile_menu.h"
 #include "engine/jpeg_image.h"
 #include "engine/profile_file.h"
@@ -65,6 +66,7 @@ private slots:
     void EntriesAreThereWhenLoadFromIs();
     void TheMainWindowLoadsEntriesIntoTheActiveWindow();
     void NewWindowsStartFromTheDefaultProfileWhenAskedTo();
+    void OnlyTheLatestReadIsHandedBack();
 };
 
 void TProfileMenuTest::EntriesStandInReverseListingOrder()
@@ -206,14 +208,17 @@ void TProfileMenuTest::TheMainWindowLoadsEntriesIntoTheActiveWindow()
     QAction* web = Entry(*form.ProfileMenus()->DropDownMenu(), "web");
     QTRY_VERIFY_WITH_TIMEOUT(web->isEnabled(), kProcessWait);
     web->trigger();
+    // The file is read on a helper thread: the command returns at once, and the profile is
+    // applied when the window's event loop gets the file back.
     const TJPEGImage& document = form.ActiveImageForm()->Document();
-    QCOMPARE(document.Params.LumQuality, 71);
+    QCOMPARE(document.Params.LumQuality, 50);
+    QTRY_COMPARE_WITH_TIMEOUT(document.Params.LumQuality, 71, kProcessWait);
     QVERIFY(document.Params.ProgressiveEncoding);
     QCOMPARE(form.Preferences().NameDefProfile, std::string("web"));
 
     // A profile file that does not read says why and leaves the document as it was.
     Entry(*form.ProfileMenus()->DropDownMenu(), "bad")->trigger();
-    QVERIFY(!boxes.Shown().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.Shown().empty(), kProcessWait);
     QCOMPARE(boxes.Shown().back().Text, std::string("'lots' is not a valid integer value"));
     QCOMPARE(document.Params.LumQuality, 71);
     QCOMPARE(form.Preferences().NameDefProfile, std::string("web"));
@@ -249,6 +254,36 @@ void TProfileMenuTest::NewWindowsStartFromTheDefaultProfileWhenAskedTo()
         QVERIFY(boxes.Shown().empty());
         form.ActiveImageForm()->WaitWhileBusy();
     }
+}
+
+// Two profiles chosen one after the other: the second is applied, the first never arrives after
+// it, and a file that cannot be read comes back with the reason.
+void TProfileMenuTest::OnlyTheLatestReadIsHandedBack()
+{
+    testing::TScratchFolder folder;
+    const std::string first = folder.WriteFile("first.vxp", kWebProfile).string();
+    const std::string second = folder.WriteFile("second.vxp", "[ Main ]\r\nLumCompressionLevel=80\r\n").string();
+    std::vector<std::string> answered;
+    std::string error;
+    {
+        TProfileLoader loader;
+        const auto answer = [&](std::shared_ptr<const TProfileFile> profile, const std::string& why) {
+            TJPEGImage document;
+            if (profile != nullptr)
+                profile->ApplyTo(document);
+            answered.push_back(document.Params.ProfileName);
+            error = why;
+        };
+        loader.Load(first, answer);
+        loader.Load(second, answer);
+        QVERIFY(answered.empty());
+        QTRY_COMPARE_WITH_TIMEOUT(answered, std::vector<std::string>{"second"}, kProcessWait);
+        QVERIFY(error.empty());
+        loader.Load(folder.Folder() + "missing.vxp", answer);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), std::size_t(2), kProcessWait);
+        QVERIFY(error.find("missing.vxp") != std::string::npos);
+    }
+    QCOMPARE(answered.size(), std::size_t(2));
 }
 
 }  // namespace lumbrisk
