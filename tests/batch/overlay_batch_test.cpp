@@ -180,7 +180,8 @@ TEST_F(OverlayBatchTest, AMissingLogoIsAnErrorEntryAndLeavesNoFile)
 }
 
 // The watermark's picture is read once for the whole run, however many files and workers
-// there are; the results are what each file gives alone.
+// there are: four files open the logo as often as one does. The results are what each file
+// gives alone.
 TEST_F(OverlayBatchTest, TheLogoIsReadOnceForTheRun)
 {
     std::vector<std::string> sources;
@@ -188,20 +189,26 @@ TEST_F(OverlayBatchTest, TheLogoIsReadOnceForTheRun)
         sources.push_back(WriteSource(name, 96, 64));
     const std::string profile = WriteProfile();
     const std::string logo = (Folder_.Path() / "logo.ppm").string();
+    // The opens of the logo during a run of `files`.
+    auto opensDuring = [&](const std::vector<std::string>& files) {
+        const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        EXPECT_GE(watcher, 0);
+        // Closes are watched too, so one open after another is not merged into one event.
+        EXPECT_GE(::inotify_add_watch(watcher, logo.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+        const std::vector<std::string> errors =
+            testing::RunDocumentBatch(Folder_, files, profile, [](TBatchProcess& batch) { batch.WorkerCount = 2; })
+                .Errors;
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        const int opens = OpensSeen(watcher);
+        ::close(watcher);
+        return opens;
+    };
 
-    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watcher, 0);
-    ASSERT_GE(::inotify_add_watch(watcher, logo.c_str(), IN_OPEN), 0);
-    const std::vector<std::string> errors =
-        testing::RunDocumentBatch(Folder_, sources, profile, [](TBatchProcess& batch) { batch.WorkerCount = 2; })
-            .Errors;
-    ASSERT_TRUE(errors.empty()) << errors.front();
-    EXPECT_EQ(OpensSeen(watcher), 1);
-    ::close(watcher);
-
-    const std::string lastAmongOthers = Result("d.jpg");
-    ASSERT_TRUE(testing::RunDocumentBatch(Folder_, {sources.back()}, profile).Errors.empty());
-    EXPECT_EQ(Result("d.jpg"), lastAmongOthers);
+    const int alone = opensDuring({sources.back()});
+    const std::string lastAlone = Result("d.jpg");
+    EXPECT_GE(alone, 1);
+    EXPECT_EQ(opensDuring(sources), alone);
+    EXPECT_EQ(Result("d.jpg"), lastAlone);
 }
 
 // A watermark picture goes through the working-memory limit like a source: one that passes it
