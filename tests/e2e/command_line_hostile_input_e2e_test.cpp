@@ -1,7 +1,7 @@
 // The command-line batch against arguments and file names chosen to do harm: results that
-// would leave the destination or replace their sources, names that would forge log lines, a
-// log that would replace an input, running numbers at the top of the 32-bit range, and the
-// temporary file a killed run left.
+// would leave the destination or replace their sources, or take the mode of a file a link
+// leads to; names that would forge log lines, a log that would replace an input, running
+// numbers at the top of the 32-bit range, and the temporary file a killed run left.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -78,6 +78,46 @@ TEST_F(CommandLineE2ETest, SourceFolderSpeltAnotherWayIsStillTheSourceFolder)
     EXPECT_EQ(RunBatch("*.jpg", In + ".", {"/textsuffix=_web"}), "OK!\r\n");
     EXPECT_EQ(ReadWholeFile(source), before);
     EXPECT_TRUE(std::filesystem::exists(In + "a_web.jpg"));
+}
+
+TEST_F(CommandLineE2ETest, ResultTakesNoSetIDStickyOrLinkedModeBits)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const std::string target = Folder.WriteFile("target", "not to be touched").string();
+    ASSERT_EQ(::chmod(target.c_str(), 06777), 0);
+    const struct {
+        const char* Name;
+        std::function<void(const std::string& result)> Prepare;
+        mode_t Expected;
+    } cases[] = {
+        {"linked.jpg", [&](const std::string& result) { std::filesystem::create_symlink(target, result); }, 0666 & ~mask},
+        {"plain.jpg", [&](const std::string& result) {
+             Folder.WriteFile("out/plain.jpg", "old");
+             ASSERT_EQ(::chmod(result.c_str(), 0644), 0);
+         }, 0644},
+        {"setid.jpg", [&](const std::string& result) {
+             Folder.WriteFile("out/setid.jpg", "old");
+             ASSERT_EQ(::chmod(result.c_str(), 06750), 0);
+         }, 0750},
+        {"new.jpg", [](const std::string&) {}, 0666 & ~mask},
+    };
+    for (const auto& testCase : cases) {
+        WriteJPEGFile(Folder, std::string("in/") + testCase.Name);
+        testCase.Prepare(Out + testCase.Name);
+    }
+    EXPECT_EQ(RunBatch("*.jpg", Out), "OK!\r\n");
+    for (const auto& testCase : cases) {
+        struct stat status {};
+        ASSERT_EQ(::lstat((Out + testCase.Name).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << testCase.Name;
+        EXPECT_EQ(status.st_mode & 07777, testCase.Expected) << testCase.Name;
+        EXPECT_EQ(ReadWholeFile(Out + testCase.Name).substr(0, 2), "\xFF\xD8") << testCase.Name;
+    }
+    EXPECT_EQ(ReadWholeFile(target), "not to be touched");
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 06777u);
 }
 
 // The log split at its CR LF line ends; a lone CR or LF stays inside a line.
