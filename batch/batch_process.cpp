@@ -114,6 +114,8 @@ void TBatchProcess::Run()
     }
     if (profileLoaded && !FileList_.empty()) {
         OverlayPictures_ = std::make_unique<TOverlayPictures>(MemoryLimit());
+        if (!Options.Upload)
+            Claims_.emplace(FileList_, ResultsMayReplaceSources);
         StartTime_ = std::chrono::steady_clock::now();
         const int32_t workers =
             BatchWorkerCount(WorkerCount, FileList_.size(), Options.Upload, MachineWorkerLimits(MemoryLimit()));
@@ -193,13 +195,13 @@ bool TBatchProcess::ProcessFile(TJPEGImage& document, TFileWork& work)
             throw;
         }
         readRecorded = true;
-        std::string numberError;
-        std::tie(options, numberError) = TakeNumbers(index, true);
+        std::string namingError;
+        std::tie(options, namingError) = TakeNumbers(index, true, readAsJpeg);
         options.ForceJpgExt = !readAsJpeg;
         result = MakeResultName(source, options);
         statusLine = ReadingStatusLine(source, result);
-        if (!numberError.empty())
-            throw EBatchStep(numberError);
+        if (!namingError.empty())
+            throw EBatchStep(namingError);
         SetNames(source, result, true);
         work.Document = &document;
         if (ProgressWindowNotification)
@@ -283,25 +285,35 @@ bool TBatchProcess::ProcessFile(TJPEGImage& document, TFileWork& work)
     return true;
 }
 
-std::pair<TBatchProcOptions, std::string> TBatchProcess::TakeNumbers(std::size_t index, bool read)
+std::pair<TBatchProcOptions, std::string> TBatchProcess::TakeNumbers(std::size_t index, bool read, bool readAsJpeg)
 {
     std::unique_lock lock(Mutex_);
     Records_[index].Read = read;
-    // Numbers go to the read files in listing order, however the workers finish their reads.
+    Records_[index].ReadAsJpeg = readAsJpeg;
+    // Numbers and results go to the read files in listing order, however the workers finish
+    // their reads, so the earlier of two files with one result is the one that keeps it.
     while (NumberedFiles_ < Records_.size() && Records_[NumberedFiles_].Read.has_value()) {
-        TFileRecord& record = Records_[NumberedFiles_++];
+        const std::size_t numbered = NumberedFiles_++;
+        TFileRecord& record = Records_[numbered];
         record.Numbered = Options;
         if (!*record.Read)
             continue;
         try {
             AdvanceNumbers(Options);
         } catch (const std::exception& failure) {
-            record.NumberError = failure.what();
+            record.NamingError = failure.what();
+            continue;
+        }
+        if (Claims_) {
+            TBatchProcOptions named = *record.Numbered;
+            named.ForceJpgExt = !record.ReadAsJpeg;
+            if (const auto clash = Claims_->Claim(numbered, MakeResultName(FileList_[numbered], named)))
+                record.NamingError = clash->Text();
         }
     }
     NumbersGiven_.notify_all();
     NumbersGiven_.wait(lock, [&] { return NumberedFiles_ > index; });
-    return {*Records_[index].Numbered, Records_[index].NumberError};
+    return {*Records_[index].Numbered, Records_[index].NamingError};
 }
 
 void TBatchProcess::FinishFile(std::size_t index, std::optional<std::string> errorEntry)

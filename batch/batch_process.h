@@ -33,6 +33,7 @@
 #include "common/main_thread_calls.h"
 #include "batch/output_naming.h"
 #include "batch/preferences.h"
+#include "batch/result_clashes.h"
 #include "engine/apply_modification.h"
 
 namespace lumbrisk {
@@ -79,6 +80,11 @@ public:
     // at a time, as each upload takes the identifiers the one before it received
     // (batch/batch_workers.h).
     int32_t WorkerCount = 1;
+    // Results may replace sources (their own or others). Either way a result that would be the
+    // result of an earlier file fails its file, and so does, without this, a result that would
+    // replace a source: the names a run gives can differ from those checked before it, as a
+    // file that cannot be read does not use its running numbers.
+    bool ResultsMayReplaceSources = false;
     TNotification ProgressWindowNotification;  // main thread, on every progress update
     TNotification OwnerNotification;           // main thread, on every progress update
     TNotification CompletionHandler;           // main thread, once the thread body has ended
@@ -118,8 +124,9 @@ private:
     // What the run knows of each file of the list.
     struct TFileRecord {
         std::optional<bool> Read;        // the read step's outcome, once known
+        bool ReadAsJpeg = false;
         std::optional<TBatchProcOptions> Numbered;  // the numbers it is named with
-        std::string NumberError;         // why its numbers could not be given
+        std::string NamingError;         // why its numbers or its result could not be given
         bool Done = false;
         std::optional<std::string> ErrorEntry;
     };
@@ -144,9 +151,9 @@ private:
     bool ProcessFile(TJPEGImage& document, TFileWork& work);
     // Records the read step's outcome and waits until every earlier file's is known; returns
     // the options the file is named with (the running numbers move on, in listing order, only
-    // for files that were read).
-    // The text of a numbering failure comes with them (empty when none).
-    std::pair<TBatchProcOptions, std::string> TakeNumbers(std::size_t index, bool read);
+    // for files that were read), and claims its result in that order.
+    // The text of a numbering failure or a refused result comes with them (empty when none).
+    std::pair<TBatchProcOptions, std::string> TakeNumbers(std::size_t index, bool read, bool readAsJpeg = false);
     void FinishFile(std::size_t index, std::optional<std::string> errorEntry);
     void SetStage(TFileWork& work, TBatchStage stage);
     void ReportStagePercent(TFileWork& work, int32_t percent);
@@ -173,6 +180,7 @@ private:
     std::mutex Mutex_;  // guards everything below while workers run
     std::condition_variable NumbersGiven_;
     std::vector<TFileRecord> Records_;
+    std::optional<TResultClaims> Claims_;  // for runs that write files
     std::size_t NextFile_ = 0;
     std::size_t NumberedFiles_ = 0;  // files 0..n-1 have their numbers
     std::size_t ReportedFiles_ = 0;  // files 0..n-1 have their error entries in the list

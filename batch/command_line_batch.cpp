@@ -11,6 +11,7 @@
 #include "batch/log_escaping.h"
 #include "common/main_thread_calls.h"
 #include "batch/preferences.h"
+#include "batch/result_clashes.h"
 #include "common/decimal_text.h"
 #include "common/file_enumeration.h"
 #include "common/path_names.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr std::size_t kSwitchesStart = 6;
 constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kOverwriteMessage = "Result images will overwrite source ones. Use /r option to do this";
 
 // The value of a switch among the lower-cased switch arguments, when the switch is given.
 std::optional<std::string> SwitchValue(const std::vector<std::string>& switches, std::string_view name)
@@ -249,8 +251,16 @@ int RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps&
     for (std::string& message : CommandLineNamingMessages(options))
         messages.push_back(std::move(message));
     const bool replaceSources = ParseCommandLineSwitches(arguments.subspan(kSwitchesStart)).ReplaceSources;
-    if (messages.empty() && !replaceSources && ResultReplacesSourceOnDisk(sources.front(), options))
-        messages.emplace_back("Result images will overwrite source ones. Use /r option to do this");
+    if (messages.empty() && !replaceSources) {
+        // The first source's own check as it always was; a clash of any result with any source
+        // or another result is named on the line after the same text.
+        if (ResultReplacesSourceOnDisk(sources.front(), options)) {
+            messages.emplace_back(kOverwriteMessage);
+        } else if (const auto clash = FirstExpectedClash(sources, options)) {
+            messages.emplace_back(kOverwriteMessage);
+            messages.push_back(EscapedLogName(clash->Text()));
+        }
+    }
 
     std::vector<std::string> errorEntries;
     if (messages.empty()) {
@@ -262,6 +272,7 @@ int RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps&
         batch.Options = options;
         batch.Preferences = preferences;
         batch.WorkerCount = preferences.BatchWorkers;
+        batch.ResultsMayReplaceSources = replaceSources;
         batch.Start();
         batch.WaitServing(mainThread);
         const std::vector<std::string> names = NamesOfTheRun(arguments, sources, options);

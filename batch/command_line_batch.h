@@ -2,7 +2,9 @@
 // [switches]" compresses the files of one folder with a saved profile, without any window,
 // and writes the outcome to the log file (CR LF lines: "OK!", or "Error(s):" and the
 // messages). Checks are collected, not stopped at. Every result stays inside the destination
-// folder, and no result replaces its source without "/r", however the folders are spelt.
+// folder. Without "/r" a run whose results would replace a source (its own or another, however
+// the folders are spelt) or one another is refused before anything is written; with it, a
+// result that would be the result of an earlier file still fails that file.
 #pragma once
 
 #include <span>

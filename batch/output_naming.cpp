@@ -80,6 +80,28 @@ void AdvanceNumbers(TBatchProcOptions& options)
     ++options.FNSufInitN;
 }
 
+std::vector<std::vector<std::string>> ExpectedResultNames(std::span<const std::string> sources,
+                                                          TBatchProcOptions options)
+{
+    std::vector<std::vector<std::string>> names(sources.size());
+    for (std::size_t index = 0; index < sources.size(); ++index) {
+        std::vector<std::string>& forSource = names[index];
+        for (const bool forceJpgExt : {false, true}) {
+            options.ForceJpgExt = forceJpgExt;
+            std::string name = MakeResultName(sources[index], options);
+            if (std::find(forSource.begin(), forSource.end(), name) == forSource.end())
+                forSource.push_back(std::move(name));
+        }
+        try {
+            AdvanceNumbers(options);
+        } catch (const ENumberRange&) {
+            forSource.clear();
+            break;
+        }
+    }
+    return names;
+}
+
 std::string ExampleResultName(const TBatchProcOptions& options)
 {
     TBatchProcOptions example = options;

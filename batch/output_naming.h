@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumbrisk {
 
@@ -71,6 +73,14 @@ public:
 // Both running numbers move on by one, whatever the kinds. Throws ENumberRange, leaving both
 // as they were, when either is at the top of its range (only a hand-edited store gets there).
 void AdvanceNumbers(TBatchProcOptions& options);
+
+// The result paths a run over `sources` (in listing order) gives them when every source is
+// read: the running numbers move on once per source. A run learns only on reading whether a
+// source is a JPEG file (it keeps its extension) or another picture (".jpg"), so each source
+// has both names, once when they are equal. A source whose numbers cannot move on has none,
+// as the run fails it, and so has every source after it.
+std::vector<std::vector<std::string>> ExpectedResultNames(std::span<const std::string> sources,
+                                                          TBatchProcOptions options);
 
 // The file-name part of the example source "filename.jpg" named by the options, as the batch
 // dialog shows it.

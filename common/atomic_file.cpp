@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -20,6 +21,23 @@ TOwnTemporaryFile CreateBeside(const std::filesystem::path& destination)
 }
 
 }  // namespace
+
+mode_t ReplacementPermissions(std::optional<mode_t> replacedMode, mode_t creationPermissions)
+{
+    if (replacedMode && S_ISREG(*replacedMode))
+        return *replacedMode & 0777;
+    return creationPermissions & 0777;
+}
+
+mode_t CreationPermissions()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    return 0644;
+}
 
 TPendingFile::TPendingFile(const std::filesystem::path& destination)
     : Destination_(destination), File_(CreateBeside(destination)), Registration_(File_.Path)
@@ -43,6 +61,15 @@ void TPendingFile::Check(bool succeeded, const char* step) const
 {
     if (!succeeded)
         Fail(step, errno);
+}
+
+void TPendingFile::TakeReplacedPermissions()
+{
+    struct stat replaced {};
+    const bool exists = ::lstat(Destination_.c_str(), &replaced) == 0;
+    const mode_t permissions =
+        ReplacementPermissions(exists ? std::optional<mode_t>(replaced.st_mode) : std::nullopt, CreationPermissions());
+    Check(::fchmod(File_.Descriptor, permissions) == 0, "set permissions");
 }
 
 void TPendingFile::Write(std::string_view bytes)
@@ -70,9 +97,7 @@ void TPendingFile::Commit()
 void WriteFileAtomically(const std::filesystem::path& destination, std::string_view bytes)
 {
     TPendingFile file(destination);
-    struct stat existing {};
-    if (::stat(destination.c_str(), &existing) == 0)
-        file.Check(::fchmod(file.Descriptor(), existing.st_mode & 07777) == 0, "set permissions");
+    file.TakeReplacedPermissions();
     file.Write(bytes);
     file.Commit();
 }

@@ -5,7 +5,10 @@
 // removal on interruption (common/interrupt_cleanup.h).
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,6 +38,9 @@ public:
     void Write(std::string_view bytes);
     // Throws EFileWrite naming `step` with the current errno when `succeeded` is false.
     void Check(bool succeeded, const char* step) const;
+    // Gives the file the permissions of ReplacementPermissions for what stands at the
+    // destination now.
+    void TakeReplacedPermissions();
     // Flushes to disk, closes and renames over the destination.
     void Commit();
 
@@ -47,9 +53,21 @@ private:
     bool Committed_ = false;
 };
 
-// Writes `bytes` to `destination` atomically. A new file gets the mode 0600 & ~umask applied
-// by mkstemp; an existing file's permission bits are kept. Throws EFileWrite (with the system's
-// reason) and removes the temporary file on any failure.
+// The permission bits of a file written over a directory entry whose lstat mode is
+// `replacedMode` (type bits included; none when nothing stands there). A regular file's
+// read, write and execute bits are kept, never its set-user-ID, set-group-ID or sticky bits
+// (a replaced file may have been given them by someone else, or be a hard link to a program).
+// Anything else gets `creationPermissions`: the rename replaces a symbolic link itself, so its
+// target neither is touched nor lends its mode.
+mode_t ReplacementPermissions(std::optional<mode_t> replacedMode, mode_t creationPermissions);
+
+// What creating a file gives: 0666 less the process's file-creation mask (read without
+// changing it, as umask() would for every thread).
+mode_t CreationPermissions();
+
+// Writes `bytes` to `destination` atomically, with the permissions of ReplacementPermissions
+// (CreationPermissions for a new file). Throws EFileWrite (with the system's reason) and
+// removes the temporary file on any failure.
 void WriteFileAtomically(const std::filesystem::path& destination, std::string_view bytes);
 
 // The same, the file ending with exactly `permissions` whatever the old one had. The temporary

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include "batch/result_file.h"
@@ -189,6 +191,7 @@ TEST_F(BatchProcessTest, ResultReplacingItsSourceIsWrittenWhole)
     TBatchProcess batch({source}, Steps, MainThread);
     batch.Options = Options();
     batch.Options.DestFolder.clear();
+    batch.ResultsMayReplaceSources = true;
     Run(batch);
     EXPECT_EQ(batch.ErrorCount(), 0);
     EXPECT_EQ(ReadWholeFile(source), "RESULT:JPEG original");
@@ -206,6 +209,7 @@ TEST_F(BatchProcessTest, DamagedSourceIsNeverReplacedByItsResult)
         batch.Options = Options();
         if (intoSourceFolder)
             batch.Options.DestFolder.clear();
+        batch.ResultsMayReplaceSources = true;
         Run(batch);
         if (intoSourceFolder) {
             ASSERT_EQ(batch.ErrorCount(), 1);
@@ -217,6 +221,71 @@ TEST_F(BatchProcessTest, DamagedSourceIsNeverReplacedByItsResult)
             EXPECT_EQ(batch.ErrorCount(), 0);
             EXPECT_EQ(ReadWholeFile(Folder.Folder() + "out/cut.jpg"), "RESULT:JPEG damaged");
         }
+    }
+}
+
+TEST_F(BatchProcessTest, ResultsThatWouldBeOneFileFailTheLaterFilesWhateverTheWorkers)
+{
+    const std::vector<std::string> sources = {Source("a.jpg", "JPEG a"), Source("bad.jpg", "garbage"),
+                                              Source("b.jpg", "JPEG b"), Source("c.png", "IMG c")};
+    const std::string result = Folder.Folder() + "out/z.jpg";
+    std::vector<std::string> firstErrors;
+    for (const int32_t workers : {1, 3}) {
+        SCOPED_TRACE(workers);
+        std::filesystem::remove_all(Folder.Path() / "out");
+        // With several workers the first file is read last, so its result is claimed last.
+        std::promise<void> othersRead;
+        std::shared_future<void> othersReadSeen = othersRead.get_future().share();
+        Steps.OnLoad = [&](const std::string& source) {
+            if (workers > 1 && source == sources[0])
+                othersReadSeen.wait();
+            if (source == sources[2])
+                othersRead.set_value();
+        };
+        TBatchProcess batch(sources, Steps, MainThread);
+        batch.Options = Options();
+        batch.Options.FNContOrig = false;
+        batch.Options.FNPrefType = nkText;
+        batch.Options.FNPrefix = "z";
+        batch.ResultsMayReplaceSources = true;
+        batch.WorkerCount = workers;
+        Run(batch);
+
+        EXPECT_EQ(OutputNames(), std::vector<std::string>{"z.jpg"});
+        EXPECT_EQ(ReadWholeFile(result), "RESULT:JPEG a") << "the first file keeps the result";
+        const std::vector<std::string> expected = {
+            sources[1] + "  [ --> " + result + "]\r\nUnknown picture format\r\n",
+            sources[2] + "  [ --> " + result + "]\r\nThe result " + result + " of " + sources[2] +
+                " would replace the result of " + sources[0] + "\r\n",
+            sources[3] + "  [ --> " + result + "]\r\nThe result " + result + " of " + sources[3] +
+                " would replace the result of " + sources[0] + "\r\n",
+        };
+        EXPECT_EQ(batch.ErrorList(), expected);
+    }
+}
+
+TEST_F(BatchProcessTest, ResultOntoASourceFailsItsFileWhenAnUnreadFileMovesTheNumbers)
+{
+    // Named as if every file were read, "a.jpg" would become "2a.jpg"; the unreadable first file
+    // leaves it number 1, and "1a.jpg" is a source.
+    const std::vector<std::string> sources = {Source("bad.jpg", "garbage"), Source("a.jpg", "JPEG a"),
+                                              Source("1a.jpg", "JPEG 1a")};
+    for (const int32_t workers : {1, 3}) {
+        SCOPED_TRACE(workers);
+        TBatchProcess batch(sources, Steps, MainThread);
+        batch.Options = Options();
+        batch.Options.DestFolder.clear();
+        batch.Options.FNPrefType = nkNumber;
+        batch.Options.FNPrefInitN = 1;
+        batch.WorkerCount = workers;
+        Run(batch);
+
+        EXPECT_EQ(ReadWholeFile(sources[2]), "JPEG 1a");
+        EXPECT_EQ(ReadWholeFile(Folder.Folder() + "in/21a.jpg"), "RESULT:JPEG 1a");
+        ASSERT_EQ(batch.ErrorCount(), 2);
+        EXPECT_EQ(batch.ErrorList()[1], sources[1] + "  [ --> " + sources[2] + "]\r\nThe result " + sources[2] +
+                                            " of " + sources[1] + " would replace the source " + sources[2] + "\r\n");
+        std::filesystem::remove(Folder.Folder() + "in/21a.jpg");
     }
 }
 

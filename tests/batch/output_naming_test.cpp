@@ -180,6 +180,35 @@ TEST(OutputNamingTest, NumbersBeyond32BitsSurviveTheSettingsStore)
     EXPECT_EQ(store.ReadString("BatchFNPrefInitN"), "1099511627776") << "kept as plain decimal text";
 }
 
+TEST(OutputNamingTest, ExpectedResultNamesNumberEverySourceAndGiveBothExtensions)
+{
+    using TNames = std::vector<std::vector<std::string>>;
+    const std::vector<std::string> sources = {"/in/a.jpg", "/in/b.PNG", "/in/scan", "/in/c.jpeg"};
+    const struct {
+        const char* Label;
+        TBatchProcOptions Options;
+        TNames Expected;
+    } cases[] = {
+        {"base names kept", KeepBaseName(),
+         TNames{{"/in/a.jpg"}, {"/in/b.PNG", "/in/b.jpg"}, {"/in/scan.jpg"}, {"/in/c.jpeg", "/in/c.jpg"}}},
+        {"numbers move on once per source",
+         With(TBatchProcOptions{}, [](auto& o) {
+             o.SrcFolder = "/in/"; o.DestFolder = "/out/"; o.FNPrefType = nkNumber; o.FNPrefInitN = 8; o.FNLeadZeroes = true; o.FNLeadZeroesN = 2;
+         }),
+         TNames{{"/out/08.jpg"}, {"/out/09.PNG", "/out/09.jpg"}, {"/out/10.jpg"}, {"/out/11.jpeg", "/out/11.jpg"}}},
+        {"text prefix without the base name: one name for all",
+         With(TBatchProcOptions{}, [](auto& o) { o.FNPrefType = nkText; o.FNPrefix = "z"; }),
+         TNames{{"/in/z.jpg"}, {"/in/z.PNG", "/in/z.jpg"}, {"/in/z.jpg"}, {"/in/z.jpeg", "/in/z.jpg"}}},
+        {"numbers that cannot move on end the names",
+         With(TBatchProcOptions{}, [](auto& o) {
+             o.FNSufType = nkNumber; o.FNSufInitN = std::numeric_limits<int64_t>::max() - 1;
+         }),
+         TNames{{"/in/9223372036854775806.jpg"}, {}, {}, {}}},
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(ExpectedResultNames(sources, testCase.Options), testCase.Expected) << testCase.Label;
+}
+
 TEST(OutputNamingTest, ExampleShowsTheFileNameOfTheResult)
 {
     TBatchProcOptions options = KeepBaseName();

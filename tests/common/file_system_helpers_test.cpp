@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <set>
 
 #include <fcntl.h>
@@ -222,6 +223,49 @@ TEST(AtomicFile, AnyLegalNameCanBeWrittenAndKeepsItsPermissions)
         std::filesystem::remove(path);
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "a temporary file was left behind";
+}
+
+TEST(AtomicFile, ReplacementKeepsAtMostTheReplacedRegularFilesPermissionBits)
+{
+    constexpr mode_t kCreated = 0640;
+    const struct {
+        const char* Label;
+        std::optional<mode_t> Replaced;
+        mode_t Expected;
+    } cases[] = {
+        {"nothing there", std::nullopt, kCreated},
+        {"ordinary file", S_IFREG | 0644, 0644},
+        {"owner only", S_IFREG | 0600, 0600},
+        {"world-writable file stays so", S_IFREG | 0666, 0666},
+        {"set-user-ID and set-group-ID dropped", S_IFREG | 06755, 0755},
+        {"sticky dropped", S_IFREG | 01644, 0644},
+        {"all bits", S_IFREG | 07777, 0777},
+        {"symbolic link: its own bits mean nothing", S_IFLNK | 0777, kCreated},
+        {"fifo", S_IFIFO | 0666, kCreated},
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(ReplacementPermissions(testCase.Replaced, kCreated), testCase.Expected) << testCase.Label;
+}
+
+TEST(AtomicFile, FileWrittenWhereALinkStandsReplacesTheLinkAndNeverTakesItsTargetsMode)
+{
+    TScratchFolder folder;
+    const std::filesystem::path target = folder.WriteFile("target", "kept");
+    ASSERT_EQ(::chmod(target.c_str(), 06777), 0);
+    const std::filesystem::path link = folder.Path() / "profile.vxp";
+    std::filesystem::create_symlink(target, link);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+
+    WriteFileAtomically(link, "written");
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(testing::ReadWholeFile(link), "written");
+    struct stat status {};
+    ASSERT_EQ(::stat(link.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask);
+    EXPECT_EQ(testing::ReadWholeFile(target), "kept");
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 06777u);
 }
 
 TEST(AtomicFile, AnAbandonedWriteLeavesNeitherTheResultNorATemporaryFile)

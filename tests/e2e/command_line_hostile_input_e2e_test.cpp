@@ -1,18 +1,21 @@
 // The command-line batch against arguments and file names chosen to do harm: results that
-// would leave the destination or replace their sources, names that would forge log lines, a
-// log that would replace an input, running numbers at the top of the 32-bit range, and the
-// temporary file a killed run left.
+// would leave the destination, replace a source or one another, or take the mode of a file a
+// link leads to; names that would forge log lines, a log that would replace an input, running
+// numbers at the top of the 32-bit range, and the temporary file a killed run left.
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <cstring>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "batch/command_line_batch.h"
+#include "engine/codec/jpeg_decoder.h"
 #include "tests/e2e/command_line_fixture.h"
 
 namespace lumbrisk {
@@ -91,6 +94,134 @@ std::vector<std::string> LogLines(const std::string& log)
     }
     EXPECT_EQ(start, log.size()) << "the log ends with a line break";
     return lines;
+}
+
+TEST_F(CommandLineE2ETest, ResultsOntoOtherSourcesOrOneAnotherAreRefusedBeforeAnythingIsWritten)
+{
+    const auto write = [&](std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            WriteJPEGFile(Folder, std::string("in/") + name, 40 + static_cast<int32_t>(std::strlen(name)), 24);
+    };
+    const struct {
+        const char* Label;
+        std::function<void()> Prepare;
+        std::string Destination;
+        std::vector<std::string> Switches;
+        std::string Clash;  // the line naming the clash, up to the end when `ClashStart`
+        bool ClashStart = false;
+    } cases[] = {
+        {"a prefix makes one result another source", [&] { write({"a.jpg", "xa.jpg"}); }, In, {"/textprefix=x"},
+         "The result " + In + "xa.jpg of " + In + "a.jpg would replace the source " + In + "xa.jpg"},
+        {"the same through another spelling of the folder", [&] { write({"a.jpg", "xa.jpg"}); },
+         Folder.Folder() + "out/../in", {"/textprefix=x"},
+         "The result " + Folder.Folder() + "out/../in/xa.jpg of " + In + "a.jpg would replace the source " + In + "xa.jpg"},
+        {"without the base name all results are one", [&] { write({"a.jpg", "b.jpg", "c.jpg"}); }, Out,
+         {"/nofn", "/textprefix=z"}, "The result " + Out + "z.jpg of " + In, true},
+        {"a hard link to the source stands where its result goes",
+         [&] {
+             write({"a.jpg"});
+             std::filesystem::create_hard_link(In + "a.jpg", Out + "a.jpg");
+         },
+         Out, {}, "The result " + Out + "a.jpg would replace its source " + In + "a.jpg"},
+        {"a later source's own result", [&] { write({"2.jpg", "b.jpg"}); }, In, {"/nofn", "/numprefix=1"},
+         "The result " + In + "2.jpg", true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.Label);
+        std::filesystem::remove_all(In);
+        std::filesystem::remove_all(Out);
+        std::filesystem::create_directories(Out);
+        testCase.Prepare();
+        const auto before = FilesBelow(Folder.Path(), Log);
+        const std::vector<std::string> lines = LogLines(RunBatch("*.jpg", testCase.Destination, testCase.Switches));
+        EXPECT_EQ(FilesBelow(Folder.Path(), Log), before) << "every file as it was";
+        EXPECT_EQ(lines.size(), 3u);
+        if (lines.size() != 3)
+            continue;
+        EXPECT_EQ(lines[0], "Error(s):");
+        EXPECT_EQ(lines[1], kOverwriteMessage);
+        if (testCase.ClashStart)
+            EXPECT_EQ(lines[2].rfind(testCase.Clash, 0), 0u) << lines[2];
+        else
+            EXPECT_EQ(lines[2], testCase.Clash);
+    }
+}
+
+TEST_F(CommandLineE2ETest, WithReplacingAllowedResultsThatWouldBeOneFileStillFailTheLaterFiles)
+{
+    const std::vector<std::string> sources = {WriteJPEGFile(Folder, "in/a.jpg", 40), WriteJPEGFile(Folder, "in/b.jpg", 41),
+                                              WriteJPEGFile(Folder, "in/c.jpg", 42)};
+    const auto before = FilesBelow(Folder.Path() / "in", Log);
+    const std::vector<std::string> lines = LogLines(RunBatch("*.jpg", Out, {"/nofn", "/textprefix=z", "/r"}));
+    EXPECT_EQ(FilesBelow(Folder.Path() / "in", Log), before);
+    EXPECT_EQ(OutputNames(), std::vector<std::string>{"z.jpg"});
+    // Two entries of three lines: status line, message, empty line; the first listed file is
+    // the one whose result was written, and the entries name it.
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "Error(s):");
+    std::set<std::string> failed;
+    std::string kept;
+    for (const std::size_t entry : {std::size_t{1}, std::size_t{4}}) {
+        const std::string source = lines[entry].substr(0, lines[entry].find("  [ --> "));
+        failed.insert(source);
+        EXPECT_EQ(lines[entry], source + "  [ --> " + Out + "z.jpg]");
+        const std::string start = "The result " + Out + "z.jpg of " + source + " would replace the result of ";
+        ASSERT_EQ(lines[entry + 1].rfind(start, 0), 0u) << lines[entry + 1];
+        kept = lines[entry + 1].substr(start.size());
+        EXPECT_EQ(lines[entry + 2], "");
+    }
+    failed.insert(kept);
+    EXPECT_EQ(failed, std::set<std::string>(sources.begin(), sources.end()));
+    const auto width = [](const std::string& path) {
+        const std::string bytes = ReadWholeFile(path);
+        return ReadJPEGHeader(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())).Width;
+    };
+    EXPECT_EQ(width(Out + "z.jpg"), width(kept)) << "z.jpg is the result of " << kept;
+
+    // A result over another source is what "/r" allows.
+    WriteJPEGFile(Folder, "in/xa.jpg", 50);
+    EXPECT_EQ(RunBatch("*.jpg", In, {"/textprefix=x", "/r"}), "OK!\r\n");
+    EXPECT_TRUE(std::filesystem::exists(In + "xxa.jpg"));
+}
+
+TEST_F(CommandLineE2ETest, ResultTakesNoSetIDStickyOrLinkedModeBits)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const std::string target = Folder.WriteFile("target", "not to be touched").string();
+    ASSERT_EQ(::chmod(target.c_str(), 06777), 0);
+    const struct {
+        const char* Name;
+        std::function<void(const std::string& result)> Prepare;
+        mode_t Expected;
+    } cases[] = {
+        {"linked.jpg", [&](const std::string& result) { std::filesystem::create_symlink(target, result); }, 0666 & ~mask},
+        {"plain.jpg", [&](const std::string& result) {
+             Folder.WriteFile("out/plain.jpg", "old");
+             ASSERT_EQ(::chmod(result.c_str(), 0644), 0);
+         }, 0644},
+        {"setid.jpg", [&](const std::string& result) {
+             Folder.WriteFile("out/setid.jpg", "old");
+             ASSERT_EQ(::chmod(result.c_str(), 06750), 0);
+         }, 0750},
+        {"new.jpg", [](const std::string&) {}, 0666 & ~mask},
+    };
+    for (const auto& testCase : cases) {
+        WriteJPEGFile(Folder, std::string("in/") + testCase.Name);
+        testCase.Prepare(Out + testCase.Name);
+    }
+    EXPECT_EQ(RunBatch("*.jpg", Out), "OK!\r\n");
+    for (const auto& testCase : cases) {
+        struct stat status {};
+        ASSERT_EQ(::lstat((Out + testCase.Name).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << testCase.Name;
+        EXPECT_EQ(status.st_mode & 07777, testCase.Expected) << testCase.Name;
+        EXPECT_EQ(ReadWholeFile(Out + testCase.Name).substr(0, 2), "\xFF\xD8") << testCase.Name;
+    }
+    EXPECT_EQ(ReadWholeFile(target), "not to be touched");
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 06777u);
 }
 
 TEST_F(CommandLineE2ETest, NamesCannotForgeLogLines)
