@@ -464,6 +464,9 @@ void TMainForm::UpdateCommandStates()
     Action(TCommand::ModeCompression)->setShortcut(correction ? QKeySequence(Qt::Key_F12) : QKeySequence());
     Action(TCommand::ModeCorrection)->setShortcut(correction ? QKeySequence() : QKeySequence(Qt::Key_F12));
     Action(TCommand::EditApply)->setShortcut(correction ? QKeySequence(Qt::Key_Return) : QKeySequence());
+    // F2 is "Next" while interactive batch runs, which hides "Save &As...", and "Save &As..." otherwise.
+    Action(TCommand::FileIBPNext)->setShortcut(state.InteractiveBatch ? QKeySequence(Qt::Key_F2) : QKeySequence());
+    Action(TCommand::FileSaveAs)->setShortcut(state.InteractiveBatch ? QKeySequence() : QKeySequence(Qt::Key_F2));
 }
 
 void TMainForm::UpdateStatusBar()

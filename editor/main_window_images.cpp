@@ -50,6 +50,9 @@ TImageForm* TMainForm::AddImageWindow(std::string fileName)
 {
     auto* window = new TImageForm({Prefs_, Store_, MessageBoxes_, MainThreadCalls_}, std::move(fileName));
     window->SetEventSink([this](TImageForm& form, TImageEvent event) { OnImageEvent(form, event); });
+    // "&Close" holds the window menu's Ctrl+W; a key held twice would do nothing.
+    for (QAction* entry : window->systemMenu()->actions())
+        entry->setShortcuts({});
     MdiArea_->addSubWindow(window);
     if (Prefs_.InitWindowSize == 2)
         window->showMaximized();
