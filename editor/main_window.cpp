@@ -389,6 +389,19 @@ bool TMainForm::event(QEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // Every window is asked before any closes, so a Cancel anywhere leaves all of them open.
+    std::vector<QPointer<TImageForm>> asked;
+    for (TImageForm* form : ImageForms())
+        asked.emplace_back(form);
+    for (const QPointer<TImageForm>& form : asked) {
+        if (form.isNull() || form->ConfirmClose())
+            continue;
+        for (const QPointer<TImageForm>& other : asked)
+            if (!other.isNull())
+                other->KeepOpen();
+        event->ignore();
+        return;
+    }
     MdiArea_->closeAllSubWindows();
     if (!MdiArea_->subWindowList().isEmpty()) {
         event->ignore();
@@ -472,6 +485,7 @@ void TMainForm::UpdateCommandStates()
 void TMainForm::UpdateStatusBar()
 {
     const TImageForm* form = ActiveImageForm();
+    StatusBar_->ShowNote(form == nullptr ? QString() : QString::fromStdString(form->SourceDamageNote()));
     if (form == nullptr) {
         StatusBar_->ShowSource(QString());
         StatusBar_->ShowState(false, false);
