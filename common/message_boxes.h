@@ -45,7 +45,8 @@ public:
     virtual void ShowInformation(std::string_view text) = 0;
     // Question icon, Yes and No; true for Yes.
     virtual bool AskYesNo(std::string_view text) = 0;
-    // Warning icon, Yes and No; true for Yes.
+    // Warning icon, Yes and No, No the default (Enter answers No): for a Yes that destroys
+    // something. True for Yes.
     virtual bool AskYesNoWarning(std::string_view text) = 0;
     // Question icon, Yes, No and Cancel; Cancel also when the box is closed.
     virtual TModalResult AskYesNoCancel(std::string_view text) = 0;

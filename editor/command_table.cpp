@@ -22,7 +22,7 @@ constexpr std::uint32_t Saving = WC | kNeedsResult | kNeedsNoInteractiveBatch;
 // clang-format off
 constexpr std::array<TCommandInfo, kCommandCount> kCommands{{
     {FileOpen, "FileOpenAction", "&Open...", "Ctrl+O", Icon::Open, TMenu::File, false, Bar::File, 0, Kind::Plain, 0, kNeedsNothing, false},
-    {FileIBPNext, "FileIBPNextAction", "Next", "F2", Icon::None, TMenu::File, false, Bar::None, 0, Kind::Plain, 0, kNeedsInteractiveBatch, false},
+    {FileIBPNext, "FileIBPNextAction", "Next", "", Icon::None, TMenu::File, false, Bar::None, 0, Kind::Plain, 0, kNeedsInteractiveBatch, false},
     {FileIBPSkip, "FileIBPSkipAction", "Skip", "F3", Icon::None, TMenu::File, false, Bar::None, 0, Kind::Plain, 0, kNeedsInteractiveBatch, false},
     {FileBatchProc, "FileBatchProcAction", "Batch Processing...", "Ctrl+M", Icon::Batch, TMenu::File, true, Bar::File, 0, Kind::Plain, 0, kNeedsNoInteractiveBatch, false},
     {FileLoadProfile, "FileLoadProfileAction", "Load &From...", "Shift+Ctrl+O", Icon::LoadProfile, TMenu::FileLoadProfile, true, Bar::File, 0, Kind::Plain, 0, W, false},
@@ -35,7 +35,8 @@ constexpr std::array<TCommandInfo, kCommandCount> kCommands{{
     {FileIBPStop, "FileIBPStopAction", "Stop", "", Icon::None, TMenu::File, true, Bar::None, 0, Kind::Plain, 0, kNeedsInteractiveBatch, false},
     {EditCompress, "EditCompressAction", "Com&press", "Ctrl+P", Icon::Compress, TMenu::File, false, Bar::Tools, 2, Kind::Plain, 0, WC | kNeedsIdleWindow, false},
     {EditStop, "EditStopAction", "Stop", "Shift+P", Icon::Stop, TMenu::File, false, Bar::Tools, 3, Kind::Plain, 0, WC | kNeedsBusyWindow, false},
-    {FileClose, "FileCloseAction", "&Close", "", Icon::Close, TMenu::File, true, Bar::None, 5, Kind::Plain, 0, W, false},
+    // Ctrl+W closes, as everywhere on the desktop; "&Fit to image" has Shift+Ctrl+F.
+    {FileClose, "FileCloseAction", "&Close", "Ctrl+W", Icon::Close, TMenu::File, true, Bar::None, 5, Kind::Plain, 0, W, false},
     {FileSelSource, "FileSelSourceAction", "Select So&urce...", "", Icon::None, TMenu::File, true, Bar::None, 0, Kind::Plain, 0, kNeedsNothing, false},
     {FileAcquire, "FileAcquireAction", "&Acquire...", "", Icon::None, TMenu::File, false, Bar::None, 0, Kind::Plain, 0, kNeedsNothing, false},
     {FileMail, "FileMailAction", "&Mail Image", "Shift+M", Icon::Mail, TMenu::File, true, Bar::File, 6, Kind::Plain, 0, WC | kNeedsIdleWindow, false},
@@ -132,7 +133,7 @@ constexpr std::array<TCommandInfo, kCommandCount> kCommands{{
     {WindowMinimizeAll, "WindowMinimizeAllAction", "&Minimize All", "", Icon::None, TMenu::Window, false, Bar::None, 0, Kind::Plain, 0, W, false},
     {WindowArrangeAll, "WindowArrangeAllAction", "&Arrange All", "", Icon::None, TMenu::Window, false, Bar::None, 0, Kind::Plain, 0, W, false},
     {WindowDupl, "WindowDuplAction", "&Duplicate", "Shift+D", Icon::Duplicate, TMenu::Window, true, Bar::Window, 0, Kind::Plain, 0, W, false},
-    {WindowFit, "WindowFitAction", "&Fit to image", "Ctrl+W", Icon::None, TMenu::Window, false, Bar::Window, 0, Kind::Plain, 0, W, false},
+    {WindowFit, "WindowFitAction", "&Fit to image", "Shift+Ctrl+F", Icon::None, TMenu::Window, false, Bar::Window, 0, Kind::Plain, 0, W, false},
 
     {HelpContents, "HelpContentsAction", "&Contents...", "F1", Icon::Help, TMenu::Help, false, Bar::None, 0, Kind::Plain, 0, kNeedsNothing, false},
     {HelpGettingStarted, "HelpGettingStartedAction", "Getting Started...", "", Icon::None, TMenu::Help, false, Bar::None, 0, Kind::Plain, 0, kNeedsNothing, false},
@@ -144,14 +145,16 @@ constexpr std::array<TCommandInfo, kCommandCount> kCommands{{
     {HelpContext, "HelpContextAction", "&Help...", "", Icon::None, TMenu::None, false, Bar::None, 14, Kind::Plain, 0, kNeedsNothing, false},
 }};
 
+// The menu bar's access keys leave Alt+C, Alt+E, Alt+H and Alt+V to the commands that hold
+// them; a key held twice would do nothing at all.
 constexpr std::array<TMenuInfo, 22> kMenus{{
     {TMenu::File, TMenu::None, "&File"},
     {TMenu::FileLoadProfile, TMenu::File, "&Load Profile"},
     {TMenu::FileExportTo, TMenu::File, "&Export To"},
-    {TMenu::Edit, TMenu::None, "&Edit"},
+    {TMenu::Edit, TMenu::None, "E&dit"},
     {TMenu::EditRotate, TMenu::Edit, "&Rotate"},
     {TMenu::EditWatermark, TMenu::Edit, "&Watermark"},
-    {TMenu::Correct, TMenu::None, "&Correct"},
+    {TMenu::Correct, TMenu::None, "C&orrect"},
     {TMenu::CorrectPrefiltering, TMenu::Correct, "Pre&filtering"},
     {TMenu::Mode, TMenu::None, "&Mode"},
     {TMenu::ModeCompression, TMenu::Mode, "Com&pression"},
@@ -159,14 +162,14 @@ constexpr std::array<TMenuInfo, 22> kMenus{{
     {TMenu::ModeSelection, TMenu::Mode, "&Selection"},
     {TMenu::ModeEqualizer, TMenu::Mode, "&Equalizer"},
     {TMenu::ModeCompressOn, TMenu::Mode, "Compress &on"},
-    {TMenu::Options, TMenu::None, "&Options"},
+    {TMenu::Options, TMenu::None, "Optio&ns"},
     {TMenu::OptionsTargetValue, TMenu::Options, "Target &Value"},
     {TMenu::OptionsPrecision, TMenu::Options, "Pre&cision"},
     {TMenu::OptionsAdvanced, TMenu::Options, "&Advanced"},
-    {TMenu::View, TMenu::None, "&View"},
+    {TMenu::View, TMenu::None, "V&iew"},
     {TMenu::ViewToolbars, TMenu::View, "&Toolbars"},
     {TMenu::Window, TMenu::None, "&Window"},
-    {TMenu::Help, TMenu::None, "&Help"},
+    {TMenu::Help, TMenu::None, "He&lp"},
 }};
 
 constexpr std::array<TToolbarInfo, 15> kToolbars{{

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <filesystem>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 #include "editor/image_status_bar.h"
 #include "editor/image_zoom.h"
 #include "editor/image_views.h"
+#include "editor/save_target.h"
 #include "editor/size_figures.h"
 #include "editor/source_read_ahead.h"
 #include "engine/apply_modification.h"
@@ -38,6 +40,7 @@ constexpr char kOverwriteQuestion[] =
     "The source image is about to be replaced by the processed image. The size, quality, or other values of the "
     "original image may be lost. Would you like to overwrite the source image?";
 constexpr std::string_view kConfirmOverwriteValueName = "ConfirmOverwrite";
+constexpr char kLineBreak[] = "\r\n";
 constexpr int kQuestionIcon = 2;
 constexpr int kYesNoButtons = 4;
 // A size target the window starts with when the document holds none, in kilobytes.
@@ -61,10 +64,30 @@ QString FromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The source question for a source whose decoding lost data: what is lost comes first.
+std::string DamagedSourceQuestion(const std::string& damage)
+{
+    return "The source image is damaged (" + damage +
+           "): the parts that could not be read are grey in the processed image, and replacing the source loses "
+           "them for good.\r\n\r\n" + kOverwriteQuestion;
+}
+
+std::string OverwriteOtherFileQuestion(const std::string& target)
+{
+    return target + " already exists.\r\nDo you want to replace it?";
+}
+
+// Whether both names lead to one existing file, however they are spelled.
+bool IsSameFile(const std::string& first, const std::string& second)
+{
+    std::error_code error;
+    return !first.empty() && !second.empty() && std::filesystem::equivalent(first, second, error) && !error;
+}
+
 }  // namespace
 
 TImageForm::TImageForm(const TImageFormServices& services, std::string fileName, QWidget* parent)
-    : QMdiSubWindow(parent), Services_(services), FileName_(std::move(fileName)),
+    : QMdiSubWindow(parent), Services_(services), FileName_(std::move(fileName)), SourceFileName_(FileName_),
       OverlayPictures_(WorkingMemoryLimitBytes(services.Preferences.WorkingMemoryLimit)), Views_(new TImageViews),
       StatusBar_(new TImageStatusBar)
 {
@@ -115,10 +138,10 @@ bool TImageForm::Load(TSourceReadAhead* readAhead)
         LoadFile(readAhead);
         if (Working_.Empty())
             throw EPictureRead("empty picture");
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         Busy_ = false;
         Loading_ = false;
-        Services_.MessageBoxes.ShowWarning("Cannot load an image from  " + FileName_);
+        Services_.MessageBoxes.ShowWarning("Cannot load an image from  " + FileName_ + kLineBreak + error.what());
         return false;
     }
     TakeSourcePicture();
@@ -134,6 +157,7 @@ bool TImageForm::LoadDuplicate(const TImageForm& other)
     try {
         Working_ = other.Working_;
         SourceInfo_ = other.SourceInfo_;
+        SourceDamage_ = other.SourceDamage_;
         if (other.SourceDocument_ != nullptr) {
             auto source = std::make_unique<TJPEGImage>();
             source->ReplaceData(other.SourceDocument_->Data());
@@ -186,6 +210,7 @@ void TImageForm::LoadFile(TSourceReadAhead* readAhead)
     }
     Working_ = std::move(source->Picture);
     SourceInfo_ = std::move(source->Info);
+    SourceDamage_ = std::move(source->DataLoss);
     if (source->Document == nullptr)
         return;
     const uint32_t keepMask = Document_.Params.KeepJPEGDataMask;
@@ -568,6 +593,13 @@ void TImageForm::SetArrangement(int arrangement)
     UpdateStatusPanels();
 }
 
+std::string TImageForm::SourceDamageNote() const
+{
+    if (SourceDamage_.empty())
+        return {};
+    return "The source is damaged (" + SourceDamage_ + "): the parts that could not be read show grey";
+}
+
 void TImageForm::UpdateStatusPanels()
 {
     TPanelFacts facts;
@@ -580,6 +612,7 @@ void TImageForm::UpdateStatusPanels()
         ComputeSizeFigures(SourceInfo_.FileSize, ResultSize_, SourceInfo_.RawSize, LosslessResult_);
     StatusBar_->Show(SourcePanelRuns(facts, figures), ResultPanelRuns(facts, figures), figures,
                      Views_->Arrangement(), false);
+    StatusBar_->SetSourceNote(FromUtf8(SourceDamageNote()));
 }
 
 void TImageForm::UpdateCaption()
@@ -608,21 +641,10 @@ bool TImageForm::SaveResult(const std::string& name, int mode)
 {
     if (NotApplied_ && !Services_.MessageBoxes.AskYesNo(kNotAppliedQuestion))
         return false;
-    std::string target = name.empty() ? FileName_ : name;
-    if (HasJPEGSource()) {
-        const std::string_view ownName = FileNamePart(FileName_);
-        const size_t dot = ownName.rfind('.');
-        target = ChangeFileExtension(target, dot == std::string_view::npos ? std::string_view() : ownName.substr(dot));
-        if (name.empty() && !SavedOnce_) {
-            const TModalResult answer =
-                ShowInfoCBox(Services_.MessageBoxes, Services_.Store, kOverwriteQuestion, kLumbriskKeyPath,
-                             kConfirmOverwriteValueName, kQuestionIcon, kYesNoButtons, 0, 0);
-            if (answer != TModalResult::Yes && answer != TModalResult::None)
-                return false;
-        }
-    } else {
-        target = ChangeFileExtension(target, ".jpg");
-    }
+    const std::string target = SaveTargetName(name, FileName_, HasJPEGSource());
+    // An export (mode 1) goes to a temporary file of ours: there is nothing to ask.
+    if (mode == 0 && !ConfirmReplacing(target, name))
+        return false;
     try {
         if (!Document_.HasData())
             throw EFileWrite("no result");
@@ -631,32 +653,52 @@ bool TImageForm::SaveResult(const std::string& name, int mode)
             date = LastWriteTime(SourceInfo_.FileName);
         WriteResultFile(target, Document_.Data()->Bytes, date);
         SavedOnce_ = true;
-    } catch (const std::exception&) {
-        Services_.MessageBoxes.ShowWarning("Cannot save file " + target);
-        if (mode == 0 && !Closing_) {
-            CloseWithoutQuestion_ = true;
-            close();
-        }
+    } catch (const std::exception& error) {
+        // The window keeps its result and its changes, so the user can save elsewhere.
+        Services_.MessageBoxes.ShowWarning("Cannot save file " + target + kLineBreak + error.what());
         return false;
     }
     if (mode == 1)
         return true;
+    WrittenFile_ = target;
     Saved_ = true;
-    if (mode == 0 && !name.empty())
+    if (!name.empty())
         FileName_ = target;
     HasFileName_ = true;
     UpdateCaption();
-    if (mode == 0 && Services_.Preferences.CloseAfterSaving && !Closing_)
+    if (Services_.Preferences.CloseAfterSaving && !Closing_)
         close();
     return true;
 }
 
+bool TImageForm::ConfirmReplacing(const std::string& target, const std::string& chosenName)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(target, error)) || IsSameFile(target, WrittenFile_))
+        return true;
+    if (IsSameFile(target, SourceFileName_)) {
+        // The "Don't show this message again" value is for a sound source only.
+        if (!SourceDamage_.empty())
+            return Services_.MessageBoxes.AskYesNoWarning(DamagedSourceQuestion(SourceDamage_));
+        // A picture of another kind whose name ends in ".jpg" is its own target too.
+        if (!chosenName.empty() || SavedOnce_)
+            return true;
+        const TModalResult answer =
+            ShowInfoCBox(Services_.MessageBoxes, Services_.Store, kOverwriteQuestion, kLumbriskKeyPath,
+                         kConfirmOverwriteValueName, kQuestionIcon, kYesNoButtons, 0, 0);
+        return answer == TModalResult::Yes || answer == TModalResult::None;
+    }
+    if (target == chosenName)
+        return true;
+    return Services_.MessageBoxes.AskYesNoWarning(OverwriteOtherFileQuestion(target));
+}
+
 bool TImageForm::ConfirmClose()
 {
+    if (CloseConfirmed_)
+        return true;
     Closing_ = true;
     WaitWhileBusy();
-    if (CloseWithoutQuestion_)
-        return true;
     const bool unsaved = !Busy_ && (InterfaceMode_ == 0 ? Document_.HasData() && ResultSize_ > 0
                                                         : !Document_.Modifiers.HasUnapplied());
     if (unsaved && !Saved_ && !NotApplied_ && Services_.Preferences.WarnToSave) {
@@ -675,7 +717,14 @@ bool TImageForm::ConfirmClose()
             }
         }
     }
+    CloseConfirmed_ = true;
     return true;
+}
+
+void TImageForm::KeepOpen()
+{
+    CloseConfirmed_ = false;
+    Closing_ = false;
 }
 
 void TImageForm::closeEvent(QCloseEvent* event)

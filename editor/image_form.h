@@ -61,8 +61,8 @@ public:
 
     // Reads the file: a JPEG through the document (auto-rotated as the preferences say, its
     // markers, metadata, tables and stream kept as the source), any other picture through the
-    // picture loader. On failure shows "Cannot load an image from  NAME" and returns false; the
-    // caller closes the window. Call once the window is shown, so the initial scale sees the
+    // picture loader. On failure shows "Cannot load an image from  NAME" with the reason on a
+    // line of its own and returns false; the caller closes the window. Call once the window is shown, so the initial scale sees the
     // views' size. A read of this file started ahead in `readAhead` is taken (waited for)
     // instead of reading again.
     bool Load(TSourceReadAhead* readAhead = nullptr);
@@ -78,6 +78,11 @@ public:
     // The result as decoded for the views, possibly reduced (see RefineResult).
     const TBitmap& ResultPicture() const { return ResultDisplay_; }
     bool HasJPEGSource() const { return SourceDocument_ != nullptr; }
+    // The codec's first warning of data lost in decoding the JPEG source (its missing parts
+    // show grey); empty for a sound source.
+    const std::string& SourceDamage() const { return SourceDamage_; }
+    // What the status bars say about a damaged source, the warning included; empty for a sound one.
+    std::string SourceDamageNote() const;
     const std::string& FileName() const { return FileName_; }
     TImageViews& Views() const { return *Views_; }
     TImageStatusBar& StatusPanels() const { return *StatusBar_; }
@@ -119,8 +124,23 @@ public:
     void FitWindowToImage(const QRect& area);
 
     // Writes the result: mode 0 a user save, 1 an export that changes no window state. An
-    // empty name saves to the window's own file. Returns whether a file was written.
+    // empty name saves to the window's own file (SaveTargetName). A name given in mode 0 was
+    // chosen in the save dialog, which asked before replacing that very file. Any other file the
+    // save would replace is asked about first: the source (the question of the "Don't show this
+    // message again" box, or, for a damaged source, a warning that defaults to No) or a file that
+    // is neither the source nor this window's own earlier result (a plain question, default No).
+    // A failed save says why and keeps the window as it was. Returns whether a file was written.
     bool SaveResult(const std::string& name, int mode);
+
+    // The close question (and the save its Yes asks for), without closing: false when the user
+    // keeps the window. Once answered, closing does not ask again; KeepOpen undoes that when a
+    // close of several windows is called off.
+    bool ConfirmClose();
+    void KeepOpen();
+
+    // The precision "&Gray Scale (8 bit)" found in use, which "&True Color (24 bit)" restores.
+    void SetPrecisionBeforeGreyscale(uint8_t precision) { PrecisionBeforeGreyscale_ = precision; }
+    uint8_t PrecisionBeforeGreyscale() const { return PrecisionBeforeGreyscale_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -147,11 +167,14 @@ private:
     void TakePanelFacts();
     void UpdateCaption();
     void RaiseEvent(TImageEvent event);
-    // Whether closing would lose a result; asks and may save. False keeps the window open.
-    bool ConfirmClose();
+    // The questions before `target` is replaced; false when the user says No.
+    bool ConfirmReplacing(const std::string& target, const std::string& chosenName);
 
     const TImageFormServices Services_;
     std::string FileName_;
+    const std::string SourceFileName_;  // the file the picture came from
+    std::string SourceDamage_;
+    std::string WrittenFile_;           // the file the last user save wrote
     // The pictures of the document's picture overlays, read within the working-memory limit.
     TOverlayPictures OverlayPictures_;
     TJPEGImage Document_;
@@ -190,7 +213,8 @@ private:
     bool Closing_ = false;
     bool Loading_ = false;
     bool ShowingModification_ = false;
-    bool CloseWithoutQuestion_ = false;  // a failed user save closes the window as it is
+    bool CloseConfirmed_ = false;
+    uint8_t PrecisionBeforeGreyscale_ = 0;
     int64_t ResultSize_ = 0;
     bool CorrectionPending_ = false;
     bool LosslessResult_ = false;

@@ -30,6 +30,7 @@ TImageSource ReadImageSource(const std::string& fileName, const TImageSourceOpti
     document->ProgressObserver = progress;
     document->GetBitmap();
     document->ProgressObserver = nullptr;
+    source.DataLoss = document->Warnings.FirstDataLoss();
 
     TPicture picture{std::move(document->DecodedPicture()), FindReaderByFormatIndex(kJpegFormatIndex),
                      document->IsGreyscale() ? 8 : 24};

@@ -28,6 +28,9 @@ struct TImageSource {
     TBitmap Picture;  // 24-bit
     TPictureInfo Info;
     std::unique_ptr<TJPEGImage> Document;  // a JPEG file's document, else nullptr
+    // The codec's first warning that decoding lost data (a cut or corrupt JPEG, whose missing
+    // parts decode grey); empty when nothing was lost.
+    std::string DataLoss;
 };
 
 // A JPEG is decoded through its own document in one pass (turned first when `AutoRotate` is on

@@ -41,6 +41,7 @@ TImageStatusBar::TImageStatusBar(QWidget* parent) : QWidget(parent)
 {
     setToolTip(QStringLiteral("File sizes of source and result (compressed) images and the compression ratio"));
     setStatusTip(toolTip());
+    setAccessibleName(QStringLiteral("File sizes"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -57,7 +58,22 @@ void TImageStatusBar::Show(std::vector<TPanelRun> sourceRuns, std::vector<TPanel
     Figures_ = figures;
     Arrangement_ = arrangement;
     QuickCompare_ = quickCompare;
+    UpdateAccessibleText();
     update();
+}
+
+void TImageStatusBar::SetSourceNote(const QString& note)
+{
+    SourceNote_ = note;
+    UpdateAccessibleText();
+}
+
+void TImageStatusBar::UpdateAccessibleText()
+{
+    QString text = SourceText() + QLatin1Char('\n') + ResultText();
+    if (!SourceNote_.isEmpty())
+        text += QLatin1Char('\n') + SourceNote_;
+    setAccessibleDescription(text);
 }
 
 QString TImageStatusBar::SourceText() const

@@ -21,6 +21,10 @@ public:
     void Show(std::vector<TPanelRun> sourceRuns, std::vector<TPanelRun> resultRuns, const TSizeFigures& figures,
               int arrangement, bool quickCompare);
 
+    // A line about the source that the panels have no room for (a damaged source), read out
+    // with the figures; empty for none.
+    void SetSourceNote(const QString& note);
+
     QString SourceText() const;
     QString ResultText() const;
     bool SourceRaised() const { return Figures_.SourceRaised; }
@@ -32,6 +36,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The figures as assistive technology reads them.
+    void UpdateAccessibleText();
     void PaintPanel(class QPainter& painter, const QRect& area, const std::vector<TPanelRun>& runs, bool raised,
                     bool result) const;
 
@@ -40,6 +46,7 @@ private:
     TSizeFigures Figures_;
     int Arrangement_ = 0;
     bool QuickCompare_ = false;
+    QString SourceNote_;
 };
 
 }  // namespace lumbrisk

@@ -145,7 +145,16 @@ TMainStatusBar::TMainStatusBar(QWidget* parent)
 
 void TMainStatusBar::ShowHint(const QString& hint)
 {
-    Hints_->setText(hint);
+    Hint_ = hint;
+    Hints_->setText(Hint_.isEmpty() ? Note_ : Hint_);
+}
+
+void TMainStatusBar::ShowNote(const QString& note)
+{
+    if (note == Note_)
+        return;
+    Note_ = note;
+    ShowHint(Hint_);
 }
 
 void TMainStatusBar::ShowSource(const QString& description)

@@ -32,6 +32,8 @@ public:
     explicit TMainStatusBar(QWidget* parent = nullptr);
 
     void ShowHint(const QString& hint);
+    // What panel 0 shows while no hint does (the active picture's damaged source); empty: nothing.
+    void ShowNote(const QString& note);
     // "Source: [WIDTHxHEIGHT]xBITS FORMAT"; empty text clears the panel.
     void ShowSource(const QString& description);
     // A bar filled to `percent` labelled with `operation`, or with percent < 0 the state text
@@ -56,6 +58,8 @@ private:
     // Panel 1 at its width for the bar and its text.
     void FitSourcePanel();
 
+    QString Hint_;
+    QString Note_;
     QLabel* Hints_;
     QLabel* Source_;
     TStatusProgressPanel* Progress_;

@@ -389,6 +389,19 @@ bool TMainForm::event(QEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // Every window is asked before any closes, so a Cancel anywhere leaves all of them open.
+    std::vector<QPointer<TImageForm>> asked;
+    for (TImageForm* form : ImageForms())
+        asked.emplace_back(form);
+    for (const QPointer<TImageForm>& form : asked) {
+        if (form.isNull() || form->ConfirmClose())
+            continue;
+        for (const QPointer<TImageForm>& other : asked)
+            if (!other.isNull())
+                other->KeepOpen();
+        event->ignore();
+        return;
+    }
     MdiArea_->closeAllSubWindows();
     if (!MdiArea_->subWindowList().isEmpty()) {
         event->ignore();
@@ -464,11 +477,15 @@ void TMainForm::UpdateCommandStates()
     Action(TCommand::ModeCompression)->setShortcut(correction ? QKeySequence(Qt::Key_F12) : QKeySequence());
     Action(TCommand::ModeCorrection)->setShortcut(correction ? QKeySequence() : QKeySequence(Qt::Key_F12));
     Action(TCommand::EditApply)->setShortcut(correction ? QKeySequence(Qt::Key_Return) : QKeySequence());
+    // F2 is "Next" while interactive batch runs, which hides "Save &As...", and "Save &As..." otherwise.
+    Action(TCommand::FileIBPNext)->setShortcut(state.InteractiveBatch ? QKeySequence(Qt::Key_F2) : QKeySequence());
+    Action(TCommand::FileSaveAs)->setShortcut(state.InteractiveBatch ? QKeySequence() : QKeySequence(Qt::Key_F2));
 }
 
 void TMainForm::UpdateStatusBar()
 {
     const TImageForm* form = ActiveImageForm();
+    StatusBar_->ShowNote(form == nullptr ? QString() : QString::fromStdString(form->SourceDamageNote()));
     if (form == nullptr) {
         StatusBar_->ShowSource(QString());
         StatusBar_->ShowState(false, false);

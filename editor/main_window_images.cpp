@@ -50,6 +50,9 @@ TImageForm* TMainForm::AddImageWindow(std::string fileName)
 {
     auto* window = new TImageForm({Prefs_, Store_, MessageBoxes_, MainThreadCalls_}, std::move(fileName));
     window->SetEventSink([this](TImageForm& form, TImageEvent event) { OnImageEvent(form, event); });
+    // "&Close" holds the window menu's Ctrl+W; a key held twice would do nothing.
+    for (QAction* entry : window->systemMenu()->actions())
+        entry->setShortcuts({});
     MdiArea_->addSubWindow(window);
     if (Prefs_.InitWindowSize == 2)
         window->showMaximized();
@@ -110,8 +113,35 @@ void TMainForm::InstallImageHandlers()
     };
     SetHandler(TCommand::OptOpt, [setFlag] { setFlag(&TJPEGProfile::ProgressiveEncoding, false); });
     SetHandler(TCommand::OptProg, [setFlag] { setFlag(&TJPEGProfile::ProgressiveEncoding, true); });
-    SetHandler(TCommand::OptColor, [setFlag] { setFlag(&TJPEGProfile::Grayscale, false); });
-    SetHandler(TCommand::OptGray, [setFlag] { setFlag(&TJPEGProfile::Grayscale, true); });
+    // A greyscale result's stream has one component, and its decoding leaves the document's
+    // sampling at that; true colour takes back the precision that was in use before.
+    SetHandler(TCommand::OptColor, [this] {
+        TImageForm* form = ActiveImageForm();
+        if (form == nullptr)
+            return;
+        const uint8_t precision = form->PrecisionBeforeGreyscale();
+        ChangeActiveDocument([precision](TJPEGImage& document) {
+            if (!document.Params.Grayscale)
+                return false;
+            document.Params.Grayscale = false;
+            const TPrecisionSampling sampling = SamplingOfPrecision(precision);
+            document.Sampling[0] = sampling.Luma;
+            document.Sampling[1] = document.Sampling[2] = sampling.Chroma;
+            return true;
+        });
+    });
+    SetHandler(TCommand::OptGray, [this] {
+        TImageForm* form = ActiveImageForm();
+        if (form == nullptr)
+            return;
+        ChangeActiveDocument([form](TJPEGImage& document) {
+            if (document.Params.Grayscale)
+                return false;
+            form->SetPrecisionBeforeGreyscale(PrecisionOf(document));
+            document.Params.Grayscale = true;
+            return true;
+        });
+    });
     auto setPrecision = [this](uint8_t precision) {
         ChangeActiveDocument([precision](TJPEGImage& document) {
             if (document.Params.CompressionMode != cmFree || PrecisionOf(document) == precision)

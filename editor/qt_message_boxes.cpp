@@ -9,13 +9,17 @@ namespace lumbrisk {
 
 namespace {
 
-// Shows one standard box and returns the button chosen.
-QMessageBox::StandardButton Show(QMessageBox::Icon icon, std::string_view text, QMessageBox::StandardButtons buttons)
+// Shows one standard box and returns the button chosen; `defaultButton` is what Enter presses
+// (NoButton: the box's own choice).
+QMessageBox::StandardButton Show(QMessageBox::Icon icon, std::string_view text, QMessageBox::StandardButtons buttons,
+                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     QMessageBox box(icon, QString::fromUtf8(kApplicationTitle.data(), static_cast<qsizetype>(kApplicationTitle.size())),
                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), buttons,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -38,7 +42,7 @@ bool TQtMessageBoxes::AskYesNo(std::string_view text)
 
 bool TQtMessageBoxes::AskYesNoWarning(std::string_view text)
 {
-    return Show(QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return Show(QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 TModalResult TQtMessageBoxes::AskYesNoCancel(std::string_view text)

@@ -21,7 +21,7 @@
 #include "engine/low_target_warning.h"
 #include "engine/profile.h"
 #include "imaging/resample_target.h"
-#include "tests/editor/editor_test_support.h"
+#include "tests/editor/image_test_support.h"
 
 Q_DECLARE_METATYPE(lumbrisk::TCommand)
 
@@ -29,58 +29,13 @@ namespace lumbrisk {
 
 namespace {
 
-// Milliseconds the event loop may spin until a picture is loaded or processed on a loaded machine.
-constexpr int kProcessWait = 60000;
-
-const std::filesystem::path kSamples = std::filesystem::path(__FILE__).parent_path() / "../../examples/samples";
-
-std::vector<uint8_t> FileBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// A sample picture copied into the scratch folder, so saving over it touches nothing else.
-std::string CopySample(const testing::TEditorScratch& scratch, const std::string& name)
-{
-    const std::string copy = scratch.Path() + "/" + name;
-    std::filesystem::copy_file(kSamples / name, copy);
-    return copy;
-}
-
-// A JPEG of busy texture. A run that is to be stopped needs a picture whose encoding lasts long
-// enough for the test to see it running (6000 x 4000).
-std::string WriteBusyJPEG(const testing::TEditorScratch& scratch, const std::string& name, int width, int height)
-{
-    TBitmap picture(width, height);
-    uint32_t noise = 12345;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = picture.ScanLine(y);
-        for (int x = 0; x < width * 3; ++x) {
-            noise = noise * 1103515245u + 12345u;
-            row[x] = static_cast<uint8_t>((x + y) / 7 + (noise >> 26));
-        }
-    }
-    TJPEGImage document;
-    document.SetPictureToCompress(&picture);
-    document.Params.LumQuality = document.Params.ChromQuality = 95;
-    document.Compress();
-    const std::string path = scratch.Path() + "/" + name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(document.Data()->Bytes.data()),
-               static_cast<std::streamsize>(document.Data()->Bytes.size()));
-    return path;
-}
-
-// The preferences the main window reads at start, with a short processing delay.
-void WritePreferences(const testing::TEditorScratch& scratch, bool warnToSave = true)
-{
-    TSettingsStore store(scratch.SettingsFile());
-    store.Open(kLumbriskKeyPath);
-    store.WriteInteger("ComprDelay", 20);
-    store.WriteBool("WarnToSave", warnToSave);
-    store.Close();
-}
+using testing::CopySample;
+using testing::FileBytes;
+using testing::kProcessWait;
+using testing::kSamples;
+using testing::OpenAndProcess;
+using testing::WriteBusyJPEG;
+using testing::WritePreferences;
 
 // The luma table of a result stream.
 std::vector<uint16_t> LumaTable(const std::vector<uint8_t>& stream)
@@ -124,17 +79,6 @@ private:
     QTimer Poll_;
 };
 
-TImageForm* OpenAndProcess(TMainForm& form, const std::string& file)
-{
-    form.OpenDocumentList(std::vector<std::string>{file});
-    if (!QTest::qWaitFor([&form] { return form.ActiveImageForm() != nullptr; }, kProcessWait))
-        return nullptr;
-    TImageForm* window = form.ActiveImageForm();
-    if (!QTest::qWaitFor([window] { return window->ResultSize() > 0 && !window->Busy(); }, kProcessWait))
-        return nullptr;
-    return window;
-}
-
 }  // namespace
 
 class TImageFormTest : public QObject {
@@ -149,7 +93,8 @@ private slots:
     void ChangedLevelIsProcessedAndStopLeavesItNotApplied();
     void SavingAsksBeforeReplacingTheSourceOnce();
     void OtherSourcesSaveAsJPEGBesideThem();
-    void FailedSaveNamesTheFileAndLeavesNothing();
+    void FailedSaveKeepsTheWindowAndSaysWhy_data();
+    void FailedSaveKeepsTheWindowAndSaysWhy();
     void CloseAsksOnlyForAnUnsavedAppliedResult_data();
     void CloseAsksOnlyForAnUnsavedAppliedResult();
     void OptionCommandsReachTheNextResult_data();
@@ -225,7 +170,9 @@ void TImageFormTest::ArgumentsReadAheadOpenAndAFailedOneIsNamed()
     QTRY_VERIFY_WITH_TIMEOUT(form.QueuedFiles().empty() && form.OpenedFileNames().size() == 2, kProcessWait);
     QCOMPARE(form.OpenedFileNames(), (std::vector<std::string>{jpeg, png}));
     QCOMPARE(boxes.Shown().size(), std::size_t(1));
-    QCOMPARE(boxes.Shown().front().Text, "Cannot load an image from  " + notAPicture);
+    // The reason, read ahead like the picture, on a line of its own.
+    QCOMPARE(boxes.Shown().front().Text,
+             "Cannot load an image from  " + notAPicture + "\r\nJPEG: Not a JPEG file: starts with 0x6a 0x75");
     for (TImageForm* window : form.ImageForms()) {
         QCOMPARE(window->WorkingPicture().Width(), 240);
         QCOMPARE(window->HasJPEGSource(), window->FileName() == jpeg);
@@ -433,25 +380,40 @@ void TImageFormTest::OtherSourcesSaveAsJPEGBesideThem()
     QVERIFY(FileBytes(scratch.Path() + "/meadow.jpg") == window->Document().Data()->Bytes);
     QVERIFY(window->windowTitle().startsWith(QString::fromStdString(file)));
 
-    // A name of its own keeps its folder and takes ".jpg".
+    // A name of its own that is not a JPEG name keeps its folder and all it has and gains ".jpg".
     QVERIFY(window->SaveResult(scratch.Path() + "/new/copy.png", 0));
-    QVERIFY(std::filesystem::exists(scratch.Path() + "/new/copy.jpg"));
-    QCOMPARE(window->FileName(), scratch.Path() + "/new/copy.jpg");
+    QVERIFY(std::filesystem::exists(scratch.Path() + "/new/copy.png.jpg"));
+    QVERIFY(!std::filesystem::exists(scratch.Path() + "/new/copy.png"));
+    QCOMPARE(window->FileName(), scratch.Path() + "/new/copy.png.jpg");
 }
 
-void TImageFormTest::FailedSaveNamesTheFileAndLeavesNothing()
+void TImageFormTest::FailedSaveKeepsTheWindowAndSaysWhy_data()
 {
+    QTest::addColumn<QString>("target");  // under the scratch folder
+    QTest::addColumn<QString>("reason");  // the system's words, on the message's second line
+    // A plain file where the target's folder would have to be, as when a folder was removed
+    // and a file took its name; a folder where the file would have to be.
+    QTest::newRow("file in the folder's place") << "blocker/sub/result.jpg" << "Not a directory";
+    QTest::newRow("folder in the file's place") << "taken.jpg" << "Is a directory";
+}
+
+void TImageFormTest::FailedSaveKeepsTheWindowAndSaysWhy()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
     testing::TEditorScratch scratch;
     WritePreferences(scratch);
     const std::string file = CopySample(scratch, "meadow.png");
-    // A plain file where the target's folder would have to be.
-    const std::string blocker = scratch.Path() + "/blocker";
-    std::ofstream(blocker) << "not a folder";
+    std::ofstream(scratch.Path() + "/blocker") << "not a folder";
+    std::filesystem::create_directory(scratch.Path() + "/taken.jpg");
     TSettingsStore store(scratch.SettingsFile());
     THeadlessMessageBoxes boxes;
     TMainForm form(store, boxes, {"lumbrisk"});
     QPointer<TImageForm> window = OpenAndProcess(form, file);
     QVERIFY(window != nullptr);
+    // An unsaved change the failure must not lose either.
+    window->Document().Params.LumQuality = 31;
+    const std::vector<uint8_t> result = window->Document().Data()->Bytes;
     auto listing = [&scratch] {
         std::set<std::string> names;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.Path()))
@@ -460,15 +422,24 @@ void TImageFormTest::FailedSaveNamesTheFileAndLeavesNothing()
     };
     const std::set<std::string> before = listing();
 
-    const std::string target = blocker + "/sub/result.jpg";
-    QVERIFY(!window->SaveResult(target, 0));
-    QCOMPARE(boxes.Shown().size(), std::size_t(1));
+    const std::string name = scratch.Path() + "/" + target.toStdString();
+    boxes.QueueAnswer(true);  // replacing what stands there, if asked
+    form.ChooseSaveName_ = [&name](QWidget*, const std::string&) { return name; };
+    form.Action(TCommand::FileSaveAs)->trigger();
     QCOMPARE(boxes.Shown().back().Kind, THeadlessMessageBoxes::TBoxKind::Warning);
-    QCOMPARE(boxes.Shown().back().Text, "Cannot save file " + target);
+    const std::string message = boxes.Shown().back().Text;
+    QVERIFY2(message.starts_with("Cannot save file " + name + "\r\n"), message.c_str());
+    QVERIFY2(message.ends_with(reason.toStdString() + ")") || message.ends_with(reason.toStdString()), message.c_str());
     QVERIFY(listing() == before);
-    // A failed user save closes the window without a question.
-    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kProcessWait);
-    QCOMPARE(boxes.Shown().size(), std::size_t(1));
+    // The window stays with its result and its change, unsaved, and saves elsewhere after.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window.isNull());
+    QVERIFY(!window->Saved());
+    QVERIFY(window->Document().Data()->Bytes == result);
+    QCOMPARE(window->Document().Params.LumQuality, 31);
+    QCOMPARE(window->FileName(), file);
+    QVERIFY(window->SaveResult(scratch.Path() + "/elsewhere.jpg", 0));
+    QVERIFY(FileBytes(scratch.Path() + "/elsewhere.jpg") == result);
 }
 
 void TImageFormTest::CloseAsksOnlyForAnUnsavedAppliedResult_data()

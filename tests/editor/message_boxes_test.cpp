@@ -51,6 +51,7 @@ private slots:
     void ClosingTheBoxAnswersCancelAndRemembersNothing();
     void ButtonsAndTextFollowTheRequest();
     void QuestionsAnswerWithTheButtonClicked();
+    void EnterAnswersAWarningQuestionNo();
     void AMissingHelpPageIsAWarningNamingIt();
 };
 
@@ -138,6 +139,21 @@ void TMessageBoxesTest::QuestionsAnswerWithTheButtonClicked()
     QCOMPARE(title, QString("Quorvane Lumbrisk"));
     TModalAnswer answer6([](QWidget& dialog) { static_cast<QMessageBox&>(dialog).button(QMessageBox::No)->click(); });
     QVERIFY(!boxes.AskYesNoWarning("Replace?"));
+}
+
+void TMessageBoxesTest::EnterAnswersAWarningQuestionNo()
+{
+    // A question whose Yes destroys something (replacing a file) is not answered Yes by a
+    // stray Enter.
+    TQtMessageBoxes boxes;
+    bool defaultIsNo = false;
+    TModalAnswer answer([&defaultIsNo](QWidget& dialog) {
+        auto& box = static_cast<QMessageBox&>(dialog);
+        defaultIsNo = box.defaultButton() == box.button(QMessageBox::No);
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    QVERIFY(!boxes.AskYesNoWarning("Replace?"));
+    QVERIFY(defaultIsNo);
 }
 
 void TMessageBoxesTest::AMissingHelpPageIsAWarningNamingIt()
