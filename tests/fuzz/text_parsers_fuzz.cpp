@@ -1,8 +1,9 @@
 // Fuzz target for the small text parsers; the first byte picks one, the rest is its text:
 //   0 DecodeURL: only EURLDecode may come out, and every byte of a result written as "%XX"
 //     decodes back to it;
-//   1 AcceptedBaseAddress: empty, or an "https://" or "http://" address without blanks or
-//     control characters that is accepted again as it is (it is stored and read back);
+//   1 AcceptedBaseAddress: empty, or an "https://" or "http://" address (scheme in any case)
+//     without blanks or control characters that is accepted again as it is (it is stored and
+//     read back);
 //   2 SplitComment, the text repeated to 65,000 bytes and more (the next two bytes say how
 //     much more): no piece longer than a segment, and the pieces gathered back as COM
 //     segments give the text;
@@ -10,6 +11,7 @@
 //     when it is UTF-8, itself;
 //   4 the preferences: the text as the lines of the program's settings key, read, saved and
 //     read again to the same record; stored texts within their lengths.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -58,7 +60,10 @@ void FuzzBaseAddress(std::string_view text)
     const std::string accepted = AcceptedBaseAddress(text);
     if (accepted.empty())
         return;
-    Check(accepted.starts_with("https://") || accepted.starts_with("http://"));
+    std::string scheme = accepted.substr(0, 8);  // schemes compare without regard to case
+    for (char& character : scheme)
+        character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+    Check(scheme.starts_with("https://") || scheme.starts_with("http://"));
     for (const unsigned char character : accepted)
         Check(character > ' ' && character != 0x7F);
     Check(AcceptedBaseAddress(accepted) == accepted);
