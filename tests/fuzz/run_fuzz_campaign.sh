@@ -22,11 +22,12 @@ cmake --fresh -S "$source_tree" -B "$build" -DLUMBRISK_FUZZ=ON -DLUMBRISK_BENCH=
 cmake --build "$build" --clean-first -j"$(nproc)" --target "${targets[@]}"
 
 run() {
-  local target=$1
+  local target=$1 extra=()
+  [[ $target == pcd_reader ]] && extra=(-max_len=4096)  # the pack's head (pcd_reader_fuzz.cpp)
   mkdir -p "$work/$target/new"
   (cd "$work/$target" &&
      nice -n 10 "$build/tests/fuzz/${target}_fuzzer" -jobs=1 -max_total_time="$seconds" -malloc_limit_mb=400 \
-       -timeout=10 -artifact_prefix="$work/$target/" new "$here/corpus/$target" >run.log 2>&1 || true)
+       -timeout=10 "${extra[@]}" -artifact_prefix="$work/$target/" new "$here/corpus/$target" >run.log 2>&1 || true)
   echo "$target: $(grep -E 'Done|ERROR|SUMMARY' "$work/$target/fuzz-0.log" | head -n 3 | tr '\n' ' ')"
 }
 
