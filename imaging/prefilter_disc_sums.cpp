@@ -11,11 +11,14 @@ namespace {
 // Pixels per pass: a pass's column sums and window sums stay in the first-level cache.
 constexpr int32_t kChunkPixels = 256;
 
+// The loops are templates inlined into one cloned function per sum type: clang (14) does not
+// clone function templates.
+
 // columns[j] = base[j] for the centre row, else base[j + distance × rowStep] + base[j − distance
 // × rowStep]; added to what columns holds when `add` is set.
 template <typename SumType>
-LUMBRISK_CLONES void ColumnPair(const uint8_t* base, ptrdiff_t offset, int32_t length, bool add,
-                                    SumType* __restrict columns)
+[[gnu::always_inline]] inline void ColumnPairLoops(const uint8_t* base, ptrdiff_t offset, int32_t length, bool add,
+                                                   SumType* __restrict columns)
 {
     const uint8_t* above = base - offset;
     const uint8_t* below = base + offset;
@@ -38,8 +41,8 @@ LUMBRISK_CLONES void ColumnPair(const uint8_t* base, ptrdiff_t offset, int32_t l
 // sums[i] (+)= columns[i] + columns[i + 3] + … + columns[i + 3 × 2 halfWidth]: the run of
 // 2 halfWidth + 1 pixels centred on each pixel, channel by channel.
 template <typename SumType>
-LUMBRISK_CLONES void AddRuns(const SumType* __restrict columns, int32_t halfWidth, int32_t length, bool add,
-                                 SumType* __restrict sums)
+[[gnu::always_inline]] inline void AddRunsLoops(const SumType* __restrict columns, int32_t halfWidth, int32_t length,
+                                                bool add, SumType* __restrict sums)
 {
     if (!add)
         for (int32_t i = 0; i < length; ++i)
@@ -52,6 +55,30 @@ LUMBRISK_CLONES void AddRuns(const SumType* __restrict columns, int32_t halfWidt
         for (int32_t i = 0; i < length; ++i)
             sums[i] = static_cast<SumType>(sums[i] + shifted[i]);
     }
+}
+
+LUMBRISK_CLONES void ColumnPair(const uint8_t* base, ptrdiff_t offset, int32_t length, bool add,
+                                uint16_t* __restrict columns)
+{
+    ColumnPairLoops(base, offset, length, add, columns);
+}
+
+LUMBRISK_CLONES void ColumnPair(const uint8_t* base, ptrdiff_t offset, int32_t length, bool add,
+                                int32_t* __restrict columns)
+{
+    ColumnPairLoops(base, offset, length, add, columns);
+}
+
+LUMBRISK_CLONES void AddRuns(const uint16_t* __restrict columns, int32_t halfWidth, int32_t length, bool add,
+                             uint16_t* __restrict sums)
+{
+    AddRunsLoops(columns, halfWidth, length, add, sums);
+}
+
+LUMBRISK_CLONES void AddRuns(const int32_t* __restrict columns, int32_t halfWidth, int32_t length, bool add,
+                             int32_t* __restrict sums)
+{
+    AddRunsLoops(columns, halfWidth, length, add, sums);
 }
 
 LUMBRISK_CLONES void Widen(const uint16_t* __restrict narrow, int32_t length, int32_t* __restrict wide)

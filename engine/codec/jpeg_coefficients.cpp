@@ -30,6 +30,11 @@ TCoefficientImage ReadCoefficients(std::span<const uint8_t> bytes, TWarningList*
     }
     for (int c = 0; c < info->num_components; ++c) {
         const auto& source = info->comp_info[c];
+        // The library checks the table of components in a scan only; a component in none keeps
+        // whatever number its frame gave it, and the writer would look that number up.
+        if (source.quant_tbl_no < 0 || source.quant_tbl_no >= NUM_QUANT_TBLS ||
+            info->quant_tbl_ptrs[source.quant_tbl_no] == nullptr)
+            Fail(decompressor.Common(), JERR_NO_QUANT_TABLE, source.quant_tbl_no);
         TCoefficientComponent component;
         component.Sampling = {static_cast<uint8_t>(source.h_samp_factor), static_cast<uint8_t>(source.v_samp_factor)};
         component.TableSlot = source.quant_tbl_no;

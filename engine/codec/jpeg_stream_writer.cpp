@@ -84,6 +84,9 @@ void WriteStream(const TStreamLayout& layout, const TStreamOptions& options, con
         auto& component = info->comp_info[c];
         component.h_samp_factor = layout.Components[c].Sampling.Horizontal;
         component.v_samp_factor = layout.Components[c].Sampling.Vertical;
+        // The library indexes its table array with the number unchecked.
+        if (layout.Components[c].TableSlot < 0 || layout.Components[c].TableSlot >= NUM_QUANT_TBLS)
+            Fail(compressor.Common(), JERR_NO_QUANT_TABLE, layout.Components[c].TableSlot);
         component.quant_tbl_no = layout.Components[c].TableSlot;
     }
     info->dct_method = JDCT_ISLOW;

@@ -163,6 +163,13 @@ TDecodedPicture TPngReader::Read(std::span<const uint8_t> bytes, const std::stri
     job.Size = bytes.size();
     TPngStructs structs(job);
     png_set_read_fn(job.Png, &job, ReadCallback);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Mutated chunks would nearly all end at their checksums, before the code behind them.
+    png_set_crc_action(job.Png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(job.Png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+#endif
     png_set_user_limits(job.Png, static_cast<png_uint_32>(kMaxPicturePixels), static_cast<png_uint_32>(kMaxPicturePixels));
     if (!ReadInfoSeam(&job))
         Fail(job);

@@ -1,7 +1,8 @@
 // The command-line batch against arguments and file names chosen to do harm: results that
 // would leave the destination, replace a source or one another, or take the mode of a file a
 // link leads to; names that would forge log lines, a log that would replace an input, running
-// numbers at the top of the 32-bit range, and the temporary file a killed run left.
+// numbers at the top of the 32-bit range, the temporary file a killed run left, and crafted
+// pictures.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -299,6 +300,28 @@ TEST_F(CommandLineE2ETest, TemporaryFileOfAKilledRunIsClearedAndNeverASource)
     for (const auto& entry : std::filesystem::directory_iterator(In))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"a.jpg"});
+}
+
+// Found by fuzzing: its third component names quantization table 21 and appears in no scan;
+// turned in Lossless mode with optimized coding (the default) the program died writing the
+// result, before any log. The minimised file beside it is refused before the turn.
+TEST_F(CommandLineE2ETest, LosslessTurnOfAStreamNamingAMissingTableIsAnErrorEntry)
+{
+    std::filesystem::create_directories(In);
+    for (const char* name : {"lossless-optimized-coding-crash.jpg", "lossless-optimized-coding-crash-min.jpg"})
+        std::filesystem::copy_file(std::filesystem::path(LUMBRISK_FIXTURES) / "crashes" / name, In + name);
+    TJPEGImage document;
+    document.Params.CompressionMode = cmLossless;
+    document.Modifiers.AddModification(mtRotate, 1, 0, 0, false, false);
+    SaveProfileFile(document, Profile);
+
+    const std::string log = RunBatch("*.jpg", Out);
+    EXPECT_EQ(log.rfind("Error(s):\r\n", 0), 0u) << log;
+    const std::size_t entry = log.find(In + "lossless-optimized-coding-crash.jpg  [ --> ");
+    ASSERT_NE(entry, std::string::npos) << log;
+    EXPECT_NE(log.find("Quantization table 0x15 was not defined", entry), std::string::npos) << log;
+    EXPECT_NE(log.find(In + "lossless-optimized-coding-crash-min.jpg  [ --> "), std::string::npos) << log;
+    EXPECT_TRUE(OutputNames().empty());
 }
 
 }  // namespace

@@ -281,6 +281,27 @@ TEST(CoefficientsTest, RewritingGivesIdenticalCoefficients)
     }
 }
 
+// The library looks a component's table number up in its four-slot array unchecked when it
+// writes the frame header.
+TEST(CoefficientsTest, ATableNumberOutsideTheLibrarysSlotsIsRefused)
+{
+    const auto original = EncodeWith(MakePhoto(24, 16), {2, 2}, {1, 1});
+    for (const int slot : {-1, 4, 21, 255})
+        for (const bool optimize : {false, true}) {
+            auto image = ReadCoefficients(original);
+            image.Components[2].TableSlot = slot;
+            TStreamOptions options;
+            options.OptimizeCoding = optimize;
+            TVectorSink sink;
+            try {
+                WriteCoefficients(image, options, sink);
+                ADD_FAILURE() << "table " << slot << " was written" << (optimize ? ", optimized" : "");
+            } catch (const EJPEG& error) {
+                EXPECT_EQ(error.what(), codec_detail::LibraryMessage(JERR_NO_QUANT_TABLE, slot)) << slot;
+            }
+        }
+}
+
 // A CMYK stream with the Adobe marker (written by the library from 4-component input): Adobe
 // CMYK is stored inverted, so C = 200, K = 255 means red 200.
 TEST(DecoderTest, AdobeCMYKBecomesRGB)

@@ -128,6 +128,22 @@ TEST(LosslessTransform, FailedTurnKeepsTheStream)
     EXPECT_EQ(document.Data()->Bytes, cutHeader);
 }
 
+// Streams found by fuzzing whose turned copy crashed the library while writing it (with
+// optimized coding): a component naming a quantization table that does not exist, and a
+// sequential frame whose only scan is a spectral-selection band.
+TEST(LosslessTransform, StreamsTheWriterCannotRepeatAreRefused)
+{
+    for (const char* name : {"lossless-optimized-coding-crash.jpg", "lossless-optimized-coding-crash-min.jpg"}) {
+        const std::vector<uint8_t> source = ReadFileBytes(std::string(LUMBRISK_FIXTURES) + "/crashes/" + name);
+        ASSERT_FALSE(source.empty()) << name;
+        for (TLosslessTransform turn : {TLosslessTransform::None, TLosslessTransform::Rotate90,
+                                        TLosslessTransform::Rotate270, TLosslessTransform::Rotate180})
+            for (bool optimize : {false, true})
+                EXPECT_THROW(TransformJPEGStream(source, turn, optimize), EJPEG)
+                    << name << ", turn " << int(turn) << (optimize ? ", optimized" : "");
+    }
+}
+
 TEST(LosslessMode, ProgressiveSourceBecomesSequentialWithTheSameTablesAndCoefficients)
 {
     TBitmap picture = MakePhoto(50, 34);
