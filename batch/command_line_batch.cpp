@@ -98,25 +98,6 @@ bool ResultReplacesSourceOnDisk(const std::string& source, const TBatchProcOptio
            IsSameOnDisk(FolderOnDisk(FolderPart(result)), FolderOnDisk(FolderPart(source)));
 }
 
-// Every name of the run that can reach the log through an error entry: the arguments' paths,
-// the name parts of the results, and each source with its name and the pieces of it a result
-// repeats.
-std::vector<std::string> NamesOfTheRun(std::span<const std::string> arguments, const std::vector<std::string>& sources,
-                                       const TBatchProcOptions& options)
-{
-    std::vector<std::string> names = {arguments[3], std::string(FolderPart(arguments[4])), options.DestFolder,
-                                      options.FNPrefix, options.FNSuffix};
-    for (const std::string& source : sources) {
-        const std::string_view fileName = FileNamePart(source);
-        names.push_back(source);
-        names.emplace_back(fileName);
-        names.push_back(BaseName(source));
-        if (const std::size_t dot = fileName.rfind('.'); dot != std::string_view::npos)
-            names.emplace_back(fileName.substr(dot));
-    }
-    return names;
-}
-
 }  // namespace
 
 TCommandLineSwitches ParseCommandLineSwitches(std::span<const std::string> switchArguments)
@@ -264,9 +245,7 @@ int RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps&
         batch.WorkerCount = preferences.BatchWorkers;
         batch.Start();
         batch.WaitServing(mainThread);
-        const std::vector<std::string> names = NamesOfTheRun(arguments, sources, options);
-        for (const std::string& entry : batch.ErrorList())
-            errorEntries.push_back(EscapeNamesInLogText(entry, names));
+        errorEntries = batch.ErrorList();  // their names escaped by the run
     }
     log << CommandLineLogText(messages, errorEntries);
     log.close();

@@ -129,6 +129,32 @@ TEST_F(CommandLineBatchTest, FailedFilesAreLoggedWithAnEmptyLineAfterEach)
     EXPECT_EQ(Run({}), "Error(s):\r\n" + in + "  [ --> " + Folder.Folder() + "out/bad.jpg]\r\nUnknown picture format\r\n\r\n");
 }
 
+TEST_F(CommandLineBatchTest, APrefixHoldingLineBreaksLeavesTheLogsOwnLinesAlone)
+{
+    Folder.WriteFile("in/a.jpg", "garbage");
+    Folder.WriteFile("in/b.jpg", "garbage");
+    std::filesystem::create_directory(Folder.Path() / "out");
+    std::vector<std::string> listed;
+    ListFiles(listed, Folder.Folder() + "in/", "*.jpg", false);
+    ASSERT_EQ(listed.size(), 2u);
+    const struct {
+        std::string Prefix;
+        std::string Escaped;
+    } cases[] = {
+        {"\r", "\\r"},
+        {"\n", "\\n"},
+        {"\r\n", "\\r\\n"},
+        {"]\r\nunknown picture format\r\n", "]\\r\\nunknown picture format\\r\\n"},
+    };
+    for (const auto& testCase : cases) {
+        std::string expected = "Error(s):\r\n";
+        for (const std::string& source : listed)
+            expected += source + "  [ --> " + Folder.Folder() + "out/" + testCase.Escaped +
+                        std::filesystem::path(source).filename().string() + "]\r\nUnknown picture format\r\n\r\n";
+        EXPECT_EQ(Run({"/textprefix=" + testCase.Prefix}), expected) << testCase.Escaped;
+    }
+}
+
 TEST_F(CommandLineBatchTest, SourcesAreReplacedOnlyWithR)
 {
     const std::string source = Folder.WriteFile("in/a.jpg", "JPEG").string();
