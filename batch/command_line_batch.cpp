@@ -36,9 +36,17 @@ std::optional<std::string> SwitchValue(const std::vector<std::string>& switches,
     return std::nullopt;
 }
 
-int32_t NumberValue(const std::optional<std::string>& value)
+// The number of a switch: 0 when it is not given or given bare. A value that is not a decimal
+// integer in the 32-bit range adds a message naming the switch and the value, and gives 0.
+int32_t NumberValue(const std::optional<std::string>& value, std::string_view name, std::vector<std::string>& messages)
 {
-    return value ? ParseDecimalInteger(*value).value_or(0) : 0;
+    if (!value || value->empty())
+        return 0;
+    if (const std::optional<int32_t> number = ParseDecimalInteger(*value))
+        return *number;
+    messages.push_back(std::string(name) + " needs a whole number from -2147483648 to 2147483647 : " +
+                       EscapedLogName(*value));
+    return 0;
 }
 
 bool IsExistingFile(const std::string& path)
@@ -123,9 +131,9 @@ TCommandLineSwitches ParseCommandLineSwitches(std::span<const std::string> switc
     result.LeadingZeroesGiven = leadingZeroes.has_value();
     result.TextPrefix = textPrefix.value_or("");
     result.TextSuffix = textSuffix.value_or("");
-    result.NumberPrefix = NumberValue(numberPrefix);
-    result.NumberSuffix = NumberValue(numberSuffix);
-    result.LeadingZeroes = NumberValue(leadingZeroes);
+    result.NumberPrefix = NumberValue(numberPrefix, "/numprefix", result.NumberMessages);
+    result.NumberSuffix = NumberValue(numberSuffix, "/numsuffix", result.NumberMessages);
+    result.LeadingZeroes = NumberValue(leadingZeroes, "/lz", result.NumberMessages);
     return result;
 }
 
@@ -228,6 +236,8 @@ int RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps&
 
     const TBatchProcOptions options = CommandLineBatchOptions(arguments);
     for (std::string& message : CommandLineNamingMessages(options))
+        messages.push_back(std::move(message));
+    for (std::string& message : ParseCommandLineSwitches(arguments.subspan(kSwitchesStart)).NumberMessages)
         messages.push_back(std::move(message));
     const bool replaceSources = ParseCommandLineSwitches(arguments.subspan(kSwitchesStart)).ReplaceSources;
     if (messages.empty() && !replaceSources && ResultReplacesSourceOnDisk(sources.front(), options))
