@@ -4,11 +4,14 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
 #include "batch/batch_document.h"
 #include "batch/batch_workers.h"
+#include "batch/log_escaping.h"
 #include "batch/result_file.h"
 #include "common/path_names.h"
 #include "engine/jpeg_image.h"
@@ -22,12 +25,19 @@ constexpr const char* kLineEnd = "\r\n";
 
 std::string ReadingStatusLine(const std::string& source, const std::string& result)
 {
-    return source + "  [ --> " + result + "]";
+    return EscapedLogName(source) + "  [ --> " + EscapedLogName(result) + "]";
 }
 
 std::string SavingStatusLine(const std::string& source, const std::string& result)
 {
-    return "[" + source + " --> ]  " + result;
+    return "[" + EscapedLogName(source) + " --> ]  " + EscapedLogName(result);
+}
+
+// An error entry from a status line built with its names escaped and a message that may
+// repeat `names`: every line break in the entry is one the program wrote.
+std::string ErrorEntry(const std::string& statusLine, std::string_view message, std::span<const std::string> names)
+{
+    return statusLine + kLineEnd + EscapeNamesInLogText(message, names) + kLineEnd;
 }
 
 std::string JoinLines(const std::vector<std::string>& lines)
@@ -110,7 +120,7 @@ void TBatchProcess::Run()
     } catch (const std::exception& failure) {
         // Without its profile nothing can be processed; the run says so instead of ending with
         // an empty error list that reads as success.
-        ErrorList_.push_back(Options.ProfileFile + kLineEnd + failure.what() + kLineEnd);
+        ErrorList_.push_back(ErrorEntry(EscapedLogName(Options.ProfileFile), failure.what(), {&Options.ProfileFile, 1}));
     }
     if (profileLoaded && !FileList_.empty()) {
         OverlayPictures_ = std::make_unique<TOverlayPictures>(MemoryLimit());
@@ -211,7 +221,7 @@ bool TBatchProcess::ProcessFile(TJPEGImage& document, TFileWork& work)
         const std::string dataLoss =
             Steps_.PrepareWorkingPicture(document, [&](int32_t percent) { ReportStagePercent(work, percent); });
 
-        statusLine = Options.ProfileFile;
+        statusLine = EscapedLogName(Options.ProfileFile);
         MainThread_.CallSynchronously([&] { Profile_->ApplyTo(document); });
         statusLine = ReadingStatusLine(source, result);
 
@@ -241,7 +251,7 @@ bool TBatchProcess::ProcessFile(TJPEGImage& document, TFileWork& work)
         if (StopRequested())
             throw TStopSeen{};
         if (options.Upload) {
-            statusLine = "Cannot upload file " + source;
+            statusLine = "Cannot upload file " + EscapedLogName(source);
             {
                 // The identifiers the previous upload received.
                 std::lock_guard lock(Mutex_);
@@ -272,7 +282,8 @@ bool TBatchProcess::ProcessFile(TJPEGImage& document, TFileWork& work)
         if (!readRecorded)
             TakeNumbers(index, false);
         Steps_.ReleasePictures(document);
-        FinishFile(index, statusLine + kLineEnd + failure.what() + kLineEnd);
+        const std::string names[] = {source, result, std::string(FolderPart(result)), Options.ProfileFile};
+        FinishFile(index, ErrorEntry(statusLine, failure.what(), names));
         return true;
     } catch (...) {
         if (!readRecorded)
@@ -308,7 +319,7 @@ std::pair<TBatchProcOptions, std::string> TBatchProcess::TakeNumbers(std::size_t
             TBatchProcOptions named = *record.Numbered;
             named.ForceJpgExt = !record.ReadAsJpeg;
             if (const auto clash = Claims_->Claim(numbered, MakeResultName(FileList_[numbered], named)))
-                record.NamingError = clash->Text();
+                record.NamingError = EscapedLogName(clash->Text());  // it names files beside this one
         }
     }
     NumbersGiven_.notify_all();

@@ -105,7 +105,8 @@ public:
     const std::vector<std::string>& FileList() const { return FileList_; }
     const std::vector<int64_t>& FileSizes() const { return FileSizes_; }
     const TBatchProgressState& State() const { return State_; }
-    // One entry per failed file, in listing order: status line, CR LF, message, CR LF.
+    // One entry per failed file, in listing order: status line, CR LF, message, CR LF. Control
+    // characters of names are escaped (batch/log_escaping.h): every line break is the program's.
     const std::vector<std::string>& ErrorList() const { return ErrorList_; }
     int32_t ErrorCount() const { return static_cast<int32_t>(ErrorList_.size()); }
     // The document of the file whose progress is being reported; none outside those calls.

@@ -38,9 +38,17 @@ std::optional<std::string> SwitchValue(const std::vector<std::string>& switches,
     return std::nullopt;
 }
 
-int32_t NumberValue(const std::optional<std::string>& value)
+// The number of a switch: 0 when it is not given or given bare. A value that is not a decimal
+// integer in the 32-bit range adds a message naming the switch and the value, and gives 0.
+int32_t NumberValue(const std::optional<std::string>& value, std::string_view name, std::vector<std::string>& messages)
 {
-    return value ? ParseDecimalInteger(*value).value_or(0) : 0;
+    if (!value || value->empty())
+        return 0;
+    if (const std::optional<int32_t> number = ParseDecimalInteger(*value))
+        return *number;
+    messages.push_back(std::string(name) + " needs a whole number from -2147483648 to 2147483647 : " +
+                       EscapedLogName(*value));
+    return 0;
 }
 
 bool IsExistingFile(const std::string& path)
@@ -100,25 +108,6 @@ bool ResultReplacesSourceOnDisk(const std::string& source, const TBatchProcOptio
            IsSameOnDisk(FolderOnDisk(FolderPart(result)), FolderOnDisk(FolderPart(source)));
 }
 
-// Every name of the run that can reach the log through an error entry: the arguments' paths,
-// the name parts of the results, and each source with its name and the pieces of it a result
-// repeats.
-std::vector<std::string> NamesOfTheRun(std::span<const std::string> arguments, const std::vector<std::string>& sources,
-                                       const TBatchProcOptions& options)
-{
-    std::vector<std::string> names = {arguments[3], std::string(FolderPart(arguments[4])), options.DestFolder,
-                                      options.FNPrefix, options.FNSuffix};
-    for (const std::string& source : sources) {
-        const std::string_view fileName = FileNamePart(source);
-        names.push_back(source);
-        names.emplace_back(fileName);
-        names.push_back(BaseName(source));
-        if (const std::size_t dot = fileName.rfind('.'); dot != std::string_view::npos)
-            names.emplace_back(fileName.substr(dot));
-    }
-    return names;
-}
-
 }  // namespace
 
 TCommandLineSwitches ParseCommandLineSwitches(std::span<const std::string> switchArguments)
@@ -144,9 +133,9 @@ TCommandLineSwitches ParseCommandLineSwitches(std::span<const std::string> switc
     result.LeadingZeroesGiven = leadingZeroes.has_value();
     result.TextPrefix = textPrefix.value_or("");
     result.TextSuffix = textSuffix.value_or("");
-    result.NumberPrefix = NumberValue(numberPrefix);
-    result.NumberSuffix = NumberValue(numberSuffix);
-    result.LeadingZeroes = NumberValue(leadingZeroes);
+    result.NumberPrefix = NumberValue(numberPrefix, "/numprefix", result.NumberMessages);
+    result.NumberSuffix = NumberValue(numberSuffix, "/numsuffix", result.NumberMessages);
+    result.LeadingZeroes = NumberValue(leadingZeroes, "/lz", result.NumberMessages);
     return result;
 }
 
@@ -250,6 +239,8 @@ int RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps&
     const TBatchProcOptions options = CommandLineBatchOptions(arguments);
     for (std::string& message : CommandLineNamingMessages(options))
         messages.push_back(std::move(message));
+    for (std::string& message : ParseCommandLineSwitches(arguments.subspan(kSwitchesStart)).NumberMessages)
+        messages.push_back(std::move(message));
     const bool replaceSources = ParseCommandLineSwitches(arguments.subspan(kSwitchesStart)).ReplaceSources;
     if (messages.empty() && !replaceSources) {
         // The first source's own check as it always was; a clash of any result with any source
@@ -275,9 +266,7 @@ int RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps&
         batch.ResultsMayReplaceSources = replaceSources;
         batch.Start();
         batch.WaitServing(mainThread);
-        const std::vector<std::string> names = NamesOfTheRun(arguments, sources, options);
-        for (const std::string& entry : batch.ErrorList())
-            errorEntries.push_back(EscapeNamesInLogText(entry, names));
+        errorEntries = batch.ErrorList();  // their names escaped by the run
     }
     log << CommandLineLogText(messages, errorEntries);
     log.close();

@@ -26,7 +26,11 @@ struct TCommandLineSwitches {
     bool TextSuffixGiven = false, NumberSuffixGiven = false;
     bool LeadingZeroesGiven = false;
     std::string TextPrefix, TextSuffix;
-    int32_t NumberPrefix = 0, NumberSuffix = 0, LeadingZeroes = 0;  // 0 when not a decimal integer
+    int32_t NumberPrefix = 0, NumberSuffix = 0, LeadingZeroes = 0;  // 0 when bare or not a number
+    // One message for each number switch whose value is not a decimal integer in the 32-bit
+    // range ("abc", "0x10", " 8", "99999999999"), in the order /numprefix, /numsuffix, /lz; the
+    // value escaped as in the log. A bare switch gives 0 and no message.
+    std::vector<std::string> NumberMessages;
 };
 
 TCommandLineSwitches ParseCommandLineSwitches(std::span<const std::string> switchArguments);
@@ -43,7 +47,8 @@ std::string CommandLineLogText(const std::vector<std::string>& checkMessages,
 
 // The checks of the naming switches: a textual prefix or suffix holding "/" would put results
 // outside the destination folder, so each such one gives a message (its text escaped as in
-// the log). Numeral parts are digits and need no check.
+// the log). Numeral parts are digits and need no check; their switches' values are checked
+// when they are read (TCommandLineSwitches::NumberMessages), and those messages follow these.
 std::vector<std::string> CommandLineNamingMessages(const TBatchProcOptions& options);
 
 // Exit status of a run that wrote no log: the log file could not be created or written, or

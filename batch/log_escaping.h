@@ -16,11 +16,13 @@ namespace lumbrisk {
 // `name` with its control characters escaped.
 std::string EscapedLogName(std::string_view name);
 
-// `text`, a piece of log text that the program built with "\r\n" line breaks around names it
-// did not escape (an error entry of a batch run), made safe: every control character that
-// lies within an occurrence of one of `names` is escaped, and so is every control character
+// `text`, a piece of log text built with "\r\n" line breaks around names that were not
+// escaped (an error message naming the files it failed on), made safe: every control character
+// that lies within an occurrence of one of `names` is escaped, and so is every control character
 // outside them except the "\r\n" pairs. A name thus never adds a line break; at worst a line
-// break of the program that happens to look like part of a hostile name is escaped too.
+// break of the program that happens to look like part of a hostile name is escaped too, so
+// pass whole names (paths), never short pieces of them, and escape with EscapedLogName where
+// the program puts a name into a line itself.
 std::string EscapeNamesInLogText(std::string_view text, std::span<const std::string> names);
 
 }  // namespace lumbrisk

@@ -32,6 +32,34 @@ std::string FitWarning(TEXIFFit how)
     return {};
 }
 
+// Leaves out of slot 1 every EXIF payload after its first piece, keeping the other pieces in
+// their order; true when there was one. Only the first is read and brought up to date, so a
+// further one would state the source's size and orientation beside it (Orientation 6 beside
+// pixels already turned, say).
+bool LeaveOutLaterEXIF(std::string& slot)
+{
+    std::string kept;
+    bool leftOut = false;
+    std::string_view rest = slot;
+    for (bool first = true;; first = false) {
+        const size_t separator = rest.find(kSegmentSeparator);
+        const std::string_view piece = rest.substr(0, separator);
+        if (!first && IsEXIFPayload(piece)) {
+            leftOut = true;
+        } else {
+            if (!first)
+                kept += kSegmentSeparator;
+            kept += piece;
+        }
+        if (separator == std::string_view::npos)
+            break;
+        rest.remove_prefix(separator + kSegmentSeparator.size());
+    }
+    if (leftOut)
+        slot = std::move(kept);
+    return leftOut;
+}
+
 }  // namespace
 
 void ReadEXIFResolution(TJPEGImage& document)
@@ -61,6 +89,8 @@ void UpdateEXIF(TJPEGImage& document, TMetadataSlots& slots, uint32_t width, uin
     update.Height = height;
     update.Orientation = OrientationTagToWrite(rotation, document.OrientationCode);
     std::string& slot = slots[1];
+    if (LeaveOutLaterEXIF(slot))
+        document.Warnings.Add("The source has more than one EXIF block; only the first was kept");
     const size_t pieceSize = EXIFPiece(slot).size();
     auto fitted = FitEXIFPayload(EXIFPiece(slot), update, &document.Warnings);
     if (!fitted)

@@ -22,9 +22,10 @@ void ReadEXIFResolution(TJPEGImage& document);
 // first rotation modifier and the remaining orientation code). When the rewrite does not fit
 // one segment, the payload loses its thumbnail, or stays as it was with only its orientation
 // set or taken out, or is left out of the slot, as FitEXIFPayload decides, and a warning in
-// the document's list says which. A payload that does not parse stays as it was. Exiv2's log
-// goes to the warnings. The document's own slots are not touched, so every run starts from
-// the source's payload and reports what it had to give up.
+// the document's list says which. A payload that does not parse stays as it was. Further
+// EXIF payloads in the slot are left out, with a warning. Exiv2's log goes to the warnings.
+// The document's own slots are not touched, so every run starts from the source's payload and
+// reports what it had to give up.
 void UpdateEXIF(TJPEGImage& document, TMetadataSlots& slots, uint32_t width, uint32_t height);
 
 // The EXIF tags of slot 1 for display; empty when there are none or they do not parse.

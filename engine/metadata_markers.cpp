@@ -41,16 +41,20 @@ void GatherMarkers(const std::vector<TMarkerSegment>& segments, TMetadataSlots& 
     }
 }
 
-bool HasEXIF(const TMetadataSlots& slots)
+bool IsEXIFPayload(std::string_view payload)
 {
-    const std::string& slot = slots[1];
-    if (slot.size() < 8)
+    if (payload.size() < 8)
         return false;
     static constexpr std::string_view kExif = "EXIF";
     for (size_t i = 0; i < kExif.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(slot[i])) != kExif[i])
+        if (std::toupper(static_cast<unsigned char>(payload[i])) != kExif[i])
             return false;
     return true;
+}
+
+bool HasEXIF(const TMetadataSlots& slots)
+{
+    return IsEXIFPayload(slots[1]);
 }
 
 std::vector<std::string> SplitComment(std::string_view comment)

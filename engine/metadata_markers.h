@@ -38,7 +38,10 @@ using TMetadataSlots = std::array<std::string, kMetadataSlotCount>;
 // before it is appended without the CR LF.
 void GatherMarkers(const std::vector<TMarkerSegment>& segments, TMetadataSlots& slots);
 
-// True when slot 1 is at least 8 bytes long and starts with "EXIF" in any letter case.
+// True when an APP1 payload is at least 8 bytes long and starts with "EXIF" in any letter case.
+bool IsEXIFPayload(std::string_view payload);
+
+// True when slot 1 starts with an EXIF payload.
 bool HasEXIF(const TMetadataSlots& slots);
 
 // The COM segments' payloads for one comment text: one piece when it fits a segment.

@@ -58,7 +58,8 @@ TTargetSize ComputeTargetSize(const TResampleSizeRequest& request, int32_t sourc
 bool NoResizeNeeded(const TResampleSizeRequest& request, int32_t sourceWidth, int32_t sourceHeight)
 {
     const TTargetSize size = ComputeTargetSize(request, sourceWidth, sourceHeight);
-    if (size.Width + size.Height == 0)
+    // In 64 bits: the fields may hold any 32-bit value, and two large ones overflow the sum.
+    if (static_cast<int64_t>(size.Width) + size.Height == 0)
         return true;
     if (request.Purpose == rpThumbnail)
         return size.Width >= sourceWidth && size.Height >= sourceHeight;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include "common/rounding.h"
+#include "sharing/web_address.h"
 
 namespace lumbrisk {
 namespace {
@@ -73,6 +75,10 @@ std::string THttpClient::Perform(const std::string& address, const TMultipartBod
     const std::string shownAddress = AddressWithoutQuery(address);
     if (IsCancelled())
         throw EHttpCancelled("The request to " + shownAddress + " was cancelled");
+    // The client connects where its own parser says, and never sends user information.
+    const std::optional<TWebAddress> parsedAddress = TWebAddress::Parse(address);
+    if (!parsedAddress)
+        throw EHttp("Cannot use the address " + shownAddress);
     auto* handle = static_cast<CURL*>(Handle_);
     // Every option a request depends on is set below, so one request's options never leak
     // into the next (a reset would also drop the cookie engine's start-up list unread).
@@ -86,7 +92,7 @@ std::string THttpClient::Perform(const std::string& address, const TMultipartBod
     if (body != nullptr)
         headers.Add("Content-Type: " + body->ContentType);
 
-    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(handle, CURLOPT_CURLU, parsedAddress->Handle());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -96,6 +102,7 @@ std::string THttpClient::Perform(const std::string& address, const TMultipartBod
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.List());
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Timeouts.Connect.count()));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(Timeouts.WholeRequest.count()));
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION,
                      +[](char* data, std::size_t size, std::size_t count, void* userData) -> std::size_t {
@@ -140,6 +147,7 @@ std::string THttpClient::Perform(const std::string& address, const TMultipartBod
 
     const CURLcode result = curl_easy_perform(handle);
     // Nothing may point at this call's locals once it returns.
+    curl_easy_setopt(handle, CURLOPT_CURLU, nullptr);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
@@ -157,7 +165,8 @@ std::string THttpClient::Perform(const std::string& address, const TMultipartBod
     }
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400)
+    // A redirect or any other status is not the service's answer, whatever its body holds.
+    if (status < 200 || status > 299)
         throw EHttp(shownAddress + " answered with HTTP status " + std::to_string(status));
     return std::move(transfer.Answer);
 }

@@ -1,7 +1,9 @@
 // The HTTP client of the uploads and gallery lists, on libcurl: GET and multipart POST, the
 // bytes sent as progress, time-outs and cancellation. Certificates are always checked; only
-// http and https are spoken and redirects are not followed. Error messages name the address
-// without its query, which may carry the user identifier.
+// http and https are spoken, redirects are not followed, and an address with user information
+// is refused (libcurl would send it as credentials). Only a 2xx answer is an answer: any other
+// status fails the request. Error messages name the address without its query, which may carry
+// the user identifier.
 #pragma once
 
 #include <atomic>
@@ -15,7 +17,8 @@
 
 namespace lumbrisk {
 
-// A request failed: no connection, time-out, an HTTP error status, an answer too large.
+// A request failed: no connection, time-out, a status other than 2xx, an answer too large, an
+// address the client does not take.
 class EHttp : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -30,8 +33,12 @@ public:
 struct THttpTimeouts {
     std::chrono::milliseconds Connect{15000};
     // A request ends when no byte moved either way for this long (checked about once a
-    // second), so a large upload on a slow line may take as long as it needs.
+    // second).
     std::chrono::milliseconds Stalled{60000};
+    // And whatever moves, when it has not ended after this long: a service that trickles a
+    // byte now and then cannot hold a request open. Ten minutes carries a 40 MB upload at
+    // 0.5 Mbit/s, far beyond a photograph on a slow line.
+    std::chrono::milliseconds WholeRequest{600000};
 };
 
 // An answer larger than this is not a service's answer.

@@ -2,24 +2,10 @@
 
 #include "common/settings_store.h"
 #include "common/text_case.h"
+#include "sharing/web_address.h"
 
 namespace lumbrisk {
 namespace {
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-// The host of an authority "host[:port]", with the brackets of an IPv6 literal kept.
-std::string_view HostOf(std::string_view authority)
-{
-    if (!authority.empty() && authority.front() == '[') {
-        const std::size_t close = authority.find(']');
-        return close == std::string_view::npos ? std::string_view{} : authority.substr(0, close + 1);
-    }
-    return authority.substr(0, authority.find(':'));
-}
 
 bool IsLoopbackHost(std::string_view host)
 {
@@ -60,12 +46,12 @@ std::string AcceptedBaseAddress(std::string_view text)
     for (const char character : text)
         if (static_cast<unsigned char>(character) <= ' ' || character == '\x7f' || character == '?' || character == '#')
             return {};
-    const bool secure = StartsWithIgnoringCase(text, "https://");
-    if (!secure && !StartsWithIgnoringCase(text, "http://"))
+    // Decided on the host the client will connect to, as its own parser reads the text.
+    const std::optional<TWebAddress> address = TWebAddress::Parse(text);
+    if (!address || address->Host().empty())
         return {};
-    const std::string_view rest = text.substr(secure ? 8 : 7);
-    const std::string_view host = HostOf(rest.substr(0, rest.find('/')));
-    if (host.empty() || (!secure && !IsLoopbackHost(host)))
+    const bool secure = address->Scheme() == "https";
+    if (!secure && !(address->Scheme() == "http" && IsLoopbackHost(address->Host())))
         return {};
     return std::string(text);
 }

@@ -20,8 +20,10 @@ struct TSharingAddresses {
 
 // The base address as stored ("/" at the end removed), or empty when it cannot serve: only
 // "https://" with a host, or plain "http://" to this machine itself (127.0.0.1, [::1],
-// localhost), where nothing travels over a network; no query, fragment, space or control
-// character. The user identifier goes into requests, so it never leaves the machine unencrypted.
+// localhost), where nothing travels over a network; no user information, query, fragment,
+// space or control character. The host is the one the HTTP client's own parser finds, so
+// "http://localhost@example.com" is example.com (and refused for its user name). The user
+// identifier goes into requests, so it never leaves the machine unencrypted.
 std::string AcceptedBaseAddress(std::string_view text);
 
 // The base addresses from the store's current key (the caller opens the program's key); a

@@ -39,7 +39,28 @@ std::optional<std::string> ValueBeforeReturn(std::string_view body, std::string_
     return lower.substr(start + key.size(), end - start - key.size());
 }
 
+bool IsLetterOrDigit(char character)
+{
+    return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
+           (character >= '0' && character <= '9');
+}
+
+bool IsIdentifier(std::string_view text, std::size_t shortest, std::size_t longest)
+{
+    return text.size() >= shortest && text.size() <= longest && std::all_of(text.begin(), text.end(), IsLetterOrDigit);
+}
+
 }  // namespace
+
+bool IsSharingUserID(std::string_view text)
+{
+    return IsIdentifier(text, kSharingIDLength, kSharingIDLength);
+}
+
+bool IsGalleryID(std::string_view text)
+{
+    return IsIdentifier(text, 1, kSharingIDLength);
+}
 
 std::string ParseSharingID(std::string_view input)
 {
@@ -112,8 +133,10 @@ TUploadResponse ParseUploadResponse(std::string_view body)
         end = body.find(".htm");
     if (key != std::string_view::npos && end != std::string_view::npos && end > key)
         response.Link = std::string(body.substr(key + 4, end - key));
-    response.UserID = ParseSharingID(response.Link);
-    response.GalleryID = ValueBeforeReturn(body, "pid=").value_or("");
+    if (std::string userID = ParseSharingID(response.Link); IsSharingUserID(userID))
+        response.UserID = std::move(userID);
+    if (std::string galleryID = ValueBeforeReturn(body, "pid=").value_or(""); IsGalleryID(galleryID))
+        response.GalleryID = std::move(galleryID);
     return response;
 }
 
@@ -135,7 +158,7 @@ TGalleryList ParseGalleryList(std::string_view body)
             rest.remove_prefix(2);
         else if (!rest.empty())
             rest.remove_prefix(1);
-        if (line.empty())
+        if (line.empty() || !IsGalleryID(line.substr(0, kSharingIDLength)))
             continue;
         TGallery gallery{std::string(line.substr(0, kSharingIDLength)), {}};
         if (line.size() > kSharingIDLength + 1)

@@ -18,6 +18,13 @@ inline constexpr std::size_t kSharingIDLength = 8;
 // neither is found.
 std::string ParseSharingID(std::string_view input);
 
+// Whether a text taken from a service's answer may be kept as an identifier and sent in later
+// requests: a user identifier is exactly 8 ASCII letters or digits, a gallery identifier 1 to
+// 8 (the gallery list's identifier field is 8 characters wide). An answer may hold anything
+// where an identifier should be, of any length and with control characters.
+bool IsSharingUserID(std::string_view text);
+bool IsGalleryID(std::string_view text);
+
 // The text with each "&#" + decimal number + ";" replaced by the character of that UTF-16
 // code (1..65535; 0, a surrogate, a larger value or no number gives nothing), as UTF-8. An
 // "&#" that no ";" follows ends the decoding: the rest is copied as it is. Bytes outside the
@@ -33,8 +40,8 @@ std::string ResponseErrorText(std::string_view body);
 struct TUploadResponse {
     bool Success = false;
     std::string Link;       // the control page (Snapcellar) or the image's address (Glimmerbay)
-    std::string UserID;     // ParseSharingID of the link
-    std::string GalleryID;
+    std::string UserID;     // ParseSharingID of the link; empty when that is no IsSharingUserID
+    std::string GalleryID;  // empty when the answer's is no IsGalleryID
     std::string Message;    // on failure: what went wrong
 };
 
@@ -60,7 +67,7 @@ struct TGalleryList {
 
 // Reads a gallery list answer: after "OK!" and the one character following it, one gallery a
 // line (lines end with CR, LF or both; empty lines are skipped): 8 characters of identifier,
-// a separator, the name.
+// a separator, the name. A line whose identifier is no IsGalleryID is left out.
 TGalleryList ParseGalleryList(std::string_view body);
 
 // One part of a multipart form: a plain field, or a file when ContentType is set.

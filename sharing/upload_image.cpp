@@ -71,8 +71,16 @@ TUploadOutcome UploadImageFile(const std::string& filePath, THttpClient* client,
     TUploadResponse response = ParseUploadResponse(answer);
     if (!response.Success)
         return {false, std::move(response.Message)};
-    identifiers.UserID = std::move(response.UserID);
-    identifiers.GalleryID = std::move(response.GalleryID);
+    if (!snapcellar) {
+        identifiers = {};  // a Glimmerbay image belongs to no account or gallery
+    } else {
+        // An answer without a valid identifier leaves the one in use: clearing it would make the
+        // next upload open a new account or gallery.
+        if (!response.UserID.empty())
+            identifiers.UserID = std::move(response.UserID);
+        if (!response.GalleryID.empty())
+            identifiers.GalleryID = std::move(response.GalleryID);
+    }
     return {true, std::move(response.Link)};
 }
 

@@ -25,8 +25,9 @@ struct TSharingIdentifiers {
 // Sends the file and deletes it afterwards, whatever happened. With no client a new one is
 // made for the call with `progress` as its handler; a given client keeps its own handler.
 // Request failures (no connection, time-out, HTTP error, cancellation) are not thrown: they
-// end as the message of error code 0. On success both identifiers take the service's values
-// (also when empty); on failure they stay as they were.
+// end as the message of error code 0. On success a Snapcellar upload takes each identifier the
+// answer gives, when it is a valid one (IsSharingUserID, IsGalleryID), and keeps the caller's
+// otherwise; a Glimmerbay upload clears both. On failure they stay as they were.
 TUploadOutcome UploadImageFile(const std::string& filePath, THttpClient* client, bool snapcellar,
                                TSharingIdentifiers& identifiers, const TSharingAddresses& addresses,
                                const THttpClient::TProgressHandler& progress = {});

@@ -1,6 +1,6 @@
 // A profile's modification list replayed by the program's own per-file steps: a resize and a
 // correction give a result of the resized size, brighter than the resize alone, and no error
-// entry.
+// entry; a resize to the size fields' extremes is an error entry and no result.
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -35,15 +35,18 @@ protected:
         Source_ = Folder_.WriteFile("in/photo.jpg", std::string(bytes.begin(), bytes.end())).string();
     }
 
-    // A profile that fits the picture into an 80 × 80 box, with a brightness entry when asked.
-    std::string WriteProfile(const std::string& name, int32_t brightness)
+    // A profile that fits the picture into an 80 × 80 box (or resizes it to the size given),
+    // with a brightness entry when asked.
+    std::string WriteProfile(const std::string& name, int32_t brightness, int32_t purpose = 1, int32_t width = 80,
+                             int32_t height = 80)
     {
         TJPEGImage document;
         TJPEGProfile profile;
         document.GetProfile(profile);
         profile.MatchMask = kDefaultMatchMask;
-        profile.Resampling.ResamplingPurpose = 1;
-        profile.Resampling.ResamplingWidth = profile.Resampling.ResamplingHeight = 80;
+        profile.Resampling.ResamplingPurpose = purpose;
+        profile.Resampling.ResamplingWidth = width;
+        profile.Resampling.ResamplingHeight = height;
         profile.Resampling.ResamplingMethod = 3;
         profile.Resampling.ResamplingFidLevel = 256;
         profile.NumModifiers = 0;
@@ -92,6 +95,23 @@ TEST_F(BatchModificationsTest, ResizeAndBrightnessGiveTheResizedBrighterPicture)
     ASSERT_EQ(brighter.Picture.Width(), 80);
     ASSERT_EQ(brighter.Picture.Height(), 40);
     EXPECT_GT(ChannelSum(brighter.Picture), ChannelSum(resized.Picture) * 21 / 20);  // by about a fifth
+}
+
+TEST_F(BatchModificationsTest, ResizeToTheSizeFieldsExtremesIsAnErrorEntry)
+{
+    const struct {
+        int32_t Size;
+        const char* Message;
+    } cases[] = {
+        {INT32_MAX, "The resampled picture would be too large (2147483647 x 2147483647 pixels)"},
+        {INT32_MIN, "Result bitmap is not created"},
+    };
+    for (const auto& testCase : cases) {
+        const TRunResult run = Run(WriteProfile("extreme.vxp", 0, 0, testCase.Size, testCase.Size));
+        ASSERT_EQ(run.Errors.size(), 1u) << testCase.Size;
+        EXPECT_NE(run.Errors[0].find(testCase.Message), std::string::npos) << run.Errors[0];
+        EXPECT_FALSE(std::filesystem::exists(Folder_.Path() / "out" / "photo.jpg")) << testCase.Size;
+    }
 }
 
 }  // namespace

@@ -14,13 +14,15 @@ using testing::TScratchFolder;
 
 TEST(CommandLineSwitchesTest, SwitchesAreLowerCasedAndReadToTheFirstEmptyArgument)
 {
-    const std::vector<std::string> arguments = {"/TextPrefix=Web_", "/NOFN", "/numsuffix=12x", "", "/r"};
+    const std::vector<std::string> arguments = {"/TextPrefix=Web_", "/NOFN", "/numsuffix=12X", "", "/r", "/lz=x"};
     const TCommandLineSwitches switches = ParseCommandLineSwitches(arguments);
     EXPECT_TRUE(switches.TextPrefixGiven);
     EXPECT_EQ(switches.TextPrefix, "web_");
     EXPECT_TRUE(switches.NoFileName);
     EXPECT_TRUE(switches.NumberSuffixGiven);
     EXPECT_EQ(switches.NumberSuffix, 0) << "not a decimal integer";
+    EXPECT_EQ(switches.NumberMessages,
+              std::vector<std::string>{"/numsuffix needs a whole number from -2147483648 to 2147483647 : 12x"});
     EXPECT_FALSE(switches.ReplaceSources) << "after the empty argument";
 }
 
@@ -34,6 +36,31 @@ TEST(CommandLineSwitchesTest, ValueIsAfterTheFirstEqualsOfTheFirstMatchingArgume
     EXPECT_EQ(switches.LeadingZeroes, 0);
     EXPECT_EQ(switches.NumberPrefix, -3);
     EXPECT_FALSE(switches.ReplaceSources) << "/rr is not /r";
+}
+
+TEST(CommandLineSwitchesTest, NumberValuesThatAreNoNumbersInRangeGiveAMessageEach)
+{
+    const std::string range = " needs a whole number from -2147483648 to 2147483647 : ";
+    const struct {
+        std::vector<std::string> Switches;
+        std::vector<std::string> Messages;
+    } cases[] = {
+        {{"/numsuffix=99999999999"}, {"/numsuffix" + range + "99999999999"}},
+        {{"/numsuffix=2147483648"}, {"/numsuffix" + range + "2147483648"}},
+        {{"/numprefix=-2147483649"}, {"/numprefix" + range + "-2147483649"}},
+        {{"/numprefix=abc"}, {"/numprefix" + range + "abc"}},
+        {{"/numprefix=0X10"}, {"/numprefix" + range + "0x10"}},
+        {{"/lz= 8"}, {"/lz" + range + " 8"}},
+        {{"/lz=8 "}, {"/lz" + range + "8 "}},
+        {{"/lz=\t8"}, {"/lz" + range + "\\x098"}},
+        {{"/lz=3", "/numsuffix=--1", "/numprefix=1e3"}, {"/numprefix" + range + "1e3", "/numsuffix" + range + "--1"}},
+        // Numbers in range, and bare switches, are no error.
+        {{"/numprefix=2147483647", "/numsuffix=-2147483648", "/lz=+8"}, {}},
+        {{"/numprefix", "/numsuffix", "/lz"}, {}},
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(ParseCommandLineSwitches(testCase.Switches).NumberMessages, testCase.Messages)
+            << testCase.Switches.front();
 }
 
 TEST(CommandLineSwitchesTest, NumeralFormBeatsTextualForm)
@@ -127,6 +154,53 @@ TEST_F(CommandLineBatchTest, FailedFilesAreLoggedWithAnEmptyLineAfterEach)
     std::filesystem::create_directory(Folder.Path() / "out");
     const std::string in = Folder.Folder() + "in/bad.jpg";
     EXPECT_EQ(Run({}), "Error(s):\r\n" + in + "  [ --> " + Folder.Folder() + "out/bad.jpg]\r\nUnknown picture format\r\n\r\n");
+}
+
+TEST_F(CommandLineBatchTest, APrefixHoldingLineBreaksLeavesTheLogsOwnLinesAlone)
+{
+    Folder.WriteFile("in/a.jpg", "garbage");
+    Folder.WriteFile("in/b.jpg", "garbage");
+    std::filesystem::create_directory(Folder.Path() / "out");
+    std::vector<std::string> listed;
+    ListFiles(listed, Folder.Folder() + "in/", "*.jpg", false);
+    ASSERT_EQ(listed.size(), 2u);
+    const struct {
+        std::string Prefix;
+        std::string Escaped;
+    } cases[] = {
+        {"\r", "\\r"},
+        {"\n", "\\n"},
+        {"\r\n", "\\r\\n"},
+        {"]\r\nunknown picture format\r\n", "]\\r\\nunknown picture format\\r\\n"},
+    };
+    for (const auto& testCase : cases) {
+        std::string expected = "Error(s):\r\n";
+        for (const std::string& source : listed)
+            expected += source + "  [ --> " + Folder.Folder() + "out/" + testCase.Escaped +
+                        std::filesystem::path(source).filename().string() + "]\r\nUnknown picture format\r\n\r\n";
+        EXPECT_EQ(Run({"/textprefix=" + testCase.Prefix}), expected) << testCase.Escaped;
+    }
+}
+
+TEST_F(CommandLineBatchTest, NumberSwitchesThatAreNoNumbersStopTheRun)
+{
+    Folder.WriteFile("in/a.jpg", "JPEG");
+    std::filesystem::create_directory(Folder.Path() / "out");
+    const std::string range = " needs a whole number from -2147483648 to 2147483647 : ";
+    const struct {
+        std::vector<std::string> Switches;
+        std::string Log;
+    } cases[] = {
+        {{"/numsuffix=99999999999"}, "Error(s):\r\n/numsuffix" + range + "99999999999\r\n"},
+        {{"/numprefix=abc", "/textsuffix=/"},
+         "Error(s):\r\nFile name suffix must not contain \"/\" : /\r\n/numprefix" + range + "abc\r\n"},
+        {{"/lz=0x10", "/numsuffix= 8"}, "Error(s):\r\n/numsuffix" + range + " 8\r\n/lz" + range + "0x10\r\n"},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(Run(testCase.Switches), testCase.Log) << testCase.Switches.front();
+        EXPECT_TRUE(Steps.Loaded.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(Folder.Path() / "out"));
+    }
 }
 
 TEST_F(CommandLineBatchTest, SourcesAreReplacedOnlyWithR)

@@ -1,8 +1,8 @@
 // The command-line batch against arguments and file names chosen to do harm: results that
 // would leave the destination, replace a source or one another, or take the mode of a file a
 // link leads to; names that would forge log lines, a log that would replace an input, running
-// numbers at the top of the 32-bit range, the temporary file a killed run left, and crafted
-// pictures.
+// numbers at the top of the 32-bit range, number switches that are no numbers, the temporary
+// file a killed run left, and crafted pictures.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -282,6 +282,28 @@ TEST_F(CommandLineE2ETest, RunningNumbersGoOnPastTheTopOf32Bits)
     WriteJPEGFile(Folder, "in/b.jpg");
     EXPECT_EQ(RunBatch("*.jpg", Out, {"/nofn", "/numsuffix=2147483647"}), "OK!\r\n");
     EXPECT_EQ(OutputNames(), (std::vector<std::string>{"2147483647.jpg", "2147483648.jpg"}));
+}
+
+TEST_F(CommandLineE2ETest, NumberSwitchesThatAreNoNumbersInRangeAreRefusedAndNothingIsWritten)
+{
+    WriteJPEGFile(Folder, "in/a.jpg");
+    const std::string range = " needs a whole number from -2147483648 to 2147483647 : ";
+    const struct {
+        std::string Switch;
+        std::string Message;
+    } cases[] = {
+        {"/numsuffix=99999999999", "/numsuffix" + range + "99999999999"},
+        {"/numsuffix=abc", "/numsuffix" + range + "abc"},
+        {"/numprefix=0x10", "/numprefix" + range + "0x10"},
+        {"/numprefix= 8", "/numprefix" + range + " 8"},
+        {"/lz=99999999999", "/lz" + range + "99999999999"},
+        {"/lz=\r\nOK!", "/lz" + range + "\\r\\nok!"},
+    };
+    const auto before = FilesBelow(Folder.Path(), Log);
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(RunBatch("*.jpg", Out, {testCase.Switch}), "Error(s):\r\n" + testCase.Message + "\r\n");
+        EXPECT_EQ(FilesBelow(Folder.Path(), Log), before) << testCase.Switch;
+    }
 }
 
 TEST_F(CommandLineE2ETest, TemporaryFileOfAKilledRunIsClearedAndNeverASource)

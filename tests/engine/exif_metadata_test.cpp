@@ -336,6 +336,31 @@ TEST(DocumentExif, AutoRotateTurnsOrientationSixUprightAndWritesOrientationOne)
     EXPECT_EQ(TagValues({exifAgain->Payload.begin(), exifAgain->Payload.end()}).at("Exif.Image.Orientation"), "8");
 }
 
+TEST(DocumentExif, AutoRotateKeepsOnlyTheFirstOfTwoExifSegments)
+{
+    // Both state Orientation 6; the turned result may state it nowhere.
+    TBitmap picture = MakePhoto(48, 32, TRowOrder::BottomUp, 5);
+    const auto bytes = exif_test::JPEGWithSegments(
+        picture, {Segment(MarkerAPP0 + 1, CameraPayload(6)), Segment(MarkerAPP0 + 1, "XMP packet"),
+                  Segment(MarkerAPP0 + 1, CameraPayload(6, Exiv2::bigEndian))});
+    TJPEGImage document;
+    document.Params.DoAutoRotate = true;
+    Open(document, bytes);
+    ASSERT_EQ(document.OrientationCode, 0);
+    document.Params.KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
+    document.Compress();
+    ASSERT_TRUE(document.HasData()) << document.RunError;
+    EXPECT_TRUE(document.Warnings.Contains("The source has more than one EXIF block; only the first was kept"));
+
+    std::vector<std::string> app1;
+    for (const TMarkerSegment& marker : ReadJPEGHeader(document.Data()->Bytes).Markers)
+        if (marker.Code == MarkerAPP0 + 1)
+            app1.emplace_back(marker.Payload.begin(), marker.Payload.end());
+    ASSERT_EQ(app1.size(), 2u);
+    EXPECT_EQ(TagValues(app1[0]).at("Exif.Image.Orientation"), "1");
+    EXPECT_EQ(app1[1], "XMP packet");
+}
+
 // The mean absolute difference of two pictures of equal size, over all samples.
 double MeanDifference(const TBitmap& first, const TBitmap& second)
 {

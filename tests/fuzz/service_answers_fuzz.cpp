@@ -1,6 +1,6 @@
 // Fuzz target for the image services' answers: any bytes read as an upload answer, a gallery
 // list, an error code and character references, with results that keep their promises
-// (codes 0..8, identifiers of 8 characters or none, names as non-empty UTF-8).
+// (codes 0..8, identifiers that may be kept and sent or none, names as non-empty UTF-8).
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -15,13 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (code < 0 || code > 8)
         std::abort();
     const lumbrisk::TUploadResponse upload = lumbrisk::ParseUploadResponse(text);
-    if (!upload.UserID.empty() && upload.UserID.size() != lumbrisk::kSharingIDLength)
+    if (!upload.UserID.empty() && !lumbrisk::IsSharingUserID(upload.UserID))
+        std::abort();
+    if (!upload.GalleryID.empty() && !lumbrisk::IsGalleryID(upload.GalleryID))
         std::abort();
     if (upload.Success != upload.Message.empty())
         std::abort();  // a failure always says why, a success never
     const lumbrisk::TGalleryList list = lumbrisk::ParseGalleryList(text);
     for (const lumbrisk::TGallery& gallery : list.Galleries)
-        if (gallery.ID.size() > lumbrisk::kSharingIDLength || gallery.Name.empty() || !lumbrisk::IsValidUtf8(gallery.Name))
+        if (!lumbrisk::IsGalleryID(gallery.ID) || gallery.Name.empty() || !lumbrisk::IsValidUtf8(gallery.Name))
             std::abort();
     if (!lumbrisk::IsValidUtf8(lumbrisk::DecodeCharReferences(text)))
         std::abort();

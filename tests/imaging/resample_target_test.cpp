@@ -35,6 +35,10 @@ TEST(ResampleTarget, SizesAndSkipsFollowPurposeAndUnits)
         {"an explicit size that distorts", {rpResizedImage, 300, 300}, 1000, 500, {300, 300}, false},
         {"halves round to even", {rpResizedImage, 0, 5}, 3, 2, {8, 5}, false},  // 1.5 × 5 = 7.5 → 8
         {"a source of no pixels", {rpResizedImage, 100, 100}, 0, 0, {0, 0}, true},
+        // The fields' extremes overflow nothing; a resize to them is refused (below).
+        {"the largest size", {rpResizedImage, INT32_MAX, INT32_MAX}, 1000, 500, {INT32_MAX, INT32_MAX}, false},
+        {"the smallest size", {rpResizedImage, INT32_MIN, INT32_MIN}, 1000, 500, {INT32_MIN, INT32_MIN}, false},
+        {"the largest thumbnail", {rpThumbnail, INT32_MAX, INT32_MAX}, 1000, 500, {INT32_MAX, 1073741824}, true},
     };
     for (const TTargetCase& item : cases) {
         SCOPED_TRACE(item.What);
@@ -54,6 +58,8 @@ TEST(ResampleTarget, TargetBitmapHasTheSizeAndRefusesImpossibleOnes)
     EXPECT_THROW(CreateResampleTarget({rpResizedImage, 10000, 10000, ruPercent, ruPercent}, 20000, 20000),
                  EPictureTooLarge);
 
+    EXPECT_THROW(CreateResampleTarget({rpResizedImage, INT32_MAX, INT32_MAX}, 1000, 500), EPictureTooLarge);
+
     // A negative size from values outside the fields' ranges fails when resampling, not before.
     TBitmap empty = CreateResampleTarget({rpResizedImage, -5, 10}, 100, 100);
     const TBitmap source(4, 4);
@@ -63,6 +69,8 @@ TEST(ResampleTarget, TargetBitmapHasTheSizeAndRefusesImpossibleOnes)
     } catch (const EResample& error) {
         EXPECT_STREQ(error.what(), "Result bitmap is not created");
     }
+    TBitmap smallest = CreateResampleTarget({rpResizedImage, INT32_MIN, INT32_MIN}, 100, 100);
+    EXPECT_THROW(ResampleBitmap(source, smallest, rmBicubicHQVF, 256), EResample);
 }
 
 }  // namespace

@@ -98,6 +98,23 @@ TEST(HttpClientTest, ASilentServiceTimesOut)
     }
 }
 
+TEST(HttpClientTest, AServiceThatTricklesItsAnswerMeetsTheWholeRequestDeadline)
+{
+    TLoopbackService service;
+    // Bytes keep coming, so the request never stalls; the answer would take 4 s.
+    service.AnswerAll({TServiceReply::Trickle, 0, 200, "OK!\r\n" + std::string(35, 'x')});
+    THttpClient client;
+    client.Timeouts.WholeRequest = std::chrono::milliseconds(300);
+    try {
+        const std::string answer = client.Get(service.BaseAddress() + "/cgi-bin/share.exe?cmd=gl&upld=1&uid=abcd1234");
+        FAIL() << "no deadline: " << answer.size() << " bytes came";
+    } catch (const EHttpCancelled&) {
+        FAIL() << "a deadline is no cancellation";
+    } catch (const EHttp& error) {
+        EXPECT_NE(std::string(error.what()).find("in time"), std::string::npos) << error.what();
+    }
+}
+
 TEST(HttpClientTest, CancelFromAnotherThreadEndsTheRequest)
 {
     TLoopbackService service;
@@ -134,15 +151,20 @@ TEST(HttpClientTest, FailedRequestsNameTheAddressWithoutItsQuery)
 {
     TLoopbackService service;
     const std::string address = service.BaseAddress() + "/cgi-bin/share.exe?cmd=gl&upld=1&uid=secret12";
+    const std::string okBody = "OK!\r\nURL=https://x/1/abcd1234_ctr.htm\r\n";
     const struct {
-        TServiceReply Reply;
+        testing::TServiceBehaviour Behaviour;
         const char* Expected;
     } cases[] = {
-        {TServiceReply::Drop, "Cannot reach"},
-        {TServiceReply::HttpError, "HTTP status 500"},
+        {{TServiceReply::Drop}, "Cannot reach"},
+        {{TServiceReply::HttpError}, "HTTP status 500"},
+        // Only a 2xx answer is the service's, whatever the body says.
+        {{TServiceReply::Given, 0, 302, okBody}, "HTTP status 302"},
+        {{TServiceReply::Given, 0, 301, okBody}, "HTTP status 301"},
+        {{TServiceReply::Given, 0, 399, okBody}, "HTTP status 399"},
     };
     for (const auto& testCase : cases) {
-        service.AnswerAll({testCase.Reply});
+        service.AnswerAll(testCase.Behaviour);
         THttpClient client;
         try {
             client.Get(address);
@@ -174,6 +196,18 @@ TEST(HttpClientTest, AnHttpsAddressNeverFallsBackToPlainText)
     client.Timeouts.Stalled = std::chrono::milliseconds(300);
     const std::string address = "https://" + service.BaseAddress().substr(std::string("http://").size()) + "/";
     EXPECT_THROW(client.Get(address), EHttp);
+    EXPECT_TRUE(service.Requests().empty());
+}
+
+TEST(HttpClientTest, AnAddressWithUserInformationIsNeverRequested)
+{
+    TLoopbackService service;
+    const std::string hostAndPort = service.BaseAddress().substr(std::string("http://").size());
+    for (const std::string& address : {"http://localhost:1@" + hostAndPort + "/", "http://abcd1234@" + hostAndPort + "/",
+                                       "http://:secret@" + hostAndPort + "/"}) {
+        THttpClient client;
+        EXPECT_THROW(client.Get(address), EHttp) << address;
+    }
     EXPECT_TRUE(service.Requests().empty());
 }
 

@@ -235,6 +235,23 @@ void TLoopbackService::ServeConnection(int connection)
         break;
     }
     case TServiceReply::Drop: break;
+    case TServiceReply::Given:
+        SendAll(connection, Response(behaviour.Status, "Given", behaviour.Body));
+        break;
+    case TServiceReply::Trickle: {
+        const std::string whole = Response(200, "OK", behaviour.Body);
+        const std::size_t bodyStart = whole.size() - behaviour.Body.size();
+        if (!SendAll(connection, whole.substr(0, bodyStart)))
+            break;
+        // Until the client hangs up or the test ends.
+        for (std::size_t index = bodyStart; index < whole.size(); ++index) {
+            pollfd wake = {WakePipe_[0], POLLIN, 0};
+            if (::poll(&wake, 1, static_cast<int>(kTrickleInterval.count())) != 0 || StopRequested() ||
+                !SendAll(connection, whole.substr(index, 1)))
+                break;
+        }
+        break;
+    }
     }
 }
 

@@ -1,17 +1,19 @@
 // A small HTTP service on 127.0.0.1 (a free port chosen by the system) that speaks both image
 // services' protocol, for tests: Snapcellar uploads make accounts and galleries when asked,
 // Glimmerbay uploads return an image address, the gallery list answers. It can also answer
-// each error code, garbage or an HTTP error status, hold a request without answering, or drop
-// the connection. Connections are served one at a time, each closed after its answer.
+// each error code, garbage, an HTTP error status or any answer it is given, hold a request
+// without answering, trickle an answer byte by byte, or drop the connection. Connections are served one at a time, each closed after its answer.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sharing/sharing_addresses.h"
@@ -25,11 +27,26 @@ enum class TServiceReply {
     HttpError,  // status 500
     Slow,       // reads the request, then answers nothing until the client gives up
     Drop,       // reads the request, then closes the connection
+    Given,      // answers Body with Status
+    Trickle,    // answers Body with status 200, one byte every kTrickleInterval
 };
 
+// The pause between two bytes of a trickled answer.
+inline constexpr std::chrono::milliseconds kTrickleInterval{100};
+
 struct TServiceBehaviour {
-    TServiceReply Reply = TServiceReply::Protocol;
-    int ErrorCode = 0;
+    // Not an aggregate: GCC 12 takes the body of a brace-initialised table of these for
+    // maybe-uninitialised.
+    TServiceBehaviour(TServiceReply reply = TServiceReply::Protocol, int errorCode = 0, int status = 200,
+                      std::string body = {})
+        : Reply(reply), ErrorCode(errorCode), Status(status), Body(std::move(body))
+    {
+    }
+
+    TServiceReply Reply;
+    int ErrorCode;
+    int Status;
+    std::string Body;
 };
 
 struct TReceivedPart {
@@ -43,7 +60,7 @@ struct TReceivedRequest {
     std::string Method;
     std::string Target;
     std::string HeaderText;  // every header line as received
-    std::string Body;
+    std::string Body{};
     std::vector<TReceivedPart> Parts;  // a multipart body's parts in order
 };
 

@@ -100,6 +100,32 @@ TEST(SharingProtocolTest, UploadAnswerLinksEndAtTheFirstJpgOrElseTheFirstHtm)
     }
 }
 
+TEST(SharingProtocolTest, IdentifiersInAnAnswerAreTakenOnlyWhenTheyAreIdentifiers)
+{
+    const std::string hugeGallery = std::string("1\0\x1b[2J\x07", 7) + std::string(500000, '7') + "\x1b]0;x\x07";
+    const struct {
+        const char* What;
+        std::string Body;
+        const char* UserID;
+        const char* GalleryID;
+    } cases[] = {
+        {"both valid", "OK!\r\nURL=https://s/1/AbCd1234_ctr.htm\r\nPID=Gal0012\r\n", "abcd1234", "gal0012"},
+        {"a huge gallery with control characters", "OK!\r\nURL=https://s/1/abcd1234_ctr.htm\r\nPID=" + hugeGallery + "\r\n",
+         "abcd1234", ""},
+        {"a gallery of 9 characters", "OK!\r\nURL=https://s/1/abcd1234_ctr.htm\r\npid=123456789\r\n", "abcd1234", ""},
+        {"a gallery with a blank", "OK!\r\nURL=https://s/1/abcd1234_ctr.htm\r\npid=1 2\r\n", "abcd1234", ""},
+        {"a user with an escape", "OK!\r\nURL=https://s/1/ab\x1b" "d1234_ctr.htm\r\npid=12\r\n", "", "12"},
+        {"a user with a dot", "OK!\r\nURL=https://s/1/abc.1234_ctr.htm\r\npid=12\r\n", "", "12"},
+        {"a user with a NUL", std::string("OK!\r\nURL=https://s/1/abc\0" "1234_ctr.htm\r\npid=12\r\n", 47), "", "12"},
+    };
+    for (const auto& testCase : cases) {
+        const TUploadResponse response = ParseUploadResponse(testCase.Body);
+        EXPECT_TRUE(response.Success) << testCase.What;
+        EXPECT_EQ(response.UserID, testCase.UserID) << testCase.What;
+        EXPECT_EQ(response.GalleryID, testCase.GalleryID) << testCase.What;
+    }
+}
+
 TEST(SharingProtocolTest, FailedUploadSaysWhy)
 {
     EXPECT_EQ(ParseUploadResponse("err=7\r\n").Message,
@@ -125,6 +151,16 @@ TEST(SharingProtocolTest, GalleryListLines)
     EXPECT_EQ(list.Galleries[2].Name, "Caf\xC3\xA9");
     EXPECT_EQ(list.Galleries[3].Name, "(no name)");
     EXPECT_EQ(list.Galleries[4].Name, "A");
+}
+
+TEST(SharingProtocolTest, GalleryListLinesWithoutAnIdentifierAreLeftOut)
+{
+    const TGalleryList list = ParseGalleryList(std::string("OK!\r\n0000\x1b[2J Screen\r\n\x07\x07 Bell\r\n"
+                                                           "000\0" "0001 Nul\r\n00000012 Holidays\r\n", 64));
+    ASSERT_TRUE(list.Success);
+    ASSERT_EQ(list.Galleries.size(), 1u);
+    EXPECT_EQ(list.Galleries[0].ID, "00000012");
+    EXPECT_EQ(list.Galleries[0].Name, "Holidays");
 }
 
 TEST(SharingProtocolTest, GalleryListWithoutOkIsAnError)
@@ -173,7 +209,15 @@ TEST(SharingProtocolTest, BaseAddressesAreHttpsOrThisMachine)
         {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
         {"http://localhost/", "http://localhost"},
         {"http://[::1]:81", "http://[::1]:81"},
+        {"http://127.1:8080/", "http://127.1:8080"},  // the client's parser reads 127.0.0.1
+        {"HTTP://LOCALHOST:81", "HTTP://LOCALHOST:81"},
         {"http://snapcellar.example.com", ""},  // the identifier would travel in clear text
+        // The host is what follows the user information, and user information is refused.
+        {"http://localhost:1@127.0.0.1:18081", ""},
+        {"http://[::1]@example.com", ""},
+        {"http://127.0.0.1\\@example.com", ""},
+        {"http://:secret@127.0.0.1", ""},
+        {"https://user@s.example", ""},
         {"http://127.0.0.1.example.com", ""},
         {"ftp://s.example", ""},
         {"https://", ""},

@@ -88,6 +88,7 @@ TEST_F(UploadImageTest, EveryFailureGivesItsMessageAndKeepsTheIdentifiers)
         {{TServiceReply::ErrorCode, 15}, kTimeOutText},
         {{TServiceReply::Garbage}, kTimeOutText},
         {{TServiceReply::HttpError}, kTimeOutText},  // even though its body says "OK!"
+        {{TServiceReply::Given, 0, 302, "<html>OK!\r\nURL=http://x/1/newus009_ctr.htm\r\nPID=77\r\n"}, kTimeOutText},
         {{TServiceReply::Drop}, kTimeOutText},
         {{TServiceReply::Slow}, kTimeOutText},
     };
@@ -103,6 +104,29 @@ TEST_F(UploadImageTest, EveryFailureGivesItsMessageAndKeepsTheIdentifiers)
         EXPECT_EQ(identifiers.GalleryID, "12");
         EXPECT_EQ(Temp.FileCount(), 0u) << outcome.Text;
     }
+}
+
+TEST_F(UploadImageTest, IdentifiersThatAreNoIdentifiersAreNeitherKeptNorSent)
+{
+    // The upload went through, but the answer names no user and a gallery of half a megabyte
+    // with control characters.
+    const std::string hostile = "<html>OK!\r\nURL=" + Service.BaseAddress() + "/img/1.htm\r\nPID=" +
+                                std::string("1\0\x1b[2J\x07", 7) + std::string(500000, '7') + "\r\n</html>";
+    Service.AnswerNext({{TServiceReply::Given, 0, 200, hostile}});
+    TSharingIdentifiers identifiers{"abcd1234", "12"};
+    const TUploadOutcome first = UploadImage(Document, nullptr, true, identifiers, Service.Addresses());
+    ASSERT_TRUE(first.Success) << first.Text;
+    EXPECT_EQ(identifiers.UserID, "abcd1234");
+    EXPECT_EQ(identifiers.GalleryID, "12");
+
+    const TUploadOutcome second = UploadImage(Document, nullptr, true, identifiers, Service.Addresses());
+    ASSERT_TRUE(second.Success) << second.Text;
+    const auto requests = Service.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(requests[1].Parts.size(), 4u);
+    EXPECT_EQ(requests[1].Parts[1].Value, "abcd1234");
+    EXPECT_EQ(requests[1].Parts[2].Value.size(), 2u);
+    EXPECT_EQ(requests[1].Parts[2].Value, "12");
 }
 
 TEST_F(UploadImageTest, TheSentFileIsRemovedAfterSuccessAndFailure)
