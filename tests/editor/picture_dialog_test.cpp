@@ -285,7 +285,8 @@ void TPictureDialogTest::TheSameNameTwiceDoesNothing()
 
 // A 300 KB PNG of 16384 x 16383 pixels (about 3.7 GB to process) under the default limit of
 // 2 GB: the selection returns before anything is read, the read comes back through the event
-// loop, the picture is never decoded and a line says why, as accessible text too.
+// loop, the picture is never decoded and a line says why, as accessible text too. A sparse
+// file of 3 GB gets the same line for its size.
 void TPictureDialogTest::PictureOverTheLimitIsNotDecodedAndSaysSo()
 {
     testing::TEditorScratch scratch;
@@ -315,6 +316,15 @@ void TPictureDialogTest::PictureOverTheLimitIsNotDecodedAndSaysSo()
     QCOMPARE(panel.Texts().FileName.Value, std::string("bomb.png"));
     QCOMPARE(panel.Texts().FileSize.Value, std::to_string(bytes.size()));
     QVERIFY(!panel.Texts().Width.Enabled);
+
+    // A sparse file of 3 GB is refused by its size before a byte of it is read.
+    const std::string sparse = scratch.Path() + "/sparse.png";
+    std::ofstream(sparse, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 64);
+    std::filesystem::resize_file(sparse, uintmax_t{3} << 30);
+    SelectAndRead(dialog, sparse);
+    QVERIFY2(panel.LimitLine().startsWith(QStringLiteral("The file ") + QString::fromStdString(sparse) +
+                                          QStringLiteral(" is too large to process")),
+             qPrintable(panel.LimitLine()));
 
     const std::string small = scratch.Path() + "/small.png";
     WritePicture(small, 20, 10, Qt::green);
