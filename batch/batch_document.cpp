@@ -28,11 +28,11 @@ bool ReadSourceFile(const std::string& path, TJPEGImage& document, uint64_t memo
         CheckPictureWorkingMemory(document.Width(), document.Height(), memoryLimit);
         return true;
     }
+    // The loader weighs the picture against the limit before it decodes a pixel.
     TPicture picture;
     TPictureInfo information;
-    LoadPicture(picture, file, path, info != nullptr ? *info : information);
+    LoadPicture(picture, file, path, info != nullptr ? *info : information, memoryLimit);
     file = TFileBytes();
-    CheckPictureWorkingMemory(picture.Bitmap.Width(), picture.Bitmap.Height(), memoryLimit);
     document.DecodedPicture() = std::move(picture.Bitmap);
     return false;
 }

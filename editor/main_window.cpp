@@ -574,6 +574,7 @@ void TMainForm::OpenFromDialog()
 {
     TPictureDialog dialog(TPictureDialogMode::Open, this);
     dialog.SetFolders(DialogFolders_.Open);
+    dialog.SetMemoryLimit(ImageSourceOptions(Prefs_).MemoryLimit);
     const bool chosen = dialog.Execute();
     DialogFolders_.Open.Options = dialog.Options();
     if (!chosen || dialog.Files().empty())
@@ -586,6 +587,7 @@ std::optional<std::string> TMainForm::ChooseSaveNameInDialog(QWidget* parent, co
 {
     TPictureDialog dialog(TPictureDialogMode::Save, parent);
     dialog.SetFolders(DialogFolders_.Save);
+    dialog.SetMemoryLimit(ImageSourceOptions(Prefs_).MemoryLimit);
     dialog.SetSaveFilter("JPEG Image File", "*.jpg", "jpg");
     if (!proposedName.empty())
         dialog.selectFile(QFile::decodeName(proposedName.c_str()));

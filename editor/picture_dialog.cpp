@@ -178,6 +178,11 @@ int32_t TPictureDialog::Options() const
     return Panel_->Options();
 }
 
+void TPictureDialog::SetMemoryLimit(uint64_t memoryLimit)
+{
+    Panel_->SetMemoryLimit(memoryLimit);
+}
+
 void TPictureDialog::SetSaveFilter(const std::string& description, const std::string& pattern,
                                    const std::string& defaultSuffix)
 {

@@ -4,6 +4,7 @@
 // the current folder, optionally with its subfolders, and the Open button reads "Select".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     // The starting folder, the recent-folders list (its first entry shown) and the options.
     void SetFolders(const TDialogFolders& folders);
     int32_t Options() const;
+    // The working-memory limit the preview reads pictures with.
+    void SetMemoryLimit(uint64_t memoryLimit);
 
     // `description` with its one pattern ("*.jpg"); names typed without an extension get
     // `defaultSuffix` (without the dot). Replacing an existing file is confirmed first.

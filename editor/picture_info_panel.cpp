@@ -1,10 +1,5 @@
 #include "editor/picture_info_panel.h"
 
-#include <sys/stat.h>
-
-#include <cstring>
-#include <exception>
-
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QGridLayout>
@@ -16,11 +11,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "common/rounding.h"
+#include "batch/preferences.h"
 #include "editor/help_topic.h"
-#include "imaging/picture_loader.h"
+#include "editor/image_source.h"
+#include "editor/preview_read_worker.h"
 #include "imaging/pixel_helpers.h"
-#include "imaging/raw_exchange_file.h"
 
 namespace lumbrisk {
 
@@ -42,60 +37,20 @@ QImage ImageOver(TBitmap& bitmap)
     return QImage(bitmap.Memory(), bitmap.Width(), bitmap.Height(), bitmap.BytesPerLine(), QImage::Format_BGR888);
 }
 
-// A copy of a 24-bit bitmap in any row order.
-QImage ImageCopyOf(const TBitmap& bitmap)
-{
-    QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_BGR888);
-    const auto rowBytes = static_cast<size_t>(bitmap.Width()) * 3;
-    for (int32_t y = 0; y < bitmap.Height(); ++y)
-        std::memcpy(image.scanLine(y), bitmap.ScanLine(y), rowBytes);
-    return image;
-}
-
 TBitmap BoxBitmap()
 {
     return TBitmap(kPreviewBoxWidth, kPreviewBoxHeight, TPixelFormat::pf24bit, TRowOrder::TopDown);
 }
 
-bool IsRegularFile(const std::string& fileName)
-{
-    struct stat facts {};
-    return ::stat(fileName.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
-}
-
-int32_t ScaledSide(int32_t side, int32_t boxSide, int32_t otherSide)
-{
-    return static_cast<int32_t>(RoundHalfEven(static_cast<long double>(side) * boxSide / otherSide));
-}
-
 }  // namespace
 
-TRect PreviewRect(int32_t width, int32_t height, bool fullScale)
-{
-    if (width <= 0 || height <= 0)
-        return {};
-    int32_t drawnWidth = width;
-    int32_t drawnHeight = height;
-    if (!fullScale || width > kPreviewBoxWidth || height > kPreviewBoxHeight) {
-        if (width > height) {
-            drawnWidth = kPreviewBoxWidth;
-            drawnHeight = ScaledSide(height, kPreviewBoxWidth, width);
-        } else {
-            drawnHeight = kPreviewBoxHeight;
-            drawnWidth = ScaledSide(width, kPreviewBoxHeight, height);
-        }
-    }
-    // Floor division keeps the smaller half before the picture also when it overhangs.
-    const auto before = [](int32_t leftover) { return leftover >= 0 ? leftover / 2 : -((1 - leftover) / 2); };
-    const int32_t left = before(kPreviewBoxWidth - drawnWidth);
-    const int32_t top = before(kPreviewBoxHeight - drawnHeight);
-    return {left, top, left + drawnWidth, top + drawnHeight};
-}
-
 TPictureInfoPanel::TPictureInfoPanel(QWidget* parent)
-    : QWidget(parent), NewPreview_(BoxBitmap()), Before_(BoxBitmap()), OnScreen_(BoxBitmap()),
-      FadeTimer_(new QTimer(this)), PreviewBox_(new QLabel(this)),
-      ShowPreviewBox_(new QCheckBox(QStringLiteral("Show Image Preview   >>"), this))
+    : QWidget(parent), MemoryLimit_(ImageSourceOptions(TPrefsRecord()).MemoryLimit),
+      Reader_(new TPreviewReadWorker([this](uint64_t ticket, TPreviewRead read) { ShowRead(ticket, std::move(read)); },
+                                     this)),
+      NewPreview_(BoxBitmap()), Before_(BoxBitmap()), OnScreen_(BoxBitmap()), FadeTimer_(new QTimer(this)),
+      PreviewBox_(new QLabel(this)), ShowPreviewBox_(new QCheckBox(QStringLiteral("Show Image Preview   >>"), this)),
+      LimitLine_(new QLabel(this))
 {
     setObjectName(QStringLiteral("PictureInfoPanel"));
     PreviewBox_->setFixedSize(kPreviewBoxWidth, kPreviewBoxHeight);
@@ -114,6 +69,11 @@ TPictureInfoPanel::TPictureInfoPanel(QWidget* parent)
     layout->addWidget(ShowPreviewBox_);
     layout->addWidget(PreviewBox_, 0, Qt::AlignHCenter);
     layout->addLayout(facts);
+    LimitLine_->setObjectName(QStringLiteral("PreviewLimitLine"));
+    LimitLine_->setWordWrap(true);
+    LimitLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LimitLine_->hide();
+    layout->addWidget(LimitLine_);
     layout->addStretch(1);
 
     FadeTimer_->setInterval(kFadeInterval);
@@ -140,8 +100,6 @@ void TPictureInfoPanel::ChangeOptions(int32_t options, bool reloadPreview)
     if (reloadPreview && !LastName_.empty()) {
         // The picture is read again: a preview switched on needs the preview-sized decode.
         ReadFile(LastName_);
-        ShowTexts();
-        DrawNewPreview();
     }
     emit OptionsChanged(Options_);
 }
@@ -152,44 +110,40 @@ void TPictureInfoPanel::ShowFile(const std::string& fileName)
         return;
     LastName_ = fileName;
     ReadFile(fileName);
-    ShowTexts();
-    DrawNewPreview();
 }
 
 void TPictureInfoPanel::Clear()
 {
     LastName_.clear();
-    Picture_ = {};
-    Info_ = {};
+    ShownTicket_ = ReadingTicket_;  // a read still running is not shown
+    Shown_ = {};
     ShowTexts();
     DrawNewPreview();
 }
 
 void TPictureInfoPanel::ReadFile(const std::string& fileName)
 {
-    Picture_ = {};
-    Info_ = {};
-    // A raw exchange file is deleted by reading it; the panel only looks.
-    if (IsRegularFile(fileName) && !IsRawExchangeFileName(fileName)) {
-        try {
-            LoadPicture(Picture_, fileName, (Options_ & kHidePreviewOption) == 0, Info_, kPreviewBoxWidth,
-                        kPreviewBoxHeight);
-            return;
-        } catch (const std::exception&) {
-            // Not a picture we can read: its file facts are still worth showing.
-        }
-        Picture_ = {};
-        Info_ = {};
-        Info_.SetFileName(fileName);
-        ReadFileFacts(Info_);
-        return;
-    }
-    Info_.SetFileName(fileName);
+    Reader_->Request(++ReadingTicket_, {fileName, (Options_ & kHidePreviewOption) == 0, MemoryLimit_});
+}
+
+void TPictureInfoPanel::ShowRead(uint64_t ticket, TPreviewRead read)
+{
+    if (ticket != ReadingTicket_)
+        return;  // a newer selection, or a clear, came after this read was asked for
+    ShownTicket_ = ticket;
+    Shown_ = std::move(read);
+    ShowTexts();
+    DrawNewPreview();
+}
+
+QString TPictureInfoPanel::LimitLine() const
+{
+    return LimitLine_->text();
 }
 
 bool TPictureInfoPanel::ShowsPicture() const
 {
-    return Picture_.HasGraphic() && (Options_ & kHidePreviewOption) == 0;
+    return Shown_.HasPicture && !Shown_.Picture.isNull() && (Options_ & kHidePreviewOption) == 0;
 }
 
 bool TPictureInfoPanel::IsFading() const
@@ -199,7 +153,7 @@ bool TPictureInfoPanel::IsFading() const
 
 void TPictureInfoPanel::ShowTexts()
 {
-    Texts_ = BuildPictureInfoTexts(Info_, Options_);
+    Texts_ = BuildPictureInfoTexts(Shown_.Info, Options_);
     const std::array<const TInfoLine*, 9> lines{&Texts_.FileName,    &Texts_.FileSize,   &Texts_.Ratio,
                                                 &Texts_.Width,       &Texts_.Height,     &Texts_.PixelFormat,
                                                 &Texts_.FormatName,  &Texts_.Created,    &Texts_.Modified};
@@ -209,6 +163,10 @@ void TPictureInfoPanel::ShowTexts()
         Captions_[line]->setEnabled(lines[line]->Enabled);
         Values_[line]->setEnabled(lines[line]->Enabled);
     }
+    const QString limitLine = FromUtf8(Shown_.OverLimit);
+    LimitLine_->setText(limitLine);
+    LimitLine_->setAccessibleName(limitLine);
+    LimitLine_->setVisible(!limitLine.isEmpty());
     if (OpenAction_ != nullptr)
         OpenAction_->setEnabled(!OpenNeedsPicture_ || ShowsPicture());
 }
@@ -219,10 +177,7 @@ void TPictureInfoPanel::DrawNewPreview()
     QPainter painter(&box);
     painter.fillRect(box.rect(), palette().color(QPalette::Button));
     if (ShowsPicture()) {
-        const TBitmap& bitmap = Picture_.Bitmap;
-        const TRect place = PreviewRect(bitmap.Width(), bitmap.Height(), Info_.DecodeScale <= 1);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(place.Left, place.Top, place.Width(), place.Height()), ImageCopyOf(bitmap));
+        painter.drawImage(QPoint(Shown_.Place.Left, Shown_.Place.Top), Shown_.Picture);
     } else {
         painter.setPen(palette().color(QPalette::ButtonText));
         painter.drawText(box.rect(), Qt::AlignCenter, QStringLiteral("(None)"));

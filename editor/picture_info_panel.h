@@ -1,6 +1,8 @@
 // The information panel of the picture dialogs: a 160 × 174 preview of the selected file that
-// cross-fades from the picture shown before, the file's facts below it, and a popup menu of
-// display options (preview on or off, smooth appearing, size and ratio units) with its help page.
+// cross-fades from the picture shown before, the file's facts below it, a line saying so when a
+// picture is over the working-memory limit, and a popup menu of display options (preview on or
+// off, smooth appearing, size and ratio units) with its help page. Files are read off the
+// user-interface thread (preview_read_worker.h); what is shown changes when a read comes back.
 #pragma once
 
 #include <array>
@@ -9,9 +11,8 @@
 
 #include <QWidget>
 
-#include "common/geometry.h"
+#include "editor/picture_preview_read.h"
 #include "imaging/bitmap.h"
-#include "imaging/picture.h"
 #include "imaging/picture_info.h"
 #include "imaging/picture_info_texts.h"
 
@@ -23,14 +24,7 @@ class QTimer;
 
 namespace lumbrisk {
 
-inline constexpr int32_t kPreviewBoxWidth = 160;
-inline constexpr int32_t kPreviewBoxHeight = 174;
-
-// Where a width × height picture is drawn in the preview box: at its own size, centred, when
-// it fits and was read at full scale; otherwise scaled to the box's width when wider than high,
-// else to its height, keeping the aspect (multiply-then-divide, halves to even) and centred
-// with the smaller half of the leftover before it (a square picture overhangs the narrower box).
-TRect PreviewRect(int32_t width, int32_t height, bool fullScale);
+class TPreviewReadWorker;
 
 class TPictureInfoPanel : public QWidget {
     Q_OBJECT
@@ -42,16 +36,24 @@ public:
     int32_t Options() const { return Options_; }
     void SetOptions(int32_t options);
 
-    // Shows `fileName`: unless it is the name shown last, reads the picture (a preview-sized
-    // decode unless the preview is hidden), rebuilds the facts and draws the new preview. A file
-    // that holds no readable picture keeps only its size and times; a name that is no file,
-    // only the name.
-    void ShowFile(const std::string& fileName);
-    // Back to no file: the facts and the preview cleared.
-    void Clear();
+    // The working-memory limit the pictures are read with (the preferences' by default).
+    void SetMemoryLimit(uint64_t memoryLimit) { MemoryLimit_ = memoryLimit; }
 
-    const TPictureInfo& Info() const { return Info_; }
+    // Shows `fileName`: unless it is the name shown last, starts reading the picture (a
+    // preview-sized decode unless the preview is hidden); when the read comes back, the facts
+    // are rebuilt and the new preview drawn. A file that holds no readable picture keeps only
+    // its size and times; a name that is no file, only the name; a picture over the limit, its
+    // file's facts and the limit line.
+    void ShowFile(const std::string& fileName);
+    // Back to no file: the facts and the preview cleared, a read still running ignored.
+    void Clear();
+    // Whether a read has been asked for and has not come back yet.
+    bool IsReading() const { return ReadingTicket_ != ShownTicket_; }
+
+    const TPictureInfo& Info() const { return Shown_.Info; }
     const TPictureInfoTexts& Texts() const { return Texts_; }
+    // "" or why the selected picture was not read: it is over the working-memory limit.
+    QString LimitLine() const;
     // Whether the preview box draws a picture rather than "(None)".
     bool ShowsPicture() const;
     // The box as it is on screen now, and as it will be when the fade ends.
@@ -82,6 +84,7 @@ private:
     void UpdateMenuChecks();
     void ChangeOptions(int32_t options, bool reloadPreview);
     void ReadFile(const std::string& fileName);
+    void ShowRead(uint64_t ticket, TPreviewRead read);
     void ShowTexts();
     void DrawNewPreview();
     void StartFade();
@@ -89,10 +92,13 @@ private:
     void ShowOnScreen();
 
     int32_t Options_ = 0;
+    uint64_t MemoryLimit_;
     std::string LastName_;
-    TPicture Picture_;
-    TPictureInfo Info_;
+    TPreviewRead Shown_;
     TPictureInfoTexts Texts_;
+    TPreviewReadWorker* Reader_;
+    uint64_t ReadingTicket_ = 0;  // the last read asked for
+    uint64_t ShownTicket_ = 0;    // the read shown (or cleared) last
 
     // The new preview, the picture shown before the fade began and the picture on screen,
     // all top-down at the box's size.
@@ -106,6 +112,7 @@ private:
     QCheckBox* ShowPreviewBox_;
     std::array<QLabel*, 9> Captions_{};
     std::array<QLabel*, 9> Values_{};
+    QLabel* LimitLine_;
 
     QMenu* Menu_ = nullptr;
     bool OpenNeedsPicture_ = false;

@@ -12,6 +12,7 @@
 
 #include "common/regular_file.h"
 #include "imaging/formats/picture_reader.h"
+#include "imaging/picture_limits.h"
 
 namespace lumbrisk {
 
@@ -22,7 +23,7 @@ constexpr size_t kMappedBlockSize = size_t{4} << 20;
 
 [[noreturn]] void ThrowTooLarge(const std::string& fileName, uint64_t size, uint64_t maximumBytes)
 {
-    throw EPictureRead("The file " + fileName + " is too large to process (" + std::to_string(size) +
+    throw EPictureTooLarge("The file " + fileName + " is too large to process (" + std::to_string(size) +
                        " bytes; the limit is " + std::to_string(maximumBytes) + " bytes)");
 }
 

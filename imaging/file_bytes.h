@@ -26,8 +26,8 @@ public:
     // Reads a regular file (common/regular_file.h: a FIFO or device is refused, never waited
     // on). With `maximumBytes`, a file larger than that is refused before anything is read, by
     // the size of the open file, and a file growing past it while being read is refused too.
-    // Throws EPictureRead naming the file when it cannot be opened or read, is not a regular
-    // file or is too large.
+    // Throws EPictureRead naming the file when it cannot be opened or read or is not a regular
+    // file, EPictureTooLarge when it is too large.
     static TFileBytes Read(const std::string& fileName, std::optional<uint64_t> maximumBytes = std::nullopt);
 
 private:

@@ -1,6 +1,6 @@
 // How large a picture the program takes on: a fixed pixel cap every reader and the JPEG decoder
-// apply before they allocate, and a working-memory estimate that a caller compares with the
-// user's limit after reading a picture's header and before decoding it.
+// apply before they allocate, and a working-memory estimate that the picture loader compares
+// with the caller's limit after reading a picture's header and before decoding it.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,9 @@ namespace lumbrisk {
 
 // Largest picture any reader or the JPEG decoder accepts, checked before any large allocation.
 inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 28;
+
+// A working-memory limit that lets every picture within the pixel cap through.
+inline constexpr uint64_t kNoWorkingMemoryLimit = UINT64_MAX;
 
 // A picture whose working memory would pass the caller's limit.
 class EPictureTooLarge : public std::runtime_error {

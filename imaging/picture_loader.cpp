@@ -33,17 +33,24 @@ bool HasExifSegment(const std::vector<TMarkerSegment>& markers)
                       [](char letter, uint8_t byte) { return std::toupper(byte) == letter; });
 }
 
+// The one check of a picture's size against the limits, before anything is decoded.
+void CheckPictureLimits(const TPictureSize& size, uint64_t memoryLimit)
+{
+    CheckPictureSize(size.Width, size.Height);
+    CheckPictureWorkingMemory(size.Width, size.Height, memoryLimit);
+}
+
 // A JPEG shown in a preview box is decoded at the scale that fits the box. Returns the stream's
 // header.
 TJPEGHeader DecodeJpegPreview(std::span<const uint8_t> bytes, int32_t boxWidth, int32_t boxHeight,
-                              TPicture& picture, TPictureInfo& info)
+                              uint64_t memoryLimit, TPicture& picture, TPictureInfo& info)
 {
     TDecodeOptions options;
     TJPEGHeader header;
     TBitmap decoded;
     try {
         header = ReadJPEGHeader(bytes);
-        CheckPictureSize(header.Width, header.Height);
+        CheckPictureLimits({header.Width, header.Height}, memoryLimit);
         options.ScaleDenominator = PreviewScaleDenominator(header.Width, header.Height, boxWidth, boxHeight);
         DecodeJPEG(bytes, options, decoded);
     } catch (const EJPEG& error) {
@@ -61,18 +68,30 @@ void NameExifStream(const TJPEGHeader& header, TPictureInfo& info)
         info.SetFormatName("JPEG/EXIF compliant");
 }
 
-// One reader's attempt; any failure (damage, memory) leaves the picture empty.
+// What the failed reads of one file said: the first message, and the first refusal by the
+// working-memory limit, which tells the user more than another reader's complaint.
+struct TReadFailures {
+    std::string Message;
+    std::optional<EPictureTooLarge> TooLarge;
+};
+
+// One reader's attempt: the header's size against the limits, then the decode. Any failure
+// (damage, limits, memory) leaves the picture empty and is noted in `failures`.
 std::optional<TPicture> TryRead(const TPictureReader& reader, std::span<const uint8_t> bytes,
-                                const std::string& fileName, std::string* errorMessage = nullptr)
+                                const std::string& fileName, uint64_t memoryLimit, TReadFailures& failures)
 {
     try {
+        CheckPictureLimits(reader.ReadSize(bytes, fileName), memoryLimit);
         TDecodedPicture decoded = reader.Read(bytes, fileName);
         return TPicture{std::move(decoded.Bitmap), &reader, decoded.BitsPerPixel};
+    } catch (const EPictureTooLarge& error) {
+        if (!failures.TooLarge)
+            failures.TooLarge = error;
     } catch (const std::exception& error) {
-        if (errorMessage)
-            *errorMessage = error.what();
-        return std::nullopt;
+        if (failures.Message.empty())
+            failures.Message = error.what();
     }
+    return std::nullopt;
 }
 
 std::string ExtensionOf(const std::string& fileName)
@@ -81,8 +100,9 @@ std::string ExtensionOf(const std::string& fileName)
 }
 
 void LoadRawExchangeFile(TPicture& picture, std::span<const uint8_t> bytes, const std::string& fileName,
-                         TPictureInfo& info)
+                         uint64_t memoryLimit, TPictureInfo& info)
 {
+    CheckPictureLimits(RawExchangeSize(bytes), memoryLimit);
     picture.Bitmap = DecodeRawExchange(bytes);
     picture.Reader = FindReaderByFormatIndex(kBitmapFormatIndex);
     picture.BitsPerPixel = 24;
@@ -96,9 +116,8 @@ void LoadRawExchangeFile(TPicture& picture, std::span<const uint8_t> bytes, cons
     info.Modified = now;
 }
 
-}  // namespace
-
-std::optional<TPicture> SniffPicture(std::span<const uint8_t> bytes, const std::string& fileName)
+std::optional<TPicture> SniffWithin(std::span<const uint8_t> bytes, const std::string& fileName, uint64_t memoryLimit,
+                                    TReadFailures& failures)
 {
     const auto head = bytes.first(std::min(bytes.size(), kContentHeadSize));
     const TPictureReader* tried[2] = {};
@@ -107,74 +126,86 @@ std::optional<TPicture> SniffPicture(std::span<const uint8_t> bytes, const std::
         if (!reader || !reader->MatchesContent(head))
             continue;
         tried[formatIndex - 1] = reader;
-        if (auto picture = TryRead(*reader, bytes, fileName))
+        if (auto picture = TryRead(*reader, bytes, fileName, memoryLimit, failures))
             return picture;
     }
     const TPictureReader* reader = FindReaderByContent(head);
     if (!reader || reader == tried[0] || reader == tried[1])
         return std::nullopt;
-    return TryRead(*reader, bytes, fileName);
+    return TryRead(*reader, bytes, fileName, memoryLimit, failures);
 }
 
-std::optional<TPicture> SniffPicture(const std::string& fileName)
+}  // namespace
+
+std::optional<TPicture> SniffPicture(std::span<const uint8_t> bytes, const std::string& fileName, uint64_t memoryLimit)
+{
+    TReadFailures ignored;
+    return SniffWithin(bytes, fileName, memoryLimit, ignored);
+}
+
+std::optional<TPicture> SniffPicture(const std::string& fileName, uint64_t memoryLimit)
 {
     TFileBytes file;
     try {
-        file = TFileBytes::Read(fileName);
-    } catch (const EPictureRead&) {
-        return std::nullopt;  // a file that cannot be read fails every signature test
+        file = TFileBytes::Read(fileName, memoryLimit);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;  // a file that cannot be read, or not within the limit, fails every signature test
     }
-    return SniffPicture(file.Bytes(), fileName);
+    return SniffPicture(file.Bytes(), fileName, memoryLimit);
 }
 
 namespace {
 
-// The reader by extension, then by content, and the picture's facts into info; throws with the
-// read by extension's failure when none reads the bytes.
+// The reader by extension, then by content, and the picture's facts into info. When none reads
+// the bytes, throws a limit's refusal if any read met one, else the read by extension's failure.
 void ReadPictureBytes(TPicture& picture, std::span<const uint8_t> bytes, const std::string& fileName,
-                      TPictureInfo& info)
+                      uint64_t memoryLimit, TPictureInfo& info)
 {
-    std::string message;
+    TReadFailures failures;
     const TPictureReader* reader = FindReaderByExtension(fileName);
     std::optional<TPicture> loaded;
     if (reader)
-        loaded = TryRead(*reader, bytes, fileName, &message);
+        loaded = TryRead(*reader, bytes, fileName, memoryLimit, failures);
     else
-        message = "Unknown picture file extension (" + ExtensionOf(fileName) + ")";
+        failures.Message = "Unknown picture file extension (" + ExtensionOf(fileName) + ")";
     if (!loaded) {
-        loaded = SniffPicture(bytes, fileName);
+        loaded = SniffWithin(bytes, fileName, memoryLimit, failures);
         info.Sniffed = loaded.has_value();
     }
+    if (!loaded && failures.TooLarge)
+        throw *failures.TooLarge;
     if (!loaded)
-        throw EPictureRead(message);
+        throw EPictureRead(failures.Message);
     picture = std::move(*loaded);
     FillPictureInfo(picture, info);
 }
 
 }  // namespace
 
-void LoadPicture(TPicture& picture, const TFileBytes& file, const std::string& fileName, TPictureInfo& info)
+void LoadPicture(TPicture& picture, const TFileBytes& file, const std::string& fileName, TPictureInfo& info,
+                 uint64_t memoryLimit)
 {
     info = TPictureInfo{};
     info.SetFileName(fileName);
     ReadFileFacts(info);
     picture = TPicture{};
     if (IsRawExchangeFileName(fileName)) {
-        LoadRawExchangeFile(picture, file.Bytes(), fileName, info);
+        LoadRawExchangeFile(picture, file.Bytes(), fileName, memoryLimit, info);
         FillPictureInfo(picture, info);
         info.SetFormatName(kRawExchangeFormatName);
         return;
     }
-    ReadPictureBytes(picture, file.Bytes(), fileName, info);
+    ReadPictureBytes(picture, file.Bytes(), fileName, memoryLimit, info);
 }
 
 namespace {
 
 // A preview of a file named as a JPEG decodes only at the box's scale: a full-size decode first
 // would cost a camera photo half a second for pixels nobody sees. False when the file is not
-// such a JPEG or does not decode; the full reading then decides.
+// such a JPEG or does not decode; the full reading then decides. A JPEG over the limits is
+// refused here.
 bool LoadNamedJpegPreview(TPicture& picture, const TFileBytes& file, const std::string& fileName,
-                          TPictureInfo& info, int32_t boxWidth, int32_t boxHeight)
+                          TPictureInfo& info, int32_t boxWidth, int32_t boxHeight, uint64_t memoryLimit)
 {
     const TPictureReader* reader = FindReaderByExtension(fileName);
     if (!reader || FormatIndexOfClass(reader->ClassName()) != kJpegFormatIndex || IsRawExchangeFileName(fileName))
@@ -186,7 +217,7 @@ bool LoadNamedJpegPreview(TPicture& picture, const TFileBytes& file, const std::
     TJPEGHeader header;
     try {
         preview.Reader = reader;
-        header = DecodeJpegPreview(file.Bytes(), boxWidth, boxHeight, preview, previewInfo);
+        header = DecodeJpegPreview(file.Bytes(), boxWidth, boxHeight, memoryLimit, preview, previewInfo);
     } catch (const EPictureRead&) {
         return false;
     }
@@ -201,14 +232,14 @@ bool LoadNamedJpegPreview(TPicture& picture, const TFileBytes& file, const std::
 }  // namespace
 
 void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, TPictureInfo& info,
-                 int32_t boxWidth, int32_t boxHeight)
+                 int32_t boxWidth, int32_t boxHeight, uint64_t memoryLimit)
 {
-    const TFileBytes file = TFileBytes::Read(fileName);
-    if (preview && LoadNamedJpegPreview(picture, file, fileName, info, boxWidth, boxHeight))
+    const TFileBytes file = TFileBytes::Read(fileName, memoryLimit);
+    if (preview && LoadNamedJpegPreview(picture, file, fileName, info, boxWidth, boxHeight, memoryLimit))
         return;
-    LoadPicture(picture, file, fileName, info);
+    LoadPicture(picture, file, fileName, info, memoryLimit);
     if (preview && info.FormatIndex == kJpegFormatIndex)
-        NameExifStream(DecodeJpegPreview(file.Bytes(), boxWidth, boxHeight, picture, info), info);
+        NameExifStream(DecodeJpegPreview(file.Bytes(), boxWidth, boxHeight, memoryLimit, picture, info), info);
 }
 
 }  // namespace lumbrisk

@@ -11,13 +11,31 @@ bool IsRawExchangeFileName(std::string_view fileName)
            EqualsIgnoringCase(fileName.substr(fileName.size() - kRawExchangeExtension.size()), kRawExchangeExtension);
 }
 
-TBitmap DecodeRawExchange(std::span<const uint8_t> bytes)
+namespace {
+
+TPictureSize ReadHeader(TByteReader& source)
 {
-    TByteReader source(bytes, "raw exchange");
     if (source.Remaining() < 8)
         throw EPictureRead("The raw exchange file is shorter than its header");
     const int32_t width = source.I32LE();
     const int32_t height = source.I32LE();
+    return {width, height};
+}
+
+}  // namespace
+
+TPictureSize RawExchangeSize(std::span<const uint8_t> bytes)
+{
+    TByteReader source(bytes, "raw exchange");
+    return ReadHeader(source);
+}
+
+TBitmap DecodeRawExchange(std::span<const uint8_t> bytes)
+{
+    TByteReader source(bytes, "raw exchange");
+    const TPictureSize size = ReadHeader(source);
+    const auto width = static_cast<int32_t>(size.Width);
+    const auto height = static_cast<int32_t>(size.Height);
     CheckPictureSize(width, height);
     const uint64_t rowBytes = uint64_t{static_cast<uint32_t>(width)} * 4;
     if (rowBytes * static_cast<uint32_t>(height) > source.Remaining())

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "imaging/bitmap.h"
+#include "imaging/formats/picture_reader.h"
 
 namespace lumbrisk {
 
@@ -15,6 +16,9 @@ constexpr std::string_view kRawExchangeExtension = ".psktx";
 
 // True when the lower-cased file name ends in ".psktx".
 bool IsRawExchangeFileName(std::string_view fileName);
+
+// The width and height the header gives; throws EPictureRead when the header is cut short.
+TPictureSize RawExchangeSize(std::span<const uint8_t> bytes);
 
 // A 24-bit bitmap from the file's bytes; throws EPictureRead when the size is not positive,
 // too large, or the file is shorter than its header says.

@@ -34,16 +34,18 @@ public:
         return head.size() >= 12 && LoadU16LE(head, 0) == kMagic && head[10] == 8 && head[11] == 0;
     }
 
+    TPictureSize ReadSize(std::span<const uint8_t> bytes, const std::string&) const override
+    {
+        TByteReader reader(bytes, kLabel);
+        return Header(reader);
+    }
+
     TDecodedPicture Read(std::span<const uint8_t> bytes, const std::string&) const override
     {
         TByteReader reader(bytes, kLabel);
-        const std::span<const uint8_t> header = reader.Take(kHeaderSize);
-        if (!MatchesContent(header))
-            reader.Fail("not an Animator picture header");
-        const int64_t width = LoadU16LE(header, 2);
-        const int64_t height = LoadU16LE(header, 4);
-        if (width == 0 || height == 0)
-            reader.Fail("the picture is empty");
+        const TPictureSize size = Header(reader);
+        const int64_t width = size.Width;
+        const int64_t height = size.Height;
         CheckPictureSize(width, height);
         const std::span<const uint8_t> palette = reader.Take(kPaletteSize);
         const std::span<const uint8_t> pixels = reader.Take(static_cast<uint64_t>(width * height));
@@ -59,6 +61,19 @@ public:
             }
         }
         return picture;
+    }
+
+private:
+    // The picture's size; the reader is left at the palette.
+    TPictureSize Header(TByteReader& reader) const
+    {
+        const std::span<const uint8_t> header = reader.Take(kHeaderSize);
+        if (!MatchesContent(header))
+            reader.Fail("not an Animator picture header");
+        const TPictureSize size{LoadU16LE(header, 2), LoadU16LE(header, 4)};
+        if (size.Width == 0 || size.Height == 0)
+            reader.Fail("the picture is empty");
+        return size;
     }
 };
 

@@ -231,6 +231,16 @@ bool TBmpReader::MatchesContent(std::span<const uint8_t> head) const
     return head.size() >= 2 && head[0] == 'B' && head[1] == 'M';
 }
 
+TPictureSize TBmpReader::ReadSize(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
+{
+    if (!MatchesContent(bytes))
+        throw EPictureRead("Not a Windows bitmap");
+    TByteReader source(bytes, "BMP");
+    source.Seek(14);
+    const TBmpHeader header = ReadHeaders(source);
+    return {header.Width, header.Height < 0 ? -header.Height : header.Height};
+}
+
 TDecodedPicture TBmpReader::Read(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
 {
     if (!MatchesContent(bytes))

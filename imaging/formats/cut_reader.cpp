@@ -137,14 +137,18 @@ public:
 
     bool MatchesContent(std::span<const uint8_t>) const override { return false; }
 
+    TPictureSize ReadSize(std::span<const uint8_t> bytes, const std::string&) const override
+    {
+        TByteReader reader(bytes, kLabel);
+        return Header(reader);
+    }
+
     TDecodedPicture Read(std::span<const uint8_t> bytes, const std::string& fileName) const override
     {
         TByteReader reader(bytes, kLabel);
-        const int64_t width = reader.U16LE();
-        const int64_t height = reader.U16LE();
-        reader.Skip(2);
-        if (width == 0 || height == 0)
-            reader.Fail("the picture is empty");
+        const TPictureSize size = Header(reader);
+        const int64_t width = size.Width;
+        const int64_t height = size.Height;
         CheckPictureSize(width, height);
         // A row needs its length and at least one 2-byte packet per 127 pixels.
         reader.Require(uint64_t(height) * (2 + 2 * ((width + 126) / 127)), "the rows");
@@ -168,6 +172,18 @@ public:
             }
         }
         return picture;
+    }
+
+private:
+    // Width, height and the reserved word; the reader is left at the first row.
+    static TPictureSize Header(TByteReader& reader)
+    {
+        const int64_t width = reader.U16LE();
+        const int64_t height = reader.U16LE();
+        reader.Skip(2);
+        if (width == 0 || height == 0)
+            reader.Fail("the picture is empty");
+        return {width, height};
     }
 };
 

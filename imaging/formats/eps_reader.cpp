@@ -51,6 +51,11 @@ bool TEpsReader::MatchesContent(std::span<const uint8_t> head) const
     return header && header->TiffOffset >= kEpsHeaderSize && header->TiffLength > 0;
 }
 
+TPictureSize TEpsReader::ReadSize(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
+{
+    return TiffPictureSize(EpsTiffPreview(bytes));
+}
+
 TDecodedPicture TEpsReader::Read(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
 {
     return DecodeTiff(EpsTiffPreview(bytes));

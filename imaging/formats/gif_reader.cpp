@@ -73,34 +73,41 @@ bool TGifReader::MatchesContent(std::span<const uint8_t> head) const
            head[5] == 'a';
 }
 
-TDecodedPicture TGifReader::Read(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
-{
-    if (!MatchesContent(bytes))
-        throw EPictureRead("Not a GIF file");
-    TGifSource source;
-    source.Bytes = bytes;
-    int error = 0;
-    std::unique_ptr<GifFileType, TGifCloser> gif(DGifOpen(&source, ReadCallback, &error));
-    if (!gif)
-        Fail(error);
+namespace {
 
-    int transparentIndex = -1;
+// A GIF opened up to its first frame's descriptor, with the graphic control before it.
+struct TGifFrameStart {
+    TGifSource Source;
+    std::unique_ptr<GifFileType, TGifCloser> Gif;
+    int TransparentIndex = -1;
+    int64_t ScreenWidth = 0;
+    int64_t ScreenHeight = 0;
+};
+
+void OpenFirstFrame(std::span<const uint8_t> bytes, TGifFrameStart& start)
+{
+    start.Source.Bytes = bytes;
+    int error = 0;
+    start.Gif.reset(DGifOpen(&start.Source, ReadCallback, &error));
+    if (!start.Gif)
+        Fail(error);
+    GifFileType* gif = start.Gif.get();
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR)
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR)
             Fail(gif->Error);
         if (record == TERMINATE_RECORD_TYPE)
             throw EPictureRead("The GIF file holds no picture");
         if (record == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
-            if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR)
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
                 Fail(gif->Error);
             // Graphic control: flags, delay (2 bytes), transparent index.
             if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
-                transparentIndex = (block[1] & 1) ? block[4] : -1;
+                start.TransparentIndex = (block[1] & 1) ? block[4] : -1;
             while (block) {
-                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
                     Fail(gif->Error);
             }
             continue;
@@ -108,15 +115,38 @@ TDecodedPicture TGifReader::Read(std::span<const uint8_t> bytes, const std::stri
         if (record == IMAGE_DESC_RECORD_TYPE)
             break;
     }
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
+    if (DGifGetImageDesc(gif) == GIF_ERROR)
         Fail(gif->Error);
-
     const GifImageDesc& frame = gif->Image;
-    int64_t screenWidth = gif->SWidth, screenHeight = gif->SHeight;
-    if (screenWidth <= 0 || screenHeight <= 0) {  // a missing screen size means the frame's
-        screenWidth = frame.Left + int64_t{frame.Width};
-        screenHeight = frame.Top + int64_t{frame.Height};
+    start.ScreenWidth = gif->SWidth;
+    start.ScreenHeight = gif->SHeight;
+    if (start.ScreenWidth <= 0 || start.ScreenHeight <= 0) {  // a missing screen size means the frame's
+        start.ScreenWidth = frame.Left + int64_t{frame.Width};
+        start.ScreenHeight = frame.Top + int64_t{frame.Height};
     }
+}
+
+}  // namespace
+
+TPictureSize TGifReader::ReadSize(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
+{
+    if (!MatchesContent(bytes))
+        throw EPictureRead("Not a GIF file");
+    TGifFrameStart start;
+    OpenFirstFrame(bytes, start);
+    return {start.ScreenWidth, start.ScreenHeight};
+}
+
+TDecodedPicture TGifReader::Read(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
+{
+    if (!MatchesContent(bytes))
+        throw EPictureRead("Not a GIF file");
+    TGifFrameStart start;
+    OpenFirstFrame(bytes, start);
+    GifFileType* const gif = start.Gif.get();
+    const GifImageDesc& frame = gif->Image;
+    const int64_t screenWidth = start.ScreenWidth, screenHeight = start.ScreenHeight;
+    const int transparentIndex = start.TransparentIndex;
     CheckPictureSize(screenWidth, screenHeight);
     CheckPictureSize(frame.Width, frame.Height);
     // The screen is allocated whole: a few header bytes must not claim more of it than the
@@ -153,7 +183,7 @@ TDecodedPicture TGifReader::Read(std::span<const uint8_t> bytes, const std::stri
 
     std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
     for (int32_t frameRow : StoredRowOrder(frame.Height, frame.Interlace)) {
-        if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR)
+        if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR)
             Fail(gif->Error);
         const int64_t y = int64_t{frame.Top} + frameRow;
         if (y < 0 || y >= screenHeight)

@@ -23,6 +23,16 @@ bool TJpegReader::MatchesContent(std::span<const uint8_t> head) const
     return IsJpegStream(head);
 }
 
+TPictureSize TJpegReader::ReadSize(std::span<const uint8_t> bytes, const std::string&) const
+{
+    try {
+        const TJPEGHeader header = ReadJPEGHeader(bytes);
+        return {header.Width, header.Height};
+    } catch (const EJPEG& error) {
+        throw EPictureRead(std::string("JPEG: ") + error.what());
+    }
+}
+
 TDecodedPicture TJpegReader::Read(std::span<const uint8_t> bytes, const std::string&) const
 {
     try {

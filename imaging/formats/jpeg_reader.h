@@ -16,6 +16,7 @@ public:
     std::string_view FormatName() const override { return "JPEG Image File"; }
     std::span<const std::string_view> Extensions() const override;
     bool MatchesContent(std::span<const uint8_t> head) const override;
+    TPictureSize ReadSize(std::span<const uint8_t> bytes, const std::string& fileName) const override;
     TDecodedPicture Read(std::span<const uint8_t> bytes, const std::string& fileName) const override;
 };
 

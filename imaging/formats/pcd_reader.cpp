@@ -4,6 +4,7 @@
 // must be turned to stand upright.
 #include "imaging/formats/pcd_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -56,17 +57,19 @@ public:
                IsOverviewPack(head);
     }
 
+    TPictureSize ReadSize(std::span<const uint8_t> bytes, const std::string&) const override
+    {
+        const bool turned = IsTurned(Orientation(TByteReader(bytes, kLabel)));
+        return {turned ? kBaseHeight : kBaseWidth, turned ? kBaseWidth : kBaseHeight};
+    }
+
     TDecodedPicture Read(std::span<const uint8_t> bytes, const std::string&) const override
     {
-        if (IsOverviewPack(bytes))
-            throw EPictureRead("Photo CD overview packs are not supported");
         TByteReader reader(bytes, kLabel);
-        if (std::memcmp(reader.At(kSignatureOffset, 7).data(), "PCD_IPI", 7) != 0)
-            reader.Fail("the image pack signature is missing");
-        const int orientation = reader.At(kOrientationOffset, 1)[0] & 3;
+        const int orientation = Orientation(reader);
         const std::span<const uint8_t> base = reader.At(kBaseOffset, kGroupSize * (kBaseHeight / 2));
 
-        const bool turned = orientation == 1 || orientation == 3;
+        const bool turned = IsTurned(orientation);
         TDecodedPicture picture{NewPictureBitmap(turned ? kBaseHeight : kBaseWidth, turned ? kBaseWidth : kBaseHeight), 24};
         for (int32_t y = 0; y < kBaseHeight; ++y) {
             const uint8_t* group = base.data() + (y / 2) * kGroupSize;
@@ -92,6 +95,19 @@ public:
     }
 
 private:
+    // The quarter turns that stand the picture upright, from an image pack's header.
+    static int Orientation(const TByteReader& reader)
+    {
+        const std::span<const uint8_t> head = reader.At(0, std::min<uint64_t>(reader.Size(), 7));
+        if (IsOverviewPack(head))
+            throw EPictureRead("Photo CD overview packs are not supported");
+        if (std::memcmp(reader.At(kSignatureOffset, 7).data(), "PCD_IPI", 7) != 0)
+            reader.Fail("the image pack signature is missing");
+        return reader.At(kOrientationOffset, 1)[0] & 3;
+    }
+
+    static bool IsTurned(int orientation) { return orientation == 1 || orientation == 3; }
+
     static bool IsOverviewPack(std::span<const uint8_t> head)
     {
         return head.size() >= 7 && std::memcmp(head.data(), "PCD_OPA", 7) == 0;

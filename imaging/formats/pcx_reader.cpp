@@ -47,6 +47,13 @@ std::vector<uint8_t> DecodeScanlines(TByteReader& reader, bool runLengthCoded, s
     return decoded;
 }
 
+// The picture window of a header; its right and bottom edges are inclusive.
+TPictureSize WindowSize(std::span<const uint8_t> header)
+{
+    return {int64_t{LoadU16LE(header, 8)} - LoadU16LE(header, 4) + 1,
+            int64_t{LoadU16LE(header, 10)} - LoadU16LE(header, 6) + 1};
+}
+
 class TPcxReader final : public TPictureReader {
 public:
     uint8_t FormatIndex() const override { return 5; }
@@ -67,16 +74,21 @@ public:
                (bits == 1 || bits == 2 || bits == 4 || bits == 8);
     }
 
+    TPictureSize ReadSize(std::span<const uint8_t> bytes, const std::string&) const override
+    {
+        TByteReader reader(bytes, kLabel);
+        return WindowSize(Header(reader));
+    }
+
     TDecodedPicture Read(std::span<const uint8_t> bytes, const std::string&) const override
     {
         TByteReader reader(bytes, kLabel);
-        const std::span<const uint8_t> header = reader.Take(kHeaderSize);
-        if (!MatchesContent(header))
-            reader.Fail("not a PCX header");
+        const std::span<const uint8_t> header = Header(reader);
         const bool runLengthCoded = header[2] == 1;
         const int bitsPerPlane = header[3];
-        const int64_t width = int64_t{LoadU16LE(header, 8)} - LoadU16LE(header, 4) + 1;
-        const int64_t height = int64_t{LoadU16LE(header, 10)} - LoadU16LE(header, 6) + 1;
+        const TPictureSize size = WindowSize(header);
+        const int64_t width = size.Width;
+        const int64_t height = size.Height;
         const int planes = header[65];
         const size_t bytesPerLine = LoadU16LE(header, 66);
         if (width <= 0 || height <= 0)
@@ -147,6 +159,15 @@ public:
             }
         }
         return picture;
+    }
+
+private:
+    std::span<const uint8_t> Header(TByteReader& reader) const
+    {
+        const std::span<const uint8_t> header = reader.Take(kHeaderSize);
+        if (!MatchesContent(header))
+            reader.Fail("not a PCX header");
+        return header;
     }
 };
 

@@ -142,6 +142,24 @@ int32_t StoredBitsPerPixel(int colorType, int bitDepth)
     }
 }
 
+// Opens the PNG and reads its chunks up to the first IDAT, so the size and layout are known.
+void OpenPng(std::span<const uint8_t> bytes, TPngJob& job)
+{
+    job.Data = bytes.data();
+    job.Size = bytes.size();
+    png_set_read_fn(job.Png, &job, ReadCallback);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Mutated chunks would nearly all end at their checksums, before the code behind them.
+    png_set_crc_action(job.Png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(job.Png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+#endif
+    png_set_user_limits(job.Png, static_cast<png_uint_32>(kMaxPicturePixels), static_cast<png_uint_32>(kMaxPicturePixels));
+    if (!ReadInfoSeam(&job))
+        Fail(job);
+}
+
 }  // namespace
 
 std::span<const std::string_view> TPngReader::Extensions() const
@@ -154,25 +172,23 @@ bool TPngReader::MatchesContent(std::span<const uint8_t> head) const
     return head.size() >= sizeof kSignature && std::memcmp(head.data(), kSignature, sizeof kSignature) == 0;
 }
 
+TPictureSize TPngReader::ReadSize(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
+{
+    if (!MatchesContent(bytes))
+        throw EPictureRead("Not a PNG file");
+    TPngJob job;
+    TPngStructs structs(job);
+    OpenPng(bytes, job);
+    return {png_get_image_width(job.Png, job.Info), png_get_image_height(job.Png, job.Info)};
+}
+
 TDecodedPicture TPngReader::Read(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
 {
     if (!MatchesContent(bytes))
         throw EPictureRead("Not a PNG file");
     TPngJob job;
-    job.Data = bytes.data();
-    job.Size = bytes.size();
     TPngStructs structs(job);
-    png_set_read_fn(job.Png, &job, ReadCallback);
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-    // Mutated chunks would nearly all end at their checksums, before the code behind them.
-    png_set_crc_action(job.Png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
-#ifdef PNG_IGNORE_ADLER32
-    png_set_option(job.Png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-#endif
-#endif
-    png_set_user_limits(job.Png, static_cast<png_uint_32>(kMaxPicturePixels), static_cast<png_uint_32>(kMaxPicturePixels));
-    if (!ReadInfoSeam(&job))
-        Fail(job);
+    OpenPng(bytes, job);
     const png_uint_32 width = png_get_image_width(job.Png, job.Info);
     const png_uint_32 height = png_get_image_height(job.Png, job.Info);
     CheckPictureSize(width, height);

@@ -93,21 +93,52 @@ bool TPnmReader::MatchesContent(std::span<const uint8_t> head) const
            (IsWhitespace(head[2]) || head[2] == '#');
 }
 
-TDecodedPicture TPnmReader::Read(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
+namespace {
+
+// The header fields after the magic number; `text` is left after the maximum value.
+struct TPnmHeader {
+    int Kind = 0;  // the digit of the magic number, 1..6
+    uint32_t Width = 0, Height = 0, MaxValue = 0;
+
+    bool Plain() const { return Kind <= 3; }
+    bool Bitmap() const { return Kind == 1 || Kind == 4; }
+    int Channels() const { return (Kind == 3 || Kind == 6) ? 3 : 1; }
+};
+
+TPnmHeader ReadPnmHeader(std::span<const uint8_t> bytes, TPnmText& text)
 {
     if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] < '1' || bytes[1] > '6')
         throw EPictureRead("Not a portable pixel, grey or bit map");
-    const int kind = bytes[1] - '0';
-    const bool plain = kind <= 3;
-    const bool bitmap = kind == 1 || kind == 4;
-    const int channels = (kind == 3 || kind == 6) ? 3 : 1;
-
-    TPnmText text(bytes.subspan(2));
-    const uint32_t width = text.Number(0x7FFFFFFF);
-    const uint32_t height = text.Number(0x7FFFFFFF);
-    const uint32_t maxValue = bitmap ? 1 : text.Number(65535);
-    if (maxValue == 0)
+    TPnmHeader header;
+    header.Kind = bytes[1] - '0';
+    header.Width = text.Number(0x7FFFFFFF);
+    header.Height = text.Number(0x7FFFFFFF);
+    header.MaxValue = header.Bitmap() ? 1 : text.Number(65535);
+    if (header.MaxValue == 0)
         throw EPictureRead("The portable map's maximum value is 0");
+    return header;
+}
+
+}  // namespace
+
+TPictureSize TPnmReader::ReadSize(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
+{
+    TPnmText text(bytes.size() < 2 ? bytes : bytes.subspan(2));
+    const TPnmHeader header = ReadPnmHeader(bytes, text);
+    return {header.Width, header.Height};
+}
+
+TDecodedPicture TPnmReader::Read(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
+{
+    TPnmText text(bytes.size() < 2 ? bytes : bytes.subspan(2));
+    const TPnmHeader header = ReadPnmHeader(bytes, text);
+    const int kind = header.Kind;
+    const bool plain = header.Plain();
+    const bool bitmap = header.Bitmap();
+    const int channels = header.Channels();
+    const uint32_t width = header.Width;
+    const uint32_t height = header.Height;
+    const uint32_t maxValue = header.MaxValue;
     CheckPictureSize(width, height);
 
     const uint64_t samples = uint64_t{width} * height * channels;

@@ -79,15 +79,20 @@ public:
                LoadU16BE(head, 4) == 1;
     }
 
+    TPictureSize ReadSize(std::span<const uint8_t> bytes, const std::string&) const override
+    {
+        TByteReader reader(bytes, kLabel);
+        return SizeOf(Header(reader));
+    }
+
     TDecodedPicture Read(std::span<const uint8_t> bytes, const std::string&) const override
     {
         TByteReader reader(bytes, kLabel);
-        const std::span<const uint8_t> header = reader.Take(26);
-        if (!MatchesContent(header))
-            reader.Fail("not a version 1 Photoshop header");
+        const std::span<const uint8_t> header = Header(reader);
         const uint16_t channels = LoadU16BE(header, 12);
-        const int64_t height = LoadU32BE(header, 14);
-        const int64_t width = LoadU32BE(header, 18);
+        const TPictureSize size = SizeOf(header);
+        const int64_t width = size.Width;
+        const int64_t height = size.Height;
         const uint16_t depth = LoadU16BE(header, 22);
         const uint16_t mode = LoadU16BE(header, 24);
         const int colourChannels = ColourChannels(mode);
@@ -181,6 +186,17 @@ public:
         }
         return picture;
     }
+
+private:
+    std::span<const uint8_t> Header(TByteReader& reader) const
+    {
+        const std::span<const uint8_t> header = reader.Take(26);
+        if (!MatchesContent(header))
+            reader.Fail("not a version 1 Photoshop header");
+        return header;
+    }
+
+    static TPictureSize SizeOf(std::span<const uint8_t> header) { return {LoadU32BE(header, 18), LoadU32BE(header, 14)}; }
 };
 
 }  // namespace

@@ -49,6 +49,23 @@ class TPspParser {
 public:
     TPspParser(std::span<const uint8_t> bytes, int major) : Reader_(bytes, kLabel), Major_(major) {}
 
+    // The canvas size from the general attributes block, which comes before the layers.
+    TPictureSize CanvasSize()
+    {
+        Reader_.Seek(kFileHeaderSize);
+        while (Reader_.Remaining() > 0) {
+            const TBlock block = BlockHeader();
+            if (block.Id == kAttributesBlock) {
+                ReadAttributeFields(block);
+                return {Attributes_.Width, Attributes_.Height};
+            }
+            if (block.Id == kLayerBankBlock)
+                break;
+            Reader_.Seek(block.End);
+        }
+        Reader_.Fail("the picture attributes are missing");
+    }
+
     TDecodedPicture Parse()
     {
         Reader_.Seek(kFileHeaderSize);
@@ -99,7 +116,7 @@ private:
         return start + length;
     }
 
-    void ReadAttributes(const TBlock& block)
+    void ReadAttributeFields(const TBlock& block)
     {
         if (Major_ >= 4)
             Reader_.Skip(4);
@@ -110,6 +127,11 @@ private:
         Attributes_.Depth = Reader_.U16LE();
         if (Reader_.Position() > block.End)
             Reader_.Fail("the attributes block is too short");
+    }
+
+    void ReadAttributes(const TBlock& block)
+    {
+        ReadAttributeFields(block);
         if (Attributes_.Width <= 0 || Attributes_.Height <= 0)
             Reader_.Fail("the picture is empty");
         CheckPictureSize(Attributes_.Width, Attributes_.Height);
@@ -348,11 +370,22 @@ public:
                LoadU16LE(head, 32) >= 3;
     }
 
+    TPictureSize ReadSize(std::span<const uint8_t> bytes, const std::string&) const override
+    {
+        return Parser(bytes).CanvasSize();
+    }
+
     TDecodedPicture Read(std::span<const uint8_t> bytes, const std::string&) const override
+    {
+        return Parser(bytes).Parse();
+    }
+
+private:
+    TPspParser Parser(std::span<const uint8_t> bytes) const
     {
         if (!MatchesContent(bytes))
             ThrowDamaged(kLabel, "the signature or version is wrong");
-        return TPspParser(bytes, LoadU16LE(bytes, 32)).Parse();
+        return TPspParser(bytes, LoadU16LE(bytes, 32));
     }
 };
 

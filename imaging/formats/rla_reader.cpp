@@ -66,15 +66,20 @@ public:
         return spaceIs("rgb") || spaceIs("xyz") || spaceIs("RGB") || spaceIs("XYZ");
     }
 
+    TPictureSize ReadSize(std::span<const uint8_t> bytes, const std::string&) const override
+    {
+        TByteReader reader(bytes, kLabel);
+        return ActiveWindow(Header(reader));
+    }
+
     TDecodedPicture Read(std::span<const uint8_t> bytes, const std::string&) const override
     {
         TByteReader reader(bytes, kLabel);
-        const std::span<const uint8_t> header = reader.Take(kHeaderSize);
-        if (header[kRevisionOffset] != 0xFF || header[kRevisionOffset + 1] != 0xFE)
-            reader.Fail("the header revision is not 0xFFFE");
-        const auto field = [&](size_t offset) { return int64_t{static_cast<int16_t>(LoadU16BE(header, offset))}; };
-        const int64_t width = field(10) - field(8) + 1;
-        const int64_t height = field(14) - field(12) + 1;
+        const std::span<const uint8_t> header = Header(reader);
+        const auto field = [&](size_t offset) { return Field(header, offset); };
+        const TPictureSize window = ActiveWindow(header);
+        const int64_t width = window.Width;
+        const int64_t height = window.Height;
         const int64_t storageType = field(18);
         const int64_t colourChannels = field(20);
         const int64_t matteChannels = field(22);
@@ -110,6 +115,26 @@ public:
             }
         }
         return picture;
+    }
+
+private:
+    static std::span<const uint8_t> Header(TByteReader& reader)
+    {
+        const std::span<const uint8_t> header = reader.Take(kHeaderSize);
+        if (header[kRevisionOffset] != 0xFF || header[kRevisionOffset + 1] != 0xFE)
+            reader.Fail("the header revision is not 0xFFFE");
+        return header;
+    }
+
+    static int64_t Field(std::span<const uint8_t> header, size_t offset)
+    {
+        return int64_t{static_cast<int16_t>(LoadU16BE(header, offset))};
+    }
+
+    // The active window's edges are inclusive.
+    static TPictureSize ActiveWindow(std::span<const uint8_t> header)
+    {
+        return {Field(header, 10) - Field(header, 8) + 1, Field(header, 14) - Field(header, 12) + 1};
     }
 };
 

@@ -71,20 +71,23 @@ public:
                dimension >= 1 && dimension <= 3;
     }
 
+    TPictureSize ReadSize(std::span<const uint8_t> bytes, const std::string&) const override
+    {
+        TByteReader reader(bytes, kLabel);
+        return SizeOf(reader, Header(reader));
+    }
+
     TDecodedPicture Read(std::span<const uint8_t> bytes, const std::string&) const override
     {
         TByteReader reader(bytes, kLabel);
-        const std::span<const uint8_t> header = reader.Take(kHeaderSize);
-        if (!MatchesContent(header))
-            reader.Fail("not an SGI header");
+        const std::span<const uint8_t> header = Header(reader);
         const bool runLengthCoded = header[2] == 1;
         const int unitBytes = header[3];
         const uint16_t dimension = LoadU16BE(header, 4);
-        const int64_t width = LoadU16BE(header, 6);
-        const int64_t height = dimension >= 2 ? LoadU16BE(header, 8) : 1;
+        const TPictureSize size = SizeOf(reader, header);
+        const int64_t width = size.Width;
+        const int64_t height = size.Height;
         const int64_t channels = dimension == 3 ? LoadU16BE(header, 10) : 1;
-        if (width == 0 || height == 0)
-            reader.Fail("the picture is empty");
         CheckPictureSize(width, height);
         if (LoadU32BE(header, 104) != 0)
             throw EPictureRead("Unsupported SGI colour map kind " + std::to_string(LoadU32BE(header, 104)));
@@ -135,6 +138,24 @@ public:
             }
         }
         return picture;
+    }
+
+private:
+    std::span<const uint8_t> Header(TByteReader& reader) const
+    {
+        const std::span<const uint8_t> header = reader.Take(kHeaderSize);
+        if (!MatchesContent(header))
+            reader.Fail("not an SGI header");
+        return header;
+    }
+
+    // A one-dimensional picture is a single row.
+    static TPictureSize SizeOf(const TByteReader& reader, std::span<const uint8_t> header)
+    {
+        const TPictureSize size{LoadU16BE(header, 6), LoadU16BE(header, 4) >= 2 ? LoadU16BE(header, 8) : 1};
+        if (size.Width == 0 || size.Height == 0)
+            reader.Fail("the picture is empty");
+        return size;
     }
 };
 

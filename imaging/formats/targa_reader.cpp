@@ -80,12 +80,17 @@ public:
         return head.size() >= kHeaderSize && TTargaHeader(head).Plausible();
     }
 
+    TPictureSize ReadSize(std::span<const uint8_t> bytes, const std::string&) const override
+    {
+        TByteReader reader(bytes, kLabel);
+        const TTargaHeader header = Header(reader);
+        return {header.Width, header.Height};
+    }
+
     TDecodedPicture Read(std::span<const uint8_t> bytes, const std::string&) const override
     {
         TByteReader reader(bytes, kLabel);
-        const TTargaHeader header(reader.Take(kHeaderSize));
-        if (!header.Plausible())
-            reader.Fail("the header fields do not describe a Targa picture");
+        const TTargaHeader header = Header(reader);
         CheckPictureSize(header.Width, header.Height);
         reader.Skip(header.IdLength);
 
@@ -159,6 +164,15 @@ public:
             }
         }
         return picture;
+    }
+
+private:
+    static TTargaHeader Header(TByteReader& reader)
+    {
+        const TTargaHeader header(reader.Take(kHeaderSize));
+        if (!header.Plausible())
+            reader.Fail("the header fields do not describe a Targa picture");
+        return header;
     }
 };
 

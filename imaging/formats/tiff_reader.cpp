@@ -195,11 +195,9 @@ void CheckDataCanHoldPicture(uint64_t fileSize, uint16_t compression, uint32_t w
                            std::to_string(height) + " pixels");
 }
 
-}  // namespace
-
-TDecodedPicture DecodeTiff(std::span<const uint8_t> bytes)
+// The first page opened; `source` must outlive the returned handle.
+std::unique_ptr<TIFF, TTiffCloser> OpenTiff(std::span<const uint8_t> bytes, TTiffSource& source)
 {
-    TTiffSource source;
     source.Bytes = bytes;
     std::unique_ptr<TIFFOpenOptions, TOptionsFreer> options(TIFFOpenOptionsAlloc());
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), ErrorHandler, &source);
@@ -211,11 +209,34 @@ TDecodedPicture DecodeTiff(std::span<const uint8_t> bytes)
                                                               options.get()));
     if (!tiff)
         Fail(source, "Not a readable TIFF file");
+    return tiff;
+}
 
+TPictureSize PictureSizeOf(TIFF* tiff, const TTiffSource& source)
+{
     uint32_t width = 0, height = 0;
-    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
         Fail(source, "The TIFF file has no picture size");
-    CheckPictureSize(width, height);
+    return {width, height};
+}
+
+}  // namespace
+
+TPictureSize TiffPictureSize(std::span<const uint8_t> bytes)
+{
+    TTiffSource source;
+    const auto tiff = OpenTiff(bytes, source);
+    return PictureSizeOf(tiff.get(), source);
+}
+
+TDecodedPicture DecodeTiff(std::span<const uint8_t> bytes)
+{
+    TTiffSource source;
+    const auto tiff = OpenTiff(bytes, source);
+    const TPictureSize size = PictureSizeOf(tiff.get(), source);
+    CheckPictureSize(size.Width, size.Height);
+    const auto width = static_cast<uint32_t>(size.Width);
+    const auto height = static_cast<uint32_t>(size.Height);
     const uint16_t bitsPerSample = Field<uint16_t>(tiff.get(), TIFFTAG_BITSPERSAMPLE, 1);
     const uint16_t samples = Field<uint16_t>(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
     const uint16_t photometric = Field<uint16_t>(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
@@ -254,6 +275,11 @@ bool TTiffReader::MatchesContent(std::span<const uint8_t> head) const
     const bool little = head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0;
     const bool big = head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43);
     return little || big;
+}
+
+TPictureSize TTiffReader::ReadSize(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const
+{
+    return TiffPictureSize(bytes);
 }
 
 TDecodedPicture TTiffReader::Read(std::span<const uint8_t> bytes, const std::string& /*fileName*/) const

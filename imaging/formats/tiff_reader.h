@@ -16,10 +16,13 @@ public:
     std::string_view FormatName() const override { return "TIFF image"; }
     std::span<const std::string_view> Extensions() const override;
     bool MatchesContent(std::span<const uint8_t> head) const override;
+    TPictureSize ReadSize(std::span<const uint8_t> bytes, const std::string& fileName) const override;
     TDecodedPicture Read(std::span<const uint8_t> bytes, const std::string& fileName) const override;
 };
 
-// Decodes the first page of the TIFF bytes; shared with the EPS reader's preview.
+// The size and the decode of the first page of the TIFF bytes; shared with the EPS reader's
+// preview.
+TPictureSize TiffPictureSize(std::span<const uint8_t> bytes);
 TDecodedPicture DecodeTiff(std::span<const uint8_t> bytes);
 
 }  // namespace lumbrisk

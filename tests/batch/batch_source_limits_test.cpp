@@ -1,6 +1,7 @@
 // A batch source is refused with a clear error entry, before it can hang the run or take the
 // machine's memory: a FIFO in place of a file, a file larger than the working-memory limit, a
-// picture whose processing would pass it (a tiny JPEG claiming 65500 × 65500 pixels included).
+// picture whose processing would pass it (a tiny JPEG claiming 65500 × 65500 pixels included,
+// and a PNG bomb, refused from its header before a pixel is decoded).
 #include <sys/stat.h>
 
 #include <functional>
@@ -12,8 +13,10 @@
 #include "engine/jpeg_image.h"
 #include "engine/profile_file.h"
 #include "tests/batch/batch_test_support.h"
+#include "tests/common/resident_peak.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/imaging/crafted_pictures.h"
 
 namespace lumbrisk {
 namespace {
@@ -106,6 +109,29 @@ TEST(BatchSourceLimits, NoLimitReadsEveryFile)
         EXPECT_TRUE(std::filesystem::exists(folder.Path() / "out/first.jpg"));
         EXPECT_TRUE(std::filesystem::exists(folder.Path() / "out/second.jpg"));
     }
+}
+
+TEST(BatchSourceLimits, PngBombIsRefusedBeforeItIsDecoded)
+{
+    // 16384 x 16383 grey pixels in about 300 KB: about 3.7 GB to process against the default
+    // limit of 2 GB. Decoded first, it took 800 MB before the refusal.
+    TScratchFolder folder;
+    std::filesystem::create_directories(folder.Path() / "in");
+    const test::TBytes bomb = test::GreyPngBomb(16384, 16383);
+    const std::string source = folder.WriteFile("in/bomb.png", std::string(bomb.begin(), bomb.end())).string();
+    TJPEGImage document;
+    TJPEGProfile profile;
+    document.GetProfile(profile);
+    profile.MatchMask = kDefaultMatchMask;
+    const std::string profilePath = folder.WriteFile("p.vxp", FormatProfileText(profile)).string();
+
+    std::vector<std::string> errors;
+    const int64_t growth = testing::PeakResidentGrowth(
+        [&] { errors = testing::RunDocumentBatch(folder, {source}, profilePath).Errors; });
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("The picture is too large to process (16384 x 16383 pixels"), std::string::npos)
+        << errors[0];
+    EXPECT_LT(growth, int64_t{64} << 20);
 }
 
 }  // namespace

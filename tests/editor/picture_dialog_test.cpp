@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -25,7 +26,9 @@
 #include "editor/picture_dialog.h"
 #include "editor/picture_info_panel.h"
 #include "editor/recent_folders.h"
+#include "tests/common/resident_peak.h"
 #include "tests/editor/editor_test_support.h"
+#include "tests/imaging/crafted_pictures.h"
 
 namespace lumbrisk {
 
@@ -50,6 +53,19 @@ void WriteText(const std::string& path, const std::string& text)
 void Select(TPictureDialog& dialog, const std::string& path)
 {
     dialog.selectFile(QString::fromStdString(path));
+}
+
+// The panel reads off the user-interface thread; its result arrives through the event loop.
+bool ReadComesBack(const TPictureInfoPanel& panel)
+{
+    return QTest::qWaitFor([&panel] { return !panel.IsReading(); }, 60000);
+}
+
+// As a click in the file list, and the read come back.
+void SelectAndRead(TPictureDialog& dialog, const std::string& path)
+{
+    Select(dialog, path);
+    QVERIFY(ReadComesBack(*dialog.InfoPanel()));
 }
 
 QAction* MenuAction(QMenu* menu, const QString& text)
@@ -91,6 +107,8 @@ private slots:
     void TextFileShowsNoneAndOnlyItsFileFacts();
     void PictureShowsItsFactsAndPreview();
     void TheSameNameTwiceDoesNothing();
+    void PictureOverTheLimitIsNotDecodedAndSaysSo();
+    void NewerSelectionSupersedesTheReadBeforeIt();
     void FastLineUnchecksTheSlowLine();
     void PreviewAppearsAtOnceWithoutSmoothAppearing();
     void PreviewFadesInOverFourteenSteps();
@@ -206,7 +224,7 @@ void TPictureDialogTest::TextFileShowsNoneAndOnlyItsFileFacts()
     const std::string notes = scratch.Path() + "/notes.txt";
     WriteText(notes, "not a picture at all\n");
     TPictureDialog dialog(TPictureDialogMode::Open);
-    Select(dialog, notes);
+    SelectAndRead(dialog, notes);
 
     const TPictureInfoPanel& panel = *dialog.InfoPanel();
     QVERIFY(!panel.ShowsPicture());
@@ -228,7 +246,7 @@ void TPictureDialogTest::PictureShowsItsFactsAndPreview()
     const std::string picture = scratch.Path() + "/red.png";
     WritePicture(picture, 200, 100, QColor(255, 0, 0));
     TPictureDialog dialog(TPictureDialogMode::Open);
-    Select(dialog, picture);
+    SelectAndRead(dialog, picture);
 
     const TPictureInfoPanel& panel = *dialog.InfoPanel();
     QVERIFY(panel.ShowsPicture());
@@ -252,16 +270,86 @@ void TPictureDialogTest::TheSameNameTwiceDoesNothing()
     WritePicture(first, 40, 30, Qt::blue);
     WritePicture(second, 20, 10, Qt::green);
     TPictureDialog dialog(TPictureDialogMode::Open);
-    Select(dialog, first);
+    SelectAndRead(dialog, first);
     QCOMPARE(dialog.InfoPanel()->Info().PixelWidth, 40);
 
     WritePicture(first, 60, 50, Qt::blue);
     Select(dialog, first);
+    QVERIFY(!dialog.InfoPanel()->IsReading());
     QCOMPARE(dialog.InfoPanel()->Info().PixelWidth, 40);
 
     Select(dialog, second);
-    Select(dialog, first);
+    SelectAndRead(dialog, first);
     QCOMPARE(dialog.InfoPanel()->Info().PixelWidth, 60);
+}
+
+// A 300 KB PNG of 16384 x 16383 pixels (about 3.7 GB to process) under the default limit of
+// 2 GB: the selection returns before anything is read, the read comes back through the event
+// loop, the picture is never decoded and a line says why, as accessible text too. A sparse
+// file of 3 GB gets the same line for its size.
+void TPictureDialogTest::PictureOverTheLimitIsNotDecodedAndSaysSo()
+{
+    testing::TEditorScratch scratch;
+    const std::string bomb = scratch.Path() + "/bomb.png";
+    const test::TBytes bytes = test::GreyPngBomb(16384, 16383);
+    std::ofstream(bomb, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    TPictureDialog dialog(TPictureDialogMode::Open);
+    const TPictureInfoPanel& panel = *dialog.InfoPanel();
+    bool readBeforeReturn = true;
+    bool cameBack = false;
+    const int64_t growth = testing::PeakResidentGrowth([&] {
+        Select(dialog, bomb);
+        readBeforeReturn = !panel.IsReading() || panel.Texts().FileName.Enabled;
+        cameBack = ReadComesBack(panel);
+    });
+    QVERIFY(!readBeforeReturn);
+    QVERIFY(cameBack);
+    QVERIFY2(growth < (64 << 20), std::to_string(growth).c_str());
+
+    QVERIFY2(panel.LimitLine().startsWith(QStringLiteral("The picture is too large to process (16384 x 16383 pixels")),
+             qPrintable(panel.LimitLine()));
+    const auto* line = panel.findChild<QLabel*>(QStringLiteral("PreviewLimitLine"));
+    QVERIFY(line != nullptr && !line->isHidden());
+    QCOMPARE(line->accessibleName(), panel.LimitLine());
+    QVERIFY(!panel.ShowsPicture());
+    QCOMPARE(panel.Texts().FileName.Value, std::string("bomb.png"));
+    QCOMPARE(panel.Texts().FileSize.Value, std::to_string(bytes.size()));
+    QVERIFY(!panel.Texts().Width.Enabled);
+
+    // A sparse file of 3 GB is refused by its size before a byte of it is read.
+    const std::string sparse = scratch.Path() + "/sparse.png";
+    std::ofstream(sparse, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 64);
+    std::filesystem::resize_file(sparse, uintmax_t{3} << 30);
+    SelectAndRead(dialog, sparse);
+    QVERIFY2(panel.LimitLine().startsWith(QStringLiteral("The file ") + QString::fromStdString(sparse) +
+                                          QStringLiteral(" is too large to process")),
+             qPrintable(panel.LimitLine()));
+
+    const std::string small = scratch.Path() + "/small.png";
+    WritePicture(small, 20, 10, Qt::green);
+    SelectAndRead(dialog, small);
+    QVERIFY(panel.LimitLine().isEmpty());
+    QVERIFY(line->isHidden());
+}
+
+// The read of a file chosen before is not shown once another file is chosen, whichever read
+// comes back first.
+void TPictureDialogTest::NewerSelectionSupersedesTheReadBeforeIt()
+{
+    testing::TEditorScratch scratch;
+    const std::string large = scratch.Path() + "/large.png";
+    const std::string small = scratch.Path() + "/small.png";
+    WritePicture(large, 3000, 2000, Qt::blue);
+    WritePicture(small, 30, 20, Qt::red);
+    TPictureDialog dialog(TPictureDialogMode::Open);
+    Select(dialog, large);
+    SelectAndRead(dialog, small);
+    // One read runs at a time and its result is posted before the next read starts, so a result
+    // of the first read came through the event loop before the second's: dropped, then replaced.
+    const TPictureInfoPanel& panel = *dialog.InfoPanel();
+    QCOMPARE(panel.Info().PixelWidth, 30);
+    QCOMPARE(panel.Texts().FileName.Value, std::string("small.png"));
 }
 
 void TPictureDialogTest::FastLineUnchecksTheSlowLine()
@@ -270,7 +358,7 @@ void TPictureDialogTest::FastLineUnchecksTheSlowLine()
     const std::string picture = scratch.Path() + "/photo.png";
     WritePicture(picture, 64, 64, Qt::gray);
     TPictureDialog dialog(TPictureDialogMode::Open);
-    Select(dialog, picture);
+    SelectAndRead(dialog, picture);
     TPictureInfoPanel& panel = *dialog.InfoPanel();
     QSignalSpy changes(&panel, &TPictureInfoPanel::OptionsChanged);
     QAction* slow = MenuAction(panel.OptionsMenu(), QStringLiteral("Download Time at &28.8 Kbit"));
@@ -300,7 +388,7 @@ void TPictureDialogTest::PreviewAppearsAtOnceWithoutSmoothAppearing()
     TDialogFolders folders;
     folders.Options = kSmoothAppearingOffOption;
     dialog.SetFolders(folders);
-    Select(dialog, picture);
+    SelectAndRead(dialog, picture);
     const TPictureInfoPanel& panel = *dialog.InfoPanel();
     QVERIFY(panel.ShowsPicture());
     QVERIFY(!panel.IsFading());
@@ -317,7 +405,7 @@ void TPictureDialogTest::PreviewFadesInOverFourteenSteps()
     TPictureInfoPanel& panel = *dialog.InfoPanel();
     QVERIFY(!panel.IsFading());  // the empty box is shown at once
     const TBitmap before = panel.PreviewOnScreen();
-    Select(dialog, picture);
+    SelectAndRead(dialog, picture);
     QVERIFY(panel.IsFading());
     QCOMPARE(panel.FadePercent(), 100);
     QVERIFY(SamePixels(panel.PreviewOnScreen(), before));
@@ -410,9 +498,11 @@ void TPictureDialogTest::SeveralChosenNamesShowTheFirst()
     auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(nameEdit != nullptr);
     nameEdit->setText(QStringLiteral("\"one.png\" \"two.png\""));
+    QVERIFY(ReadComesBack(*dialog.InfoPanel()));
     QCOMPARE(dialog.InfoPanel()->Info().FileName, scratch.Path() + "/one.png");
     QCOMPARE(dialog.InfoPanel()->Info().PixelWidth, 30);
     nameEdit->clear();
+    QVERIFY(ReadComesBack(*dialog.InfoPanel()));
     QVERIFY(!dialog.InfoPanel()->Texts().FileName.Enabled);
 }
 
@@ -455,6 +545,7 @@ void TPictureDialogTest::MainWindowKeepsTheOpenDialogsFolders()
             firstRecent = dialog->RecentFoldersList()->itemText(0);
             shownOptions = dialog->Options();
             dialog->selectFile(QString::fromStdString(picture));
+            QVERIFY(ReadComesBack(*dialog->InfoPanel()));  // "&Open" waits for a picture
             MenuAction(dialog->InfoPanel()->OptionsMenu(), QStringLiteral("&Open"))->trigger();
         };
         QTimer::singleShot(0, choose);

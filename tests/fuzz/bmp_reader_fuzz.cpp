@@ -1,14 +1,12 @@
-// Fuzz entry for the Windows bitmap reader: any input either reads or raises EPictureRead.
+// Fuzz entry for the Windows bitmap reader: any input either reads, with the size its header
+// gives, or raises EPictureRead.
 #include <cstddef>
 #include <cstdint>
 
 #include "imaging/formats/bmp_reader.h"
+#include "tests/fuzz/picture_reader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    try {
-        lumbrisk::TBmpReader().Read({data, size}, "");
-    } catch (const lumbrisk::EPictureRead&) {
-    }
-    return 0;
+    return lumbrisk::FuzzPictureReader(lumbrisk::TBmpReader(), data, size);
 }

@@ -1,10 +1,12 @@
 // Fuzz entry for lookup by content: the registry's content tests in their order on the head
-// of the input, then a full read by the reader that claimed it. Only EPictureRead may come out.
+// of the input, then the size and a full read by the reader that claimed it. Only EPictureRead
+// may come out, and a picture that reads has the size its header gave.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "imaging/formats/reader_registry.h"
+#include "tests/fuzz/picture_reader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -12,9 +14,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const lumbrisk::TPictureReader* reader = lumbrisk::FindReaderByContent(bytes);
     if (reader == nullptr)
         return 0;
-    try {
-        reader->Read(bytes, "");
-    } catch (const lumbrisk::EPictureRead&) {
-    }
-    return 0;
+    return lumbrisk::FuzzPictureReader(*reader, data, size);
 }

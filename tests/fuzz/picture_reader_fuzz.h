@@ -1,11 +1,14 @@
 // Body shared by the picture reader fuzz targets: the content test on the head of the input,
-// then a full read under the given file name (readers that look for a file beside the picture
-// use it); a damaged input may only end in EPictureRead.
+// the size from the header, then a full read under the given file name (readers that look for a
+// file beside the picture use it); a damaged input may only end in EPictureRead, and a picture
+// that reads has the size its header gave (the loader weighs that size against the limits
+// before it decodes).
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -18,8 +21,15 @@ inline int FuzzPictureReader(const TPictureReader& reader, const uint8_t* data, 
 {
     const std::span<const uint8_t> bytes(data, size);
     reader.MatchesContent(bytes.first(std::min<size_t>(size, 4096)));
+    std::optional<TPictureSize> claimed;
     try {
-        reader.Read(bytes, fileName);
+        claimed = reader.ReadSize(bytes, fileName);
+    } catch (const EPictureRead&) {
+    }
+    try {
+        const TDecodedPicture picture = reader.Read(bytes, fileName);
+        if (!claimed || claimed->Width != picture.Bitmap.Width() || claimed->Height != picture.Bitmap.Height())
+            __builtin_trap();
     } catch (const EPictureRead&) {
     }
     return 0;

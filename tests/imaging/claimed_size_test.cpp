@@ -14,6 +14,7 @@
 #include "imaging/formats/eps_reader.h"
 #include "imaging/formats/gif_reader.h"
 #include "imaging/formats/tiff_reader.h"
+#include "tests/imaging/crafted_pictures.h"
 #include "tests/imaging/own_readers_support.h"
 
 namespace {
@@ -60,61 +61,7 @@ void operator delete[](void* memory, size_t) noexcept
 namespace lumbrisk::test {
 namespace {
 
-using TBytes = std::vector<uint8_t>;
-
 constexpr size_t kSmallAllocation = 16 << 20;
-
-void PutLE(TBytes& bytes, uint32_t value, int size)
-{
-    for (int index = 0; index < size; ++index)
-        bytes.push_back(static_cast<uint8_t>(value >> (8 * index)));
-}
-
-// A bitmap with a 40-byte header and a 16-entry grey palette, followed by `data`.
-TBytes Bitmap(int32_t width, int32_t height, uint16_t bits, uint32_t compression, const TBytes& data)
-{
-    TBytes bytes = {'B', 'M'};
-    const uint32_t dataOffset = 14 + 40 + 16 * 4;
-    PutLE(bytes, dataOffset + static_cast<uint32_t>(data.size()), 4);
-    PutLE(bytes, 0, 4);
-    PutLE(bytes, dataOffset, 4);
-    for (uint32_t value : {40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)})
-        PutLE(bytes, value, 4);
-    PutLE(bytes, 1, 2);
-    PutLE(bytes, bits, 2);
-    for (uint32_t value : {compression, static_cast<uint32_t>(data.size()), 2835u, 2835u, 16u, 0u})
-        PutLE(bytes, value, 4);
-    for (uint32_t index = 0; index < 16; ++index)
-        PutLE(bytes, index * 0x111111u, 4);
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return bytes;
-}
-
-// A little-endian TIFF of one strip holding `data`, with the given sample layout.
-TBytes Tiff(uint32_t width, uint32_t height, uint16_t bitsPerSample, uint16_t samples, uint16_t photometric,
-            const TBytes& data)
-{
-    TBytes bytes = {'I', 'I', 42, 0};
-    PutLE(bytes, 8, 4);
-    struct TEntry {
-        uint16_t Tag, Type;
-        uint32_t Value;
-    };
-    const uint32_t dataOffset = 8 + 2 + 9 * 12 + 4;
-    const TEntry entries[] = {{256, 4, width},      {257, 4, height}, {258, 3, bitsPerSample},
-                              {259, 3, 1},          {262, 3, photometric}, {273, 4, dataOffset},
-                              {277, 3, samples},    {278, 4, height}, {279, 4, static_cast<uint32_t>(data.size())}};
-    PutLE(bytes, 9, 2);
-    for (const TEntry& entry : entries) {
-        PutLE(bytes, entry.Tag, 2);
-        PutLE(bytes, entry.Type, 2);
-        PutLE(bytes, 1, 4);
-        PutLE(bytes, entry.Value, 4);
-    }
-    PutLE(bytes, 0, 4);
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return bytes;
-}
 
 // The fuzzer's find: a 48-byte GIF whose screen is 11269 x 12291 pixels.
 TBytes GifOnLargeScreen()

@@ -19,7 +19,7 @@ std::string MessageOfRead(const std::string& file, std::optional<uint64_t> maxim
 {
     try {
         TFileBytes::Read(file, maximumBytes);
-    } catch (const EPictureRead& error) {
+    } catch (const std::exception& error) {  // EPictureTooLarge past the limit, else EPictureRead
         return error.what();
     }
     return "read";

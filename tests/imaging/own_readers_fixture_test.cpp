@@ -63,7 +63,12 @@ TEST(OwnReaderFixtures, EveryFixtureDecodesToItsExpectedPicture)
         SCOPED_TRACE(picture.filename().string());
         const auto found = manifest.find(picture.filename().string());
         ASSERT_NE(found, manifest.end()) << "fixture missing from manifest.txt";
-        const TDecodedPicture decoded = ReaderOf(picture).Read(LoadBytes(picture), picture.string());
+        const std::vector<uint8_t> bytes = LoadBytes(picture);
+        const TDecodedPicture decoded = ReaderOf(picture).Read(bytes, picture.string());
+        // The header alone tells the size the decode gives, so the limits can be met first.
+        const TPictureSize size = ReaderOf(picture).ReadSize(bytes, picture.string());
+        EXPECT_EQ(size.Width, decoded.Bitmap.Width());
+        EXPECT_EQ(size.Height, decoded.Bitmap.Height());
         const TRgbImage expected = LoadPpm(FormatFixtures() / found->second.Expected);
         EXPECT_LE(LargestDifference(RgbOf(decoded.Bitmap), expected), found->second.Tolerance);
         EXPECT_EQ(decoded.BitsPerPixel, found->second.BitsPerPixel);

@@ -162,6 +162,10 @@ TEST_P(PictureFormats, ReadsWhatAnIndependentEncoderWrote)
                                  : format.Expect == TExpect::Composite ? CompositeOnWhite(format.Source)
                                                                        : test::DecodeWithImageMagick(file);
     EXPECT_LE(test::MaxDifference(test::RgbOf(picture.Bitmap), expected), format.Tolerance);
+    // The header alone tells the size the decode gives, so the limits can be met first.
+    const TPictureSize size = picture.Reader->ReadSize(test::ReadBytes(file), file);
+    EXPECT_EQ(size.Width, picture.Bitmap.Width());
+    EXPECT_EQ(size.Height, picture.Bitmap.Height());
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PictureFormats, ::testing::ValuesIn(kFormatCases),
