@@ -3,10 +3,11 @@
 #include <array>
 #include <charconv>
 #include <exception>
-#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <variant>
+
+#include "imaging/picture_limits.h"
 
 namespace lumbrisk {
 namespace {
@@ -92,7 +93,7 @@ constexpr std::string_view kForegroundName = "BatchFGProcess";
 
 uint64_t WorkingMemoryLimitBytes(int64_t workingMemoryLimit)
 {
-    return workingMemoryLimit > 0 ? static_cast<uint64_t>(workingMemoryLimit) : std::numeric_limits<uint64_t>::max();
+    return workingMemoryLimit > 0 ? static_cast<uint64_t>(workingMemoryLimit) : kNoWorkingMemoryLimit;
 }
 
 std::string FirstCharacters(std::string text, std::size_t maximum)

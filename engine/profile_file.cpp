@@ -16,6 +16,7 @@
 #include "engine/profile_fields.h"
 #include "imaging/file_bytes.h"
 #include "imaging/formats/picture_reader.h"
+#include "imaging/picture_limits.h"
 
 namespace lumbrisk {
 
@@ -271,6 +272,8 @@ std::string ReadProfileBytes(const std::string& path)
         const TFileBytes file = TFileBytes::Read(path, kMaximumProfileFileSize);
         return {reinterpret_cast<const char*>(file.Bytes().data()), file.Size()};
     } catch (const EPictureRead& error) {
+        throw EProfileFile(error.what());
+    } catch (const EPictureTooLarge& error) {
         throw EProfileFile(error.what());
     }
 }

@@ -25,12 +25,12 @@ TOverlayPictures::TFileIdentity TOverlayPictures::IdentityOf(const std::string& 
 
 TOverlayPicture TOverlayPictures::Read(const std::string& fileName) const
 {
-    // The file counts against the limit as a source file does: it is read whole first.
+    // The file and the picture count against the limit as a source's do: the file is read whole
+    // first, and the picture's size is weighed from its header before any pixel is decoded.
     const TFileBytes file = TFileBytes::Read(fileName, MemoryLimit_);
     TPicture picture;
     TPictureInfo info;
-    LoadPicture(picture, file, fileName, info);
-    CheckPictureWorkingMemory(picture.Bitmap.Width(), picture.Bitmap.Height(), MemoryLimit_);
+    LoadPicture(picture, file, fileName, info, MemoryLimit_);
     return {std::make_shared<const TBitmap>(To24Bit(std::move(picture.Bitmap))), info.FormatName};
 }
 

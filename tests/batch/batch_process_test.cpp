@@ -233,13 +233,16 @@ TEST_F(BatchProcessTest, ResultsThatWouldBeOneFileFailTheLaterFilesWhateverTheWo
     for (const int32_t workers : {1, 3}) {
         SCOPED_TRACE(workers);
         std::filesystem::remove_all(Folder.Path() / "out");
-        // With several workers the first file is read last, so its result is claimed last.
+        // With several workers the first file is read after the unreadable one has been, so a
+        // later file's read ends first. (Waiting for a later readable file instead would hang
+        // when the run has two workers: the unreadable file's worker waits for the first file's
+        // number before it takes the next file.)
         std::promise<void> othersRead;
         std::shared_future<void> othersReadSeen = othersRead.get_future().share();
         Steps.OnLoad = [&](const std::string& source) {
             if (workers > 1 && source == sources[0])
                 othersReadSeen.wait();
-            if (source == sources[2])
+            if (source == sources[1])
                 othersRead.set_value();
         };
         TBatchProcess batch(sources, Steps, MainThread);
