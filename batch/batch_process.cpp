@@ -14,6 +14,7 @@
 #include "batch/log_escaping.h"
 #include "batch/result_file.h"
 #include "common/path_names.h"
+#include "common/same_file.h"
 #include "engine/jpeg_image.h"
 #include "engine/profile_file.h"
 #include "imaging/overlay_pictures.h"
@@ -56,13 +57,6 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start)
 std::string DamagedSourceKeptText(const std::string& dataLoss)
 {
     return "The source is damaged (" + dataLoss + "); it is kept, not replaced by a result with missing parts";
-}
-
-// True when both names lead to one existing file, however they are spelled.
-bool IsSameFile(const std::string& first, const std::string& second)
-{
-    std::error_code error;
-    return std::filesystem::equivalent(first, second, error) && !error;
 }
 
 }  // namespace

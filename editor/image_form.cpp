@@ -16,6 +16,7 @@
 #include "common/atomic_file.h"
 #include "common/info_cbox.h"
 #include "common/path_names.h"
+#include "common/same_file.h"
 #include "editor/image_source.h"
 #include "editor/image_status_bar.h"
 #include "editor/image_zoom.h"
@@ -75,13 +76,6 @@ std::string DamagedSourceQuestion(const std::string& damage)
 std::string OverwriteOtherFileQuestion(const std::string& target)
 {
     return target + " already exists.\r\nDo you want to replace it?";
-}
-
-// Whether both names lead to one existing file, however they are spelled.
-bool IsSameFile(const std::string& first, const std::string& second)
-{
-    std::error_code error;
-    return !first.empty() && !second.empty() && std::filesystem::equivalent(first, second, error) && !error;
 }
 
 }  // namespace
