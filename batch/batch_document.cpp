@@ -4,7 +4,7 @@
 #include "imaging/file_bytes.h"
 #include "imaging/formats/jpeg_reader.h"
 #include "imaging/picture_info.h"
-#include "imaging/picture_limits.h"
+#include "bitmap/picture_limits.h"
 #include "imaging/picture_loader.h"
 
 namespace lumbrisk {

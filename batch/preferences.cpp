@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "imaging/picture_limits.h"
+#include "bitmap/picture_limits.h"
 
 namespace lumbrisk {
 namespace {

@@ -14,10 +14,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/codec/jpeg_decoder.h"
-#include "engine/codec/jpeg_encoder.h"
-#include "engine/codec/jpeg_library.h"
-#include "engine/codec/jpeg_memory_io_detail.h"
+#include "codec/jpeg_decoder.h"
+#include "codec/jpeg_encoder.h"
+#include "codec/jpeg_library.h"
+#include "codec/jpeg_memory_io_detail.h"
 
 namespace lumbrisk {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/graded_noise_picture.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/modification_kinds.h"
 #include "imaging/modifier_entry.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "bench/graded_noise_picture.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/prefilter_band.h"
 #include "imaging/prefilter_kinds.h"
 

@@ -14,9 +14,9 @@
 
 #include <cmath>
 
-#include "engine/codec/jpeg_coefficients.h"
-#include "engine/codec/jpeg_encoder.h"
-#include "engine/codec/jpeg_quantizer.h"
+#include "codec/jpeg_coefficients.h"
+#include "codec/jpeg_encoder.h"
+#include "codec/jpeg_quantizer.h"
 #include "engine/jpeg_image.h"
 #include "tests/engine/codec_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/codec/jpeg_encoder.h"
-#include "engine/codec/jpeg_row_source.h"
+#include "codec/jpeg_encoder.h"
+#include "codec/jpeg_row_source.h"
 #include "engine/lossless_transform.h"
 #include "engine/quant_tables.h"
 

@@ -17,7 +17,7 @@
 #include <QSize>
 
 #include "common/uninitialized_array.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 class QPainter;
 

@@ -24,7 +24,7 @@
 #include "engine/document_progress.h"
 #include "engine/jpeg_engine.h"
 #include "engine/jpeg_image.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/overlay_pictures.h"
 #include "imaging/picture_info.h"
 #include "imaging/resample_engine.h"

@@ -10,7 +10,7 @@
 #include "batch/preferences.h"
 #include "engine/document_progress.h"
 #include "engine/jpeg_image.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/picture_info.h"
 
 namespace lumbrisk {

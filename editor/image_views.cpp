@@ -6,7 +6,7 @@
 #include "editor/image_layout.h"
 #include "editor/image_zoom.h"
 #include "editor/picture_view.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk {
 

@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "editor/picture_preview_read.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/picture_info.h"
 #include "imaging/picture_info_texts.h"
 

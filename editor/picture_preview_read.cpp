@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "common/rounding.h"
-#include "imaging/picture_limits.h"
+#include "bitmap/picture_limits.h"
 #include "imaging/picture_loader.h"
 #include "imaging/raw_exchange_file.h"
 

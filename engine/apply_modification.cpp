@@ -2,7 +2,7 @@
 
 #include "common/rounding.h"
 
-#include "engine/codec/jpeg_decoder.h"
+#include "codec/jpeg_decoder.h"
 #include "engine/jpeg_image.h"
 #include "engine/lossless_transform.h"
 #include "imaging/modification_kinds.h"

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "engine/profile.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/resample_target.h"
 
 namespace lumbrisk {

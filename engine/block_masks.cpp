@@ -3,7 +3,7 @@
 #include <bit>
 
 #include "common/rounding.h"
-#include "engine/codec/jpeg_error.h"
+#include "codec/jpeg_error.h"
 
 namespace lumbrisk {
 

@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/codec/jpeg_forward_path.h"
-#include "imaging/bitmap.h"
+#include "codec/jpeg_forward_path.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "common/cancellation.h"
-#include "engine/codec/jpeg_error.h"
+#include "codec/jpeg_error.h"
 
 namespace lumbrisk {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cfenv>
 
-#include "engine/codec/jpeg_coefficients.h"
-#include "engine/codec/jpeg_row_source.h"
+#include "codec/jpeg_coefficients.h"
+#include "codec/jpeg_row_source.h"
 #include "engine/exif_document.h"
 #include "engine/jpeg_image.h"
 #include "engine/lossless_transform.h"

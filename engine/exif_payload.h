@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/codec/jpeg_error.h"
+#include "codec/jpeg_error.h"
 #include "engine/metadata_markers.h"
 
 namespace lumbrisk {

@@ -19,7 +19,7 @@
 #include "common/main_thread_calls.h"
 #include "common/thread_priority.h"
 #include "engine/document_progress.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/rounding.h"
-#include "engine/codec/jpeg_preview_scale.h"
+#include "codec/jpeg_preview_scale.h"
 #include "engine/profile_fields.h"
 
 namespace lumbrisk {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/codec/jpeg_decoder.h"
+#include "codec/jpeg_decoder.h"
 #include "engine/jpeg_image.h"
 
 namespace lumbrisk {

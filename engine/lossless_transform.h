@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/codec/jpeg_coefficients.h"
+#include "codec/jpeg_coefficients.h"
 #include "engine/profile.h"
 
 namespace lumbrisk {

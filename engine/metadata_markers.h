@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/codec/jpeg_error.h"
-#include "engine/codec/jpeg_types.h"
+#include "codec/jpeg_error.h"
+#include "codec/jpeg_types.h"
 
 namespace lumbrisk {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/codec/jpeg_row_source.h"
-#include "imaging/bitmap.h"
+#include "codec/jpeg_row_source.h"
+#include "bitmap/bitmap.h"
 #include "imaging/overlay.h"
 
 namespace lumbrisk {

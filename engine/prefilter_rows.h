@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/codec/jpeg_row_source.h"
-#include "imaging/bitmap.h"
+#include "codec/jpeg_row_source.h"
+#include "bitmap/bitmap.h"
 #include "imaging/prefilter_band.h"
 
 namespace lumbrisk {

@@ -16,7 +16,7 @@
 #include "engine/profile_fields.h"
 #include "imaging/file_bytes.h"
 #include "imaging/formats/picture_reader.h"
-#include "imaging/picture_limits.h"
+#include "bitmap/picture_limits.h"
 
 namespace lumbrisk {
 

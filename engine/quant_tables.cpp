@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/rounding.h"
-#include "engine/codec/jpeg_error.h"
+#include "codec/jpeg_error.h"
 
 namespace lumbrisk {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/codec/jpeg_types.h"
+#include "codec/jpeg_types.h"
 #include "engine/profile.h"
 
 namespace lumbrisk {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/selection_units.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk {
 

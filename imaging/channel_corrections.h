@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk {
 

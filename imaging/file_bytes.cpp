@@ -12,7 +12,7 @@
 
 #include "common/regular_file.h"
 #include "imaging/formats/picture_reader.h"
-#include "imaging/picture_limits.h"
+#include "bitmap/picture_limits.h"
 
 namespace lumbrisk {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk {
 

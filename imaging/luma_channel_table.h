@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/modifier_entry.h"
 
 namespace lumbrisk {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/overlay_pictures.h"
 #include "imaging/overlay_record.h"
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "imaging/file_bytes.h"
-#include "imaging/picture_limits.h"
+#include "bitmap/picture_limits.h"
 #include "imaging/picture_loader.h"
 #include "imaging/pixel_helpers.h"
 

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <string>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/formats/picture_reader.h"
 
 namespace lumbrisk {

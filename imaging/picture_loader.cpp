@@ -5,8 +5,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "engine/codec/jpeg_decoder.h"
-#include "engine/codec/jpeg_preview_scale.h"
+#include "codec/jpeg_decoder.h"
+#include "codec/jpeg_preview_scale.h"
 #include "imaging/file_bytes.h"
 #include "imaging/formats/reader_registry.h"
 #include "imaging/pixel_helpers.h"

@@ -16,7 +16,7 @@
 #include "imaging/file_bytes.h"
 #include "imaging/picture.h"
 #include "imaging/picture_info.h"
-#include "imaging/picture_limits.h"
+#include "bitmap/picture_limits.h"
 
 namespace lumbrisk {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/geometry.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/resample_progress.h"
 
 namespace lumbrisk {

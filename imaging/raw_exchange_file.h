@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/formats/picture_reader.h"
 
 namespace lumbrisk {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/geometry.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/red_eye.h"
 
 namespace lumbrisk {

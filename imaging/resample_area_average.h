@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/resample_progress.h"
 
 namespace lumbrisk {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/resample_progress.h"
 
 namespace lumbrisk {

@@ -11,7 +11,7 @@
 
 #include "common/cancellation.h"
 #include "common/main_thread_calls.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk {
 

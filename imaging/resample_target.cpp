@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/rounding.h"
-#include "imaging/picture_limits.h"
+#include "bitmap/picture_limits.h"
 
 namespace lumbrisk {
 

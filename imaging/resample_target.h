@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk {
 

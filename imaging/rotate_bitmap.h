@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/codec/jpeg_decoder.h"
+#include "codec/jpeg_decoder.h"
 #include "imaging/pixel_helpers.h"
 
 namespace lumbrisk {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "imaging/bitmap.h"
-#include "imaging/picture_limits.h"
+#include "bitmap/bitmap.h"
+#include "bitmap/picture_limits.h"
 
 namespace lumbrisk {
 

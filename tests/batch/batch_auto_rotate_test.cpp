@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/codec/jpeg_decoder.h"
+#include "codec/jpeg_decoder.h"
 #include "engine/jpeg_image.h"
 #include "engine/profile_file.h"
 #include "tests/batch/batch_test_support.h"

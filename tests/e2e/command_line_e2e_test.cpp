@@ -9,7 +9,7 @@
 
 #include "batch/result_file.h"
 #include "common/file_enumeration.h"
-#include "engine/codec/jpeg_decoder.h"
+#include "codec/jpeg_decoder.h"
 #include "engine/compression_modes.h"
 #include "engine/profile_file.h"
 #include "tests/e2e/command_line_fixture.h"

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/command_line_batch.h"
-#include "engine/codec/jpeg_decoder.h"
+#include "codec/jpeg_decoder.h"
 #include "tests/e2e/command_line_fixture.h"
 
 namespace lumbrisk {

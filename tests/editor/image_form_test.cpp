@@ -17,7 +17,7 @@
 #include "editor/main_status_bar.h"
 #include "editor/main_window.h"
 #include "editor/picture_view.h"
-#include "engine/codec/jpeg_decoder.h"
+#include "codec/jpeg_decoder.h"
 #include "engine/low_target_warning.h"
 #include "engine/profile.h"
 #include "imaging/resample_target.h"

@@ -13,7 +13,7 @@
 #include "editor/image_status_bar.h"
 #include "editor/main_status_bar.h"
 #include "editor/main_window.h"
-#include "engine/codec/jpeg_decoder.h"
+#include "codec/jpeg_decoder.h"
 #include "engine/profile.h"
 #include "tests/editor/image_test_support.h"
 

@@ -14,7 +14,7 @@
 #include "editor/image_form.h"
 #include "editor/main_window.h"
 #include "engine/jpeg_image.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "tests/editor/editor_test_support.h"
 
 namespace lumbrisk::testing {

@@ -11,7 +11,7 @@
 #include "editor/display_picture.h"
 #include "editor/image_views.h"
 #include "editor/picture_view.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk {
 enum class TScrollAction { SourceKeys, ResultKeys, ResultWheel, SourceBars, ResultBars };

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/codec/jpeg_error.h"
+#include "codec/jpeg_error.h"
 #include "engine/selection_mask.h"
 
 namespace lumbrisk {

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/codec/jpeg_library.h"
-#include "engine/codec/jpeg_memory_io_detail.h"
+#include "codec/jpeg_library.h"
+#include "codec/jpeg_memory_io_detail.h"
 #include "tests/engine/codec_test_support.h"
 
 namespace lumbrisk {

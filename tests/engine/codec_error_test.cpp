@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "common/cancellation.h"
-#include "engine/codec/jpeg_library.h"
+#include "codec/jpeg_library.h"
 #include "tests/engine/codec_test_support.h"
 
 namespace lumbrisk {

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "engine/codec/jpeg_forward_avx2.h"
+#include "codec/jpeg_forward_avx2.h"
 #include "common/rounding.h"
-#include "engine/codec/jpeg_forward_path.h"
-#include "engine/codec/jpeg_quantizer.h"
+#include "codec/jpeg_forward_path.h"
+#include "codec/jpeg_quantizer.h"
 
 namespace lumbrisk {
 namespace {

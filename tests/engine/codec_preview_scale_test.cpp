@@ -1,4 +1,4 @@
-#include "engine/codec/jpeg_preview_scale.h"
+#include "codec/jpeg_preview_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/codec/jpeg_library.h"
-#include "engine/codec/jpeg_memory_io_detail.h"
+#include "codec/jpeg_library.h"
+#include "codec/jpeg_memory_io_detail.h"
 
 namespace lumbrisk::codec_test {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/codec/jpeg_coefficients.h"
-#include "engine/codec/jpeg_decoder.h"
-#include "engine/codec/jpeg_encoder.h"
-#include "imaging/bitmap.h"
+#include "codec/jpeg_coefficients.h"
+#include "codec/jpeg_decoder.h"
+#include "codec/jpeg_encoder.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk::codec_test {
 

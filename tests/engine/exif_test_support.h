@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/codec/jpeg_types.h"
-#include "imaging/bitmap.h"
+#include "codec/jpeg_types.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk::exif_test {
 

@@ -8,7 +8,7 @@
 
 #include "codec_test_support.h"
 #include "engine/apply_modification.h"
-#include "engine/codec/jpeg_coefficients.h"
+#include "codec/jpeg_coefficients.h"
 #include "engine/jpeg_image.h"
 #include "engine/lossless_transform.h"
 #include "exif_test_support.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "codec_test_support.h"
-#include "engine/codec/jpeg_decoder.h"
+#include "codec/jpeg_decoder.h"
 #include "engine/jpeg_image.h"
 #include "engine/prefilter_rows.h"
 #include "engine/profile.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "codec_test_support.h"
-#include "engine/codec/jpeg_coefficients.h"
+#include "codec/jpeg_coefficients.h"
 #include "engine/jpeg_image.h"
 
 namespace lumbrisk {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/codec/jpeg_coefficients.h"
-#include "engine/codec/jpeg_decoder.h"
+#include "codec/jpeg_coefficients.h"
+#include "codec/jpeg_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

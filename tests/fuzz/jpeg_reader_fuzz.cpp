@@ -1,6 +1,6 @@
 // Fuzz entry for the picture loader's JPEG reader (header check, decode, greyscale widening).
 // The codec's own target covers the decoder options; this one covers the reader around it.
-#include "engine/codec/jpeg_decoder.h"
+#include "codec/jpeg_decoder.h"
 #include "imaging/formats/jpeg_reader.h"
 #include "tests/fuzz/picture_reader_fuzz.h"
 

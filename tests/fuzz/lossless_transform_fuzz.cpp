@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/codec/jpeg_decoder.h"
+#include "codec/jpeg_decoder.h"
 #include "engine/lossless_transform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

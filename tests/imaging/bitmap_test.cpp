@@ -1,4 +1,4 @@
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 #include <gtest/gtest.h>
 

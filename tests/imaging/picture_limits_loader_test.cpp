@@ -9,7 +9,7 @@
 #include <string>
 
 #include "imaging/formats/reader_registry.h"
-#include "imaging/picture_limits.h"
+#include "bitmap/picture_limits.h"
 #include "imaging/picture_loader.h"
 #include "tests/common/resident_peak.h"
 #include "tests/imaging/crafted_pictures.h"

@@ -1,4 +1,4 @@
-#include "imaging/picture_limits.h"
+#include "bitmap/picture_limits.h"
 
 #include <cstdint>
 #include <limits>

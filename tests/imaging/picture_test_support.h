@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 
 namespace lumbrisk::test {
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/rounding.h"
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/pixel_tables.h"
 #include "imaging/prefilter_band.h"
 #include "imaging/prefilter_kinds.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "imaging/bitmap.h"
+#include "bitmap/bitmap.h"
 #include "imaging/pixel_tables.h"
 #include "imaging/prefilter_band.h"
 #include "imaging/prefilter_kinds.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "imaging/picture_limits.h"
+#include "bitmap/picture_limits.h"
 #include "imaging/resample_bitmap.h"
 
 namespace lumbrisk {
