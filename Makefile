@@ -4,47 +4,71 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: deps configure program build build-asan build-tsan run test test-fast bench install clean
+# A comma inside $(call ...) arguments.
+, := ,
+
+# Every tree is built with Ninja. A tree configured earlier with another generator is configured
+# afresh, as CMake will not switch a tree's generator.
+define configure_tree
+	@if [ -f $(1)/CMakeCache.txt ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(1)/CMakeCache.txt; then \
+	  rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
+	cmake -S . -B $(1) -G Ninja -DLUMBRISK_WERROR=ON $(2)
+endef
+
+.PHONY: deps configure program build build-release build-asan build-tsan run test test-release \
+        test-asan test-tsan check-format test-fast bench install clean
 
 deps:
 	bash scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLUMBRISK_WERROR=ON
+	$(call configure_tree,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
 
 # The program alone: what `make run` needs.
 program: configure
 	cmake --build $(BUILD) -j$(JOBS) --target lumbrisk
 
+# The whole optimised tree, test programs included.
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
+# What the optimised tree gives `make test`: the program and the benchmarks.
+build-release: configure
+	cmake --build $(BUILD) -j$(JOBS) --target lumbrisk lumbrisk_benchmarks
+
 build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMBRISK_WERROR=ON \
-	      -DSANITIZE=address,undefined -DLUMBRISK_BENCH=OFF
+	$(call configure_tree,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=address$(,)undefined -DLUMBRISK_BENCH=OFF)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
 # The suites whose code runs on several threads (batch workers, the banded encoder, the
-# compression worker, the upload jobs), for the thread sanitizer. Tests are listed when they
-# run, as a sanitized binary is not run to build.
+# compression worker, the upload jobs), for the thread sanitizer.
+TSAN_SUITES = batch/batch_tests engine/codec_tests engine/engine_thread_tests sharing/sharing_tests
 build-tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMBRISK_WERROR=ON \
-	      -DSANITIZE=thread -DLUMBRISK_BENCH=OFF -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
-	cmake --build $(TSAN_BUILD) -j$(JOBS) --target batch_tests codec_tests engine_thread_tests sharing_tests
+	$(call configure_tree,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread -DLUMBRISK_BENCH=OFF)
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target $(notdir $(TSAN_SUITES))
 
 run: program
 	bash scripts/run-examples $(BUILD)/bin/lumbrisk
 
-# Every test in the optimised build, then every test again under ASan and UBSan, then the
-# threaded suites under TSan.
-test: build build-asan build-tsan
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
-	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/batch/batch_tests --gtest_brief=1
-	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/engine/codec_tests --gtest_brief=1
-	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/engine/engine_thread_tests --gtest_brief=1
-	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/sharing/sharing_tests --gtest_brief=1
+# Each suite runs once: every suite (GoogleTest, Qt Test, end-to-end, the fuzz corpora) under
+# ASan and UBSan, the threaded suites again under TSan, and the benchmarks' smoke runs in the
+# optimised tree. Then the C++ sources' layout against .clang-format.
+test: test-asan test-tsan test-release check-format
 
+test-asan: build-asan
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+test-tsan: build-tsan
+	for suite in $(TSAN_SUITES); do \
+	  TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/$$suite --gtest_brief=1 || exit 1; done
+
+test-release: build-release
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -L bench
+
+check-format: deps
+	bash scripts/check-format
+
+# Every test in the optimised tree, without the sanitizers: quicker, and catches less.
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
@@ -53,7 +77,7 @@ PREFIX ?= /usr/local
 install: program
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-bench: build
+bench: build-release
 	bash scripts/run-benchmarks $(BUILD)
 
 clean:

@@ -18,6 +18,7 @@
 #include "editor/main_window.h"
 #include "editor/size_figures.h"
 #include "tests/editor/editor_test_support.h"
+#include "tests/editor/qt_test_registry.h"
 
 using lumbrisk::TCommand;
 using lumbrisk::TCommandState;
@@ -460,5 +461,5 @@ void TCommandTableTest::ButtonOptionsComeBackNextRun()
 
 }  // namespace lumbrisk
 
-QTEST_MAIN(lumbrisk::TCommandTableTest)
+LUMBRISK_QT_TEST(lumbrisk::TCommandTableTest)
 #include "command_table_test.moc"

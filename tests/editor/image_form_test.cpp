@@ -22,6 +22,7 @@
 #include "engine/profile.h"
 #include "imaging/resample_target.h"
 #include "tests/editor/image_test_support.h"
+#include "tests/editor/qt_test_registry.h"
 
 Q_DECLARE_METATYPE(lumbrisk::TCommand)
 
@@ -657,5 +658,5 @@ void TImageFormTest::AResizeStepResamplesTheSourceBeforeCompressing()
 
 }  // namespace lumbrisk
 
-QTEST_MAIN(lumbrisk::TImageFormTest)
+LUMBRISK_QT_TEST(lumbrisk::TImageFormTest)
 #include "image_form_test.moc"

@@ -16,6 +16,7 @@
 #include "codec/jpeg_decoder.h"
 #include "engine/profile.h"
 #include "tests/editor/image_test_support.h"
+#include "tests/editor/qt_test_registry.h"
 
 Q_DECLARE_METATYPE(lumbrisk::TCommand)
 
@@ -342,5 +343,5 @@ void TImageSavingTest::ADamagedSourceIsNamedAndKeptUnlessConfirmed()
 
 }  // namespace lumbrisk
 
-QTEST_MAIN(lumbrisk::TImageSavingTest)
+LUMBRISK_QT_TEST(lumbrisk::TImageSavingTest)
 #include "image_saving_test.moc"

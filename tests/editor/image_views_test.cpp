@@ -12,6 +12,7 @@
 #include "editor/image_views.h"
 #include "editor/picture_view.h"
 #include "bitmap/bitmap.h"
+#include "tests/editor/qt_test_registry.h"
 
 namespace lumbrisk {
 enum class TScrollAction { SourceKeys, ResultKeys, ResultWheel, SourceBars, ResultBars };
@@ -672,5 +673,5 @@ private slots:
 
 }  // namespace lumbrisk
 
-QTEST_MAIN(lumbrisk::TImageViewsTest)
+LUMBRISK_QT_TEST(lumbrisk::TImageViewsTest)
 #include "image_views_test.moc"

@@ -4,6 +4,7 @@
 
 #include "editor/image_layout.h"
 #include "editor/image_zoom.h"
+#include "tests/editor/qt_test_registry.h"
 
 Q_DECLARE_METATYPE(lumbrisk::TArrangement)
 
@@ -251,5 +252,5 @@ private slots:
 
 }  // namespace lumbrisk
 
-QTEST_APPLESS_MAIN(lumbrisk::TImageZoomTest)
+LUMBRISK_QT_APPLESS_TEST(lumbrisk::TImageZoomTest)
 #include "image_zoom_test.moc"

@@ -10,6 +10,7 @@
 #include "editor/help_topic.h"
 #include "editor/qt_message_boxes.h"
 #include "tests/editor/editor_test_support.h"
+#include "tests/editor/qt_test_registry.h"
 
 namespace lumbrisk {
 
@@ -170,5 +171,5 @@ void TMessageBoxesTest::AMissingHelpPageIsAWarningNamingIt()
 
 }  // namespace lumbrisk
 
-QTEST_MAIN(lumbrisk::TMessageBoxesTest)
+LUMBRISK_QT_TEST(lumbrisk::TMessageBoxesTest)
 #include "message_boxes_test.moc"

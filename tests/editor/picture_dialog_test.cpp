@@ -29,6 +29,7 @@
 #include "tests/common/resident_peak.h"
 #include "tests/editor/editor_test_support.h"
 #include "tests/imaging/crafted_pictures.h"
+#include "tests/editor/qt_test_registry.h"
 
 namespace lumbrisk {
 
@@ -588,5 +589,5 @@ void TPictureDialogTest::SaveDialogAddsTheDefaultExtension()
 
 }  // namespace lumbrisk
 
-QTEST_MAIN(lumbrisk::TPictureDialogTest)
+LUMBRISK_QT_TEST(lumbrisk::TPictureDialogTest)
 #include "picture_dialog_test.moc"

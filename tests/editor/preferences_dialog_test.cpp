@@ -21,6 +21,7 @@
 #include "editor/main_window.h"
 #include "editor/preferences_dialog.h"
 #include "tests/editor/editor_test_support.h"
+#include "tests/editor/qt_test_registry.h"
 
 namespace lumbrisk {
 
@@ -393,5 +394,5 @@ void TPreferencesDialogTest::OKReplacesTheWindowsRecordAndStoresIt()
 
 }  // namespace lumbrisk
 
-QTEST_MAIN(lumbrisk::TPreferencesDialogTest)
+LUMBRISK_QT_TEST(lumbrisk::TPreferencesDialogTest)
 #include "preferences_dialog_test.moc"

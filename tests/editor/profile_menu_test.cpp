@@ -21,6 +21,7 @@
 #include "engine/profile_file.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/editor/editor_test_support.h"
+#include "tests/editor/qt_test_registry.h"
 
 namespace lumbrisk {
 
@@ -288,5 +289,5 @@ void TProfileMenuTest::OnlyTheLatestReadIsHandedBack()
 
 }  // namespace lumbrisk
 
-QTEST_MAIN(lumbrisk::TProfileMenuTest)
+LUMBRISK_QT_TEST(lumbrisk::TProfileMenuTest)
 #include "profile_menu_test.moc"

@@ -14,6 +14,7 @@
 #include "editor/image_views.h"
 #include "editor/main_window.h"
 #include "tests/editor/image_test_support.h"
+#include "tests/editor/qt_test_registry.h"
 
 namespace lumbrisk {
 
@@ -117,5 +118,5 @@ void TShortcutsTest::EachKeyReachesItsCommandOnce()
 
 }  // namespace lumbrisk
 
-QTEST_MAIN(lumbrisk::TShortcutsTest)
+LUMBRISK_QT_TEST(lumbrisk::TShortcutsTest)
 #include "shortcuts_test.moc"

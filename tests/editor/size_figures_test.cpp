@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "editor/size_figures.h"
+#include "tests/editor/qt_test_registry.h"
 
 Q_DECLARE_METATYPE(lumbrisk::TFigureColour)
 
@@ -137,5 +138,5 @@ void TSizeFiguresTest::CaptionAndSourceDescription()
 
 }  // namespace lumbrisk
 
-QTEST_MAIN(lumbrisk::TSizeFiguresTest)
+LUMBRISK_QT_TEST(lumbrisk::TSizeFiguresTest)
 #include "size_figures_test.moc"

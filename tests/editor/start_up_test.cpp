@@ -16,6 +16,7 @@
 #include "editor/main_window.h"
 #include "editor/start_splash.h"
 #include "tests/editor/editor_test_support.h"
+#include "tests/editor/qt_test_registry.h"
 
 using lumbrisk::testing::TEditorScratch;
 using TLines = std::vector<std::string>;
@@ -386,5 +387,5 @@ void TStartUpTest::WindowBoundsComeBackNextRun()
 
 }  // namespace lumbrisk
 
-QTEST_MAIN(lumbrisk::TStartUpTest)
+LUMBRISK_QT_TEST(lumbrisk::TStartUpTest)
 #include "start_up_test.moc"
