@@ -88,9 +88,9 @@ void TMainForm::InstallImageHandlers()
     SetHandler(TCommand::ViewZoomFit, withActive([](TImageForm& form) { form.Views().ZoomToFit(); }));
     SetHandler(TCommand::ViewActSize, withActive([](TImageForm& form) { form.Views().SetZoomKeepCentre(100); }));
     SetHandler(TCommand::ViewCenter, withActive([](TImageForm& form) { form.Views().CentreView(); }));
-    SetHandler(TCommand::ViewArrHorz, withActive([](TImageForm& form) { form.SetArrangement(0); }));
-    SetHandler(TCommand::ViewArrVert, withActive([](TImageForm& form) { form.SetArrangement(1); }));
-    SetHandler(TCommand::ViewArrRes, withActive([](TImageForm& form) { form.SetArrangement(2); }));
+    SetHandler(TCommand::ViewArrHorz, withActive([](TImageForm& form) { form.SetArrangement(TArrangement::Horizontal); }));
+    SetHandler(TCommand::ViewArrVert, withActive([](TImageForm& form) { form.SetArrangement(TArrangement::Vertical); }));
+    SetHandler(TCommand::ViewArrRes, withActive([](TImageForm& form) { form.SetArrangement(TArrangement::ResultOnly); }));
     SetHandler(TCommand::WindowFit,
            withActive([this](TImageForm& form) { form.FitWindowToImage(MdiArea_->viewport()->rect()); }));
     SetHandler(TCommand::WindowDupl, withActive([this](TImageForm& form) {
@@ -283,7 +283,7 @@ void TMainForm::SaveActive()
     if (form == nullptr)
         return;
     if (form->HasFileName())
-        form->SaveResult(std::string(), 0);
+        form->SaveResult(std::string(), TSaveKind::UserSave);
     else
         SaveActiveAs();
 }
@@ -294,7 +294,7 @@ void TMainForm::SaveActiveAs()
     if (form == nullptr || !ChooseSaveName_)
         return;
     if (const std::optional<std::string> name = ChooseSaveName_(this, std::string(FileNamePart(form->FileName()))))
-        form->SaveResult(*name, 0);
+        form->SaveResult(*name, TSaveKind::UserSave);
 }
 
 void TMainForm::SetCompressionMode(int mode)
@@ -341,7 +341,7 @@ void TMainForm::ShowActiveDocumentState()
     Action(TCommand::OptKeepEXIF)->setChecked((document.Params.KeepJPEGDataMask & kKeepEXIFBit) != 0);
     Action(TCommand::OptKeepComm)->setChecked((document.Params.KeepJPEGDataMask & kKeepCommentsMask) != 0);
     const TCommand arrangements[] = {TCommand::ViewArrHorz, TCommand::ViewArrVert, TCommand::ViewArrRes};
-    Action(arrangements[std::clamp(form->Views().Arrangement(), 0, 2)])->setChecked(true);
+    Action(arrangements[static_cast<int>(form->Views().Arrangement())])->setChecked(true);
 }
 
 }  // namespace lumbrisk
