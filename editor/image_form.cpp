@@ -264,7 +264,7 @@ bool TImageForm::ReadyToProcess() const
         return true;
     if (NotApplied_)
         return false;
-    const int delay = InterfaceMode_ == 1 ? kCorrectionDelay : Services_.Preferences.ComprDelay;
+    const int delay = InterfaceMode_ == TInterfaceMode::Correction ? kCorrectionDelay : Services_.Preferences.ComprDelay;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - LastChange_);
     return elapsed.count() > delay;
 }
@@ -304,7 +304,7 @@ void TImageForm::StartProcessing()
             Busy_ = false;
             return;
         }
-        if (InterfaceMode_ == 1 && compress) {
+        if (InterfaceMode_ == TInterfaceMode::Correction && compress) {
             // Nothing to correct: the result shows the working picture as it is.
             Busy_ = false;
             ChangeCount_ = 0;
@@ -349,7 +349,7 @@ void TImageForm::StartEngine(TEngineJob job, TModificationBitmaps bitmaps)
 void TImageForm::RefineResult()
 {
     const int halvings = ResultDecodeHalvings(Views_->Zoom());
-    if (Busy_ || Closing_ || Loading_ || InterfaceMode_ != 0 || ResultSize_ <= 0 || ResultDisplay_.Empty() ||
+    if (Busy_ || Closing_ || Loading_ || InterfaceMode_ != TInterfaceMode::Compression || ResultSize_ <= 0 || ResultDisplay_.Empty() ||
         ResultHalvings_ <= halvings)
         return;
     Busy_ = true;
@@ -456,7 +456,7 @@ void TImageForm::OnEngineFinished()
         Modified_ = TBitmap();
         Document_.SetPictureToCompress(&Working_);
         Views_->SetSourcePicture(&Working_);
-        if (InterfaceMode_ == 0) {
+        if (InterfaceMode_ == TInterfaceMode::Compression) {
             MarkChanged(true);
             SetForceProcess();
         }
@@ -510,7 +510,7 @@ void TImageForm::TakeDecodedResult(int halvings)
 void TImageForm::ShowResult()
 {
     const TBitmap* shown = nullptr;
-    if (InterfaceMode_ == 1)
+    if (InterfaceMode_ == TInterfaceMode::Correction)
         shown = &Working_;
     else if (ResultSize_ > 0 && !ResultDisplay_.Empty())
         shown = &ResultDisplay_;
@@ -552,19 +552,19 @@ bool TImageForm::HasResult() const
 {
     if (Busy_)
         return false;
-    if (InterfaceMode_ == 1)
+    if (InterfaceMode_ == TInterfaceMode::Correction)
         return !Document_.Modifiers.HasUnapplied();
     return ResultSize_ > 0;
 }
 
-void TImageForm::SetInterfaceMode(int mode)
+void TImageForm::SetInterfaceMode(TInterfaceMode mode)
 {
     if (mode == InterfaceMode_)
         return;
     StopProcessing();
     WaitWhileBusy();
     InterfaceMode_ = mode;
-    if (mode == 1) {
+    if (mode == TInterfaceMode::Correction) {
         if (Document_.Modifiers.HasUnapplied()) {
             MarkChanged(true);
             SetForceProcess();
@@ -599,7 +599,7 @@ void TImageForm::UpdateStatusPanels()
     facts.SourceSize = SourceInfo_.FileSize;
     facts.ResultSize = ResultSize_;
     facts.ImageInfoOptions = Services_.Preferences.ImageInfoOptions;
-    facts.CorrectionMode = InterfaceMode_ == 1;
+    facts.CorrectionMode = InterfaceMode_ == TInterfaceMode::Correction;
     facts.CorrectionPending = CorrectionPending_;
     const TSizeFigures figures =
         ComputeSizeFigures(SourceInfo_.FileSize, ResultSize_, SourceInfo_.RawSize, LosslessResult_);
@@ -692,7 +692,7 @@ bool TImageForm::ConfirmClose()
         return true;
     Closing_ = true;
     WaitWhileBusy();
-    const bool unsaved = !Busy_ && (InterfaceMode_ == 0 ? Document_.HasData() && ResultSize_ > 0
+    const bool unsaved = !Busy_ && (InterfaceMode_ == TInterfaceMode::Compression ? Document_.HasData() && ResultSize_ > 0
                                                         : !Document_.Modifiers.HasUnapplied());
     if (unsaved && !Saved_ && !NotApplied_ && Services_.Preferences.WarnToSave) {
         const std::string text = "Current compression settings have been applied\r\nto the source image (" +

@@ -22,6 +22,7 @@
 #include "common/message_boxes.h"
 #include "common/settings_store.h"
 #include "editor/image_layout.h"
+#include "editor/interface_mode.h"
 #include "engine/document_progress.h"
 #include "engine/jpeg_engine.h"
 #include "engine/jpeg_image.h"
@@ -115,9 +116,8 @@ public:
     // A result that can be saved: a result stream (Compression mode).
     bool HasResult() const;
 
-    // 0 Compression, 1 Correction.
-    void SetInterfaceMode(int mode);
-    int InterfaceMode() const { return InterfaceMode_; }
+    void SetInterfaceMode(TInterfaceMode mode);
+    TInterfaceMode InterfaceMode() const { return InterfaceMode_; }
     void SetKeepFileDate(bool keep) { KeepFileDate_ = keep; }
     bool KeepFileDate() const { return KeepFileDate_; }
     void SetArrangement(TArrangement arrangement);
@@ -200,7 +200,7 @@ private:
     TImageStatusBar* StatusBar_;
     TEventSink EventSink_;
 
-    int InterfaceMode_ = 0;
+    TInterfaceMode InterfaceMode_ = TInterfaceMode::Compression;
     int ChangeCount_ = 0;
     std::chrono::steady_clock::time_point LastChange_{};
     bool ForceProcess_ = false;

@@ -244,11 +244,11 @@ void TMainForm::UpdateFileSizeUnitMarks()
 void TMainForm::OnProcessTimer()
 {
     TImageForm* form = ActiveImageForm();
-    if (form == nullptr || !(AutoCompress_ || InterfaceMode_ == 1) || !form->ReadyToProcess())
+    if (form == nullptr || !(AutoCompress_ || InterfaceMode_ == TInterfaceMode::Correction) || !form->ReadyToProcess())
         return;
     form->StartProcessing();
     UpdateCommandStates();
-    if (InterfaceMode_ == 0 && form->Busy())
+    if (InterfaceMode_ == TInterfaceMode::Compression && form->Busy())
         ShowLowTargetWarning(MessageBoxes_, Store_, form->Document());
 }
 
