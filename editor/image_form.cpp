@@ -264,7 +264,8 @@ bool TImageForm::ReadyToProcess() const
         return true;
     if (NotApplied_)
         return false;
-    const int delay = InterfaceMode_ == TInterfaceMode::Correction ? kCorrectionDelay : Services_.Preferences.ComprDelay;
+    const int delay =
+        InterfaceMode_ == TInterfaceMode::Correction ? kCorrectionDelay : Services_.Preferences.ComprDelay;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - LastChange_);
     return elapsed.count() > delay;
 }
@@ -349,8 +350,8 @@ void TImageForm::StartEngine(TEngineJob job, TModificationBitmaps bitmaps)
 void TImageForm::RefineResult()
 {
     const int halvings = ResultDecodeHalvings(Views_->Zoom());
-    if (Busy_ || Closing_ || Loading_ || InterfaceMode_ != TInterfaceMode::Compression || ResultSize_ <= 0 || ResultDisplay_.Empty() ||
-        ResultHalvings_ <= halvings)
+    if (Busy_ || Closing_ || Loading_ || InterfaceMode_ != TInterfaceMode::Compression || ResultSize_ <= 0 ||
+        ResultDisplay_.Empty() || ResultHalvings_ <= halvings)
         return;
     Busy_ = true;
     Document_.DecoderOptions.Scale = DecodeScaleOfHalvings(halvings);
@@ -692,8 +693,9 @@ bool TImageForm::ConfirmClose()
         return true;
     Closing_ = true;
     WaitWhileBusy();
-    const bool unsaved = !Busy_ && (InterfaceMode_ == TInterfaceMode::Compression ? Document_.HasData() && ResultSize_ > 0
-                                                        : !Document_.Modifiers.HasUnapplied());
+    const bool unsaved = !Busy_ && (InterfaceMode_ == TInterfaceMode::Compression
+                                        ? Document_.HasData() && ResultSize_ > 0
+                                        : !Document_.Modifiers.HasUnapplied());
     if (unsaved && !Saved_ && !NotApplied_ && Services_.Preferences.WarnToSave) {
         const std::string text = "Current compression settings have been applied\r\nto the source image (" +
                                  std::string(FileNamePart(FileName_)) + ")\r\n\r\nSave the result image ?";

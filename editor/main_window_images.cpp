@@ -88,9 +88,12 @@ void TMainForm::InstallImageHandlers()
     SetHandler(TCommand::ViewZoomFit, withActive([](TImageForm& form) { form.Views().ZoomToFit(); }));
     SetHandler(TCommand::ViewActSize, withActive([](TImageForm& form) { form.Views().SetZoomKeepCentre(100); }));
     SetHandler(TCommand::ViewCenter, withActive([](TImageForm& form) { form.Views().CentreView(); }));
-    SetHandler(TCommand::ViewArrHorz, withActive([](TImageForm& form) { form.SetArrangement(TArrangement::Horizontal); }));
-    SetHandler(TCommand::ViewArrVert, withActive([](TImageForm& form) { form.SetArrangement(TArrangement::Vertical); }));
-    SetHandler(TCommand::ViewArrRes, withActive([](TImageForm& form) { form.SetArrangement(TArrangement::ResultOnly); }));
+    SetHandler(TCommand::ViewArrHorz,
+               withActive([](TImageForm& form) { form.SetArrangement(TArrangement::Horizontal); }));
+    SetHandler(TCommand::ViewArrVert,
+               withActive([](TImageForm& form) { form.SetArrangement(TArrangement::Vertical); }));
+    SetHandler(TCommand::ViewArrRes,
+               withActive([](TImageForm& form) { form.SetArrangement(TArrangement::ResultOnly); }));
     SetHandler(TCommand::WindowFit,
            withActive([this](TImageForm& form) { form.FitWindowToImage(MdiArea_->viewport()->rect()); }));
     SetHandler(TCommand::WindowDupl, withActive([this](TImageForm& form) {
