@@ -98,10 +98,11 @@ void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeSt
                          TReplayObserver* observer)
 {
     const auto mode = static_cast<TCompressionMode>(document.Params.CompressionMode);
-    for (TNextStep step = NextStep(document.Modifiers, mode); step.Kind != TStepKind::Compress;
-         step = NextStep(document.Modifiers, mode)) {
-        TModifierEntry& entry = document.Modifiers.Item(step.Index);
+    for (;;) {
+        const TNextStep step = NextStep(document.Modifiers, mode);
         switch (step.Kind) {
+        case TStepKind::Compress:
+            return;
         case TStepKind::Resize:
             if (!resize)
                 throw EModificationUnavailable("Resampling is not available in this program yet");
@@ -109,7 +110,7 @@ void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeSt
                 observer->ResamplingStarts();
             resize(document, working);
             RenewPictureView(document, working);
-            entry.Applied = true;
+            document.Modifiers.Item(step.Index).Applied = true;
             if (observer != nullptr)
                 observer->ResamplingEnded();
             break;
@@ -119,8 +120,7 @@ void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeSt
         case TStepKind::HandStep:     // done by hand in the image window; a replay has no hand
         case TStepKind::QuickResize:  // the image window's own quick look; a replay keeps the size
         case TStepKind::Skip:
-        case TStepKind::Compress:
-            entry.Applied = true;
+            document.Modifiers.Item(step.Index).Applied = true;
             break;
         }
     }
