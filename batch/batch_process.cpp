@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -168,126 +169,215 @@ void TBatchProcess::WorkerLoop()
     }
 }
 
+// What the stages of one file share, filled in as they go.
+struct TBatchProcess::TFileRun {
+    TJPEGImage& Document;
+    TFileWork& Work;
+    const std::string& Source;
+    TBatchProcOptions Options{};  // as the file is named
+    std::string Result{};         // the result's name, as far as it is known yet
+    bool ReadRecorded = false;    // the read's outcome went to the numbering
+    bool ReadAsJpeg = false;
+    std::string DataLoss{};       // the decoder's first word of data lost in the source
+};
+
+// A stage of one file failed: the error entry's status line and the message under it.
+class TBatchProcess::EFileStage : public std::runtime_error {
+public:
+    EFileStage(std::string statusLine, const std::string& message)
+        : std::runtime_error(message), StatusLine_(std::move(statusLine))
+    {
+    }
+    const std::string& StatusLine() const { return StatusLine_; }
+
+private:
+    std::string StatusLine_;
+};
+
+template <typename TWork>
+void TBatchProcess::InStage(const std::string& statusLine, TWork&& work)
+{
+    try {
+        work();
+    } catch (const TStopSeen&) {
+        throw;
+    } catch (const EFileStage&) {
+        throw;
+    } catch (const std::exception& failure) {
+        throw EFileStage(statusLine, failure.what());
+    } catch (...) {
+        throw EFileStage(statusLine, "Unknown error");
+    }
+}
+
 bool TBatchProcess::ProcessFile(TJPEGImage& document, TFileWork& work)
 {
-    const std::size_t index = work.Index;
-    const std::string& source = FileList_[index];
-    TBatchProcOptions options;
+    TFileRun run{.Document = document, .Work = work, .Source = FileList_[work.Index]};
     {
         std::lock_guard lock(Mutex_);
-        options = Options;
+        run.Options = Options;
     }
-    options.ForceJpgExt = true;
-    std::string result = MakeResultName(source, options);
-    std::string statusLine = ReadingStatusLine(source, result);
-    const uint64_t memoryLimit = MemoryLimit();
-    bool readRecorded = false;
+    run.Options.ForceJpgExt = true;
+    run.Result = MakeResultName(run.Source, run.Options);
+    static constexpr void (TBatchProcess::*kStages[])(TFileRun&) = {
+        &TBatchProcess::ReadStage,     &TBatchProcess::NameStage,   &TBatchProcess::DecodeStage,
+        &TBatchProcess::ProfileStage,  &TBatchProcess::ModeStage,   &TBatchProcess::ModifyStage,
+        &TBatchProcess::CompressStage, &TBatchProcess::DeliverStage,
+    };
     try {
-        SetNames(source, result, false);
-        SetStage(work, TBatchStage::Loading);
-        if (ProgressWindowNotification)
-            ReportStagePercent(work, 0);
-        bool readAsJpeg = false;
-        try {
-            readAsJpeg = Steps_.LoadSource(source, document, memoryLimit);
-        } catch (...) {
-            // Named with the numbers it would have had, as when the files run one by one.
-            readRecorded = true;
-            options = TakeNumbers(index, false).first;
-            options.ForceJpgExt = true;
-            statusLine = ReadingStatusLine(source, MakeResultName(source, options));
-            throw;
-        }
-        readRecorded = true;
-        std::string namingError;
-        std::tie(options, namingError) = TakeNumbers(index, true, readAsJpeg);
-        options.ForceJpgExt = !readAsJpeg;
-        result = MakeResultName(source, options);
-        statusLine = ReadingStatusLine(source, result);
-        if (!namingError.empty())
-            throw EBatchStep(namingError);
-        SetNames(source, result, true);
-        work.Document = &document;
-        if (ProgressWindowNotification)
-            ReportStagePercent(work, 100);
-
-        SetStage(work, TBatchStage::Decompressing);
-        const std::string dataLoss =
-            Steps_.PrepareWorkingPicture(document, [&](int32_t percent) { ReportStagePercent(work, percent); });
-
-        statusLine = EscapedLogName(Options.ProfileFile);
-        MainThread_.CallSynchronously([&] { Profile_->ApplyTo(document); });
-        statusLine = ReadingStatusLine(source, result);
-
-        const std::vector<std::string> warnings = Steps_.CheckCompressionMode(document);
-        if (!warnings.empty())
-            throw EBatchStep(JoinLines(warnings));
-
-        TResamplingTimer resampling(*this, work);
-        Steps_.ApplyModifications(document, resampling, [&](int32_t percent) { ReportStagePercent(work, percent); });
-        if (StopRequested())
-            throw TStopSeen{};
-
-        SetStage(work, TBatchStage::Compressing);
-        const auto compressionStart = std::chrono::steady_clock::now();
-        Steps_.Compress(document, [&](int32_t percent) { ReportStagePercent(work, percent); });
-        {
-            std::lock_guard lock(Mutex_);
-            CompressionTotalMs_ += MillisecondsSince(compressionStart);
-            ++Compressions_;
-            const double averageResampling = Resamplings_ > 0 ? ResamplingTotalMs_ / Resamplings_ : 0.0;
-            State_.Shares = SharesFromAverages(averageResampling, CompressionTotalMs_ / Compressions_);
-        }
-
-        SetStage(work, TBatchStage::Saving);
-        if (ProgressWindowNotification)
-            ReportStagePercent(work, 0);
-        if (StopRequested())
-            throw TStopSeen{};
-        if (options.Upload) {
-            statusLine = "Cannot upload file " + EscapedLogName(source);
-            {
-                // The identifiers the previous upload received.
-                std::lock_guard lock(Mutex_);
-                options.SharingUserID = Options.SharingUserID;
-                options.GalleryID = Options.GalleryID;
-            }
-            Steps_.Upload(document, options, [&](int32_t percent) { ReportStagePercent(work, percent); });
-            std::lock_guard lock(Mutex_);
-            Options.SharingUserID = options.SharingUserID;
-            Options.GalleryID = options.GalleryID;
-        } else {
-            statusLine = SavingStatusLine(source, result);
-            // A damaged source is the only copy of what could not be decoded: never replace it.
-            if (!dataLoss.empty() && IsSameFile(source, result))
-                throw EBatchStep(DamagedSourceKeptText(dataLoss));
-            // Taken before writing: with results replacing their sources the source is gone after.
-            const auto sourceTime = Preferences.KeepOrigDatetime ? LastWriteTime(source) : std::nullopt;
-            WriteResultFile(result, Steps_.ResultBytes(document), sourceTime);
-        }
-        Steps_.ReleasePictures(document);
-        if (ProgressWindowNotification)
-            ReportStagePercent(work, 100);
+        for (const auto stage : kStages)
+            (this->*stage)(run);
     } catch (const TStopSeen&) {
         Steps_.ReleasePictures(document);
-        FinishFile(index, std::nullopt);
+        FinishFile(work.Index, std::nullopt);
         return false;
-    } catch (const std::exception& failure) {
-        if (!readRecorded)
-            TakeNumbers(index, false);
+    } catch (const EFileStage& failure) {
+        if (!run.ReadRecorded)
+            TakeNumbers(work.Index, false);
         Steps_.ReleasePictures(document);
-        const std::string names[] = {source, result, std::string(FolderPart(result)), Options.ProfileFile};
-        FinishFile(index, ErrorEntry(statusLine, failure.what(), names));
-        return true;
-    } catch (...) {
-        if (!readRecorded)
-            TakeNumbers(index, false);
-        Steps_.ReleasePictures(document);
-        FinishFile(index, statusLine + kLineEnd + "Unknown error" + kLineEnd);
+        const std::string names[] = {run.Source, run.Result, std::string(FolderPart(run.Result)), Options.ProfileFile};
+        FinishFile(work.Index, ErrorEntry(failure.StatusLine(), failure.what(), names));
         return true;
     }
-    FinishFile(index, std::nullopt);
+    FinishFile(work.Index, std::nullopt);
     return true;
+}
+
+void TBatchProcess::ReadStage(TFileRun& run)
+{
+    InStage(ReadingStatusLine(run.Source, run.Result), [&] {
+        SetNames(run.Source, run.Result, false);
+        SetStage(run.Work, TBatchStage::Loading);
+        if (ProgressWindowNotification)
+            ReportStagePercent(run.Work, 0);
+    });
+    InStage(ReadingStatusLine(run.Source, run.Result), [&] {
+        try {
+            run.ReadAsJpeg = Steps_.LoadSource(run.Source, run.Document, MemoryLimit());
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            // Named with the numbers it would have had, as when the files run one by one.
+            run.ReadRecorded = true;
+            TBatchProcOptions numbered = TakeNumbers(run.Work.Index, false).first;
+            numbered.ForceJpgExt = true;
+            InStage(ReadingStatusLine(run.Source, MakeResultName(run.Source, numbered)),
+                    [&] { std::rethrow_exception(failure); });
+        }
+    });
+    run.ReadRecorded = true;
+}
+
+void TBatchProcess::NameStage(TFileRun& run)
+{
+    std::string namingError;
+    InStage(ReadingStatusLine(run.Source, run.Result), [&] {
+        std::tie(run.Options, namingError) = TakeNumbers(run.Work.Index, true, run.ReadAsJpeg);
+        run.Options.ForceJpgExt = !run.ReadAsJpeg;
+        run.Result = MakeResultName(run.Source, run.Options);
+    });
+    InStage(ReadingStatusLine(run.Source, run.Result), [&] {
+        if (!namingError.empty())
+            throw EBatchStep(namingError);
+        SetNames(run.Source, run.Result, true);
+        run.Work.Document = &run.Document;
+        if (ProgressWindowNotification)
+            ReportStagePercent(run.Work, 100);
+    });
+}
+
+void TBatchProcess::DecodeStage(TFileRun& run)
+{
+    InStage(ReadingStatusLine(run.Source, run.Result), [&] {
+        SetStage(run.Work, TBatchStage::Decompressing);
+        run.DataLoss = Steps_.PrepareWorkingPicture(
+            run.Document, [&](int32_t percent) { ReportStagePercent(run.Work, percent); });
+    });
+}
+
+void TBatchProcess::ProfileStage(TFileRun& run)
+{
+    InStage(EscapedLogName(Options.ProfileFile),
+            [&] { MainThread_.CallSynchronously([&] { Profile_->ApplyTo(run.Document); }); });
+}
+
+void TBatchProcess::ModeStage(TFileRun& run)
+{
+    InStage(ReadingStatusLine(run.Source, run.Result), [&] {
+        const std::vector<std::string> warnings = Steps_.CheckCompressionMode(run.Document);
+        if (!warnings.empty())
+            throw EBatchStep(JoinLines(warnings));
+    });
+}
+
+void TBatchProcess::ModifyStage(TFileRun& run)
+{
+    InStage(ReadingStatusLine(run.Source, run.Result), [&] {
+        TResamplingTimer resampling(*this, run.Work);
+        Steps_.ApplyModifications(run.Document, resampling,
+                                  [&](int32_t percent) { ReportStagePercent(run.Work, percent); });
+        if (StopRequested())
+            throw TStopSeen{};
+    });
+}
+
+void TBatchProcess::CompressStage(TFileRun& run)
+{
+    InStage(ReadingStatusLine(run.Source, run.Result), [&] {
+        SetStage(run.Work, TBatchStage::Compressing);
+        const auto compressionStart = std::chrono::steady_clock::now();
+        Steps_.Compress(run.Document, [&](int32_t percent) { ReportStagePercent(run.Work, percent); });
+        std::lock_guard lock(Mutex_);
+        CompressionTotalMs_ += MillisecondsSince(compressionStart);
+        ++Compressions_;
+        const double averageResampling = Resamplings_ > 0 ? ResamplingTotalMs_ / Resamplings_ : 0.0;
+        State_.Shares = SharesFromAverages(averageResampling, CompressionTotalMs_ / Compressions_);
+    });
+}
+
+void TBatchProcess::DeliverStage(TFileRun& run)
+{
+    InStage(ReadingStatusLine(run.Source, run.Result), [&] {
+        SetStage(run.Work, TBatchStage::Saving);
+        if (ProgressWindowNotification)
+            ReportStagePercent(run.Work, 0);
+        if (StopRequested())
+            throw TStopSeen{};
+    });
+    const std::string statusLine = run.Options.Upload ? "Cannot upload file " + EscapedLogName(run.Source)
+                                                      : SavingStatusLine(run.Source, run.Result);
+    InStage(statusLine, [&] {
+        if (run.Options.Upload)
+            UploadResult(run);
+        else
+            SaveResult(run);
+        Steps_.ReleasePictures(run.Document);
+        if (ProgressWindowNotification)
+            ReportStagePercent(run.Work, 100);
+    });
+}
+
+void TBatchProcess::UploadResult(TFileRun& run)
+{
+    {
+        // The identifiers the previous upload received.
+        std::lock_guard lock(Mutex_);
+        run.Options.SharingUserID = Options.SharingUserID;
+        run.Options.GalleryID = Options.GalleryID;
+    }
+    Steps_.Upload(run.Document, run.Options, [&](int32_t percent) { ReportStagePercent(run.Work, percent); });
+    std::lock_guard lock(Mutex_);
+    Options.SharingUserID = run.Options.SharingUserID;
+    Options.GalleryID = run.Options.GalleryID;
+}
+
+void TBatchProcess::SaveResult(const TFileRun& run)
+{
+    // A damaged source is the only copy of what could not be decoded: never replace it.
+    if (!run.DataLoss.empty() && IsSameFile(run.Source, run.Result))
+        throw EBatchStep(DamagedSourceKeptText(run.DataLoss));
+    // Taken before writing: with results replacing their sources the source is gone after.
+    const auto sourceTime = Preferences.KeepOrigDatetime ? LastWriteTime(run.Source) : std::nullopt;
+    WriteResultFile(run.Result, Steps_.ResultBytes(run.Document), sourceTime);
 }
 
 std::pair<TBatchProcOptions, std::string> TBatchProcess::TakeNumbers(std::size_t index, bool read, bool readAsJpeg)

@@ -148,8 +148,25 @@ private:
     void WorkerLoop();
     // The working-memory limit of the preferences, in bytes.
     uint64_t MemoryLimit() const;
-    // Works on one file with its own document; false when a stop ended the work on it.
+    struct TFileRun;
+    class EFileStage;
+    // Works on one file with its own document, stage after stage; false when a stop ended the
+    // work on it.
     bool ProcessFile(TJPEGImage& document, TFileWork& work);
+    // Runs work; any failure in it leaves as an EFileStage with this status line.
+    template <typename TWork>
+    static void InStage(const std::string& statusLine, TWork&& work);
+    // The stages of one file, in their order; each fails with an EFileStage.
+    void ReadStage(TFileRun& run);
+    void NameStage(TFileRun& run);
+    void DecodeStage(TFileRun& run);
+    void ProfileStage(TFileRun& run);
+    void ModeStage(TFileRun& run);
+    void ModifyStage(TFileRun& run);
+    void CompressStage(TFileRun& run);
+    void DeliverStage(TFileRun& run);  // saves or uploads
+    void UploadResult(TFileRun& run);
+    void SaveResult(const TFileRun& run);
     // Records the read step's outcome and waits until every earlier file's is known; returns
     // the options the file is named with (the running numbers move on, in listing order, only
     // for files that were read), and claims its result in that order.

@@ -69,7 +69,7 @@ int main(int argc, char** argv)
                      static_cast<long long>(clock.elapsed()));
         std::fprintf(stderr, "bench_editor_open: painted at monotonic %.6f\n",
                      std::chrono::duration<double>(painted).count());
-        application.exit(window->SaveResult(output, 1) ? 0 : 1);
+        application.exit(window->SaveResult(output, TSaveKind::Export) ? 0 : 1);
     });
     poll.start(1);
     return application.exec();

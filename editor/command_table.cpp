@@ -231,7 +231,7 @@ bool IsCommandEnabled(const TCommandInfo& command, const TCommandState& state)
 {
     const std::uint32_t needs = command.Needs;
     const bool lossless = state.CompressionMode == 2;
-    const bool correction = state.InterfaceMode == 1;
+    const bool correction = state.InterfaceMode == TInterfaceMode::Correction;
     if (Has(needs, kNeedsWindow) && !state.HasWindow)
         return false;
     if (Has(needs, kNeedsIdleWindow) && state.Busy)

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "editor/interface_mode.h"
+
 namespace lumbrisk {
 
 enum class TCommand : std::uint8_t {
@@ -120,7 +122,7 @@ struct TCommandState {
     bool Busy = false;
     bool HasResult = false;
     bool CorrectionPending = false;
-    int InterfaceMode = 0;    // 0 Compression, 1 Correction
+    TInterfaceMode InterfaceMode = TInterfaceMode::Compression;
     int CompressionMode = 0;  // 0 Free, 1 Original, 2 Lossless
     bool Greyscale = false;
     bool LosslessAllowed = false;

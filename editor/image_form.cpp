@@ -27,6 +27,7 @@
 #include "engine/apply_modification.h"
 #include "engine/compression_modes.h"
 #include "engine/jpeg_engine.h"
+#include "engine/next_step.h"
 #include "imaging/pixel_helpers.h"
 
 namespace lumbrisk {
@@ -99,7 +100,8 @@ TImageForm::TImageForm(const TImageFormServices& services, std::string fileName,
     ApplyDocumentPreferences(Document_, preferences);
     Document_.OverlayPictures = &OverlayPictures_;
     KeepFileDate_ = preferences.KeepOrigDatetime;
-    Views_->SetArrangement(preferences.InitImagesArrangement);
+    if (const auto arrangement = ArrangementOfSetting(preferences.InitImagesArrangement))
+        Views_->SetArrangement(*arrangement);
 
     connect(Views_, &TImageViews::ZoomChanged, this, [this] {
         UpdateCaption();
@@ -262,7 +264,8 @@ bool TImageForm::ReadyToProcess() const
         return true;
     if (NotApplied_)
         return false;
-    const int delay = InterfaceMode_ == 1 ? kCorrectionDelay : Services_.Preferences.ComprDelay;
+    const int delay =
+        InterfaceMode_ == TInterfaceMode::Correction ? kCorrectionDelay : Services_.Preferences.ComprDelay;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - LastChange_);
     return elapsed.count() > delay;
 }
@@ -276,34 +279,33 @@ void TImageForm::StartProcessing()
     ChangeCount_ = 1;
     Busy_ = true;
     try {
+        const auto mode = static_cast<TCompressionMode>(Document_.Params.CompressionMode);
+        TNextStep step = NextStep(Document_.Modifiers, mode);
         // Crop and red-eye steps need the user's hand: they leave the list here.
         bool handStepMet = false;
-        for (int32_t index = Document_.Modifiers.Count(); index >= 1; --index) {
-            const uint8_t kind = Document_.Modifiers.Item(index).ModifyType;
-            if (!Document_.Modifiers.Item(index).Applied && (kind == mtCrop || kind == mtRedEyes)) {
-                Document_.Modifiers.RemoveModification(index);
-                handStepMet = true;
-            }
+        for (; step.Kind == TStepKind::HandStep; step = NextStep(Document_.Modifiers, mode)) {
+            Document_.Modifiers.RemoveModification(step.Index);
+            handStepMet = true;
         }
-        int32_t job = kCompressJob;
-        for (int32_t index = Document_.Modifiers.Count(); index >= 1; --index) {
-            const TModifierEntry& entry = Document_.Modifiers.Item(index);
-            if (entry.Applied)
-                continue;
-            if (entry.ModifyType == mtResize || entry.ModifyType == mtQuickResize) {
+        for (;; step = NextStep(Document_.Modifiers, mode)) {
+            if (step.Kind == TStepKind::Resize || step.Kind == TStepKind::QuickResize) {
                 // Its completion comes back here for the rest of the list.
-                if (StartResampling(index))
+                if (StartResampling(step.Index))
                     return;
                 continue;
             }
-            job = index;
+            if (step.Kind == TStepKind::Skip) {
+                Document_.Modifiers.Item(step.Index).Applied = true;
+                continue;
+            }
             break;
         }
-        if (handStepMet && job < 0) {
+        const bool compress = step.Kind == TStepKind::Compress;
+        if (handStepMet && compress) {
             Busy_ = false;
             return;
         }
-        if (InterfaceMode_ == 1 && job < 0) {
+        if (InterfaceMode_ == TInterfaceMode::Correction && compress) {
             // Nothing to correct: the result shows the working picture as it is.
             Busy_ = false;
             ChangeCount_ = 0;
@@ -312,17 +314,17 @@ void TImageForm::StartProcessing()
             return;
         }
         TModificationBitmaps bitmaps;
-        if (job >= 0) {
+        if (!compress) {
             ShowingModification_ = true;
             Modified_ = Working_;
             TBitmapView source;
             FillBitmapView(Working_, source);
             bitmaps = {source, &Modified_};
-        }
-        if (job == kCompressJob)
+        } else {
             Document_.DecoderOptions.Scale = DecodeScaleOfHalvings(ResultDecodeHalvings(Views_->Zoom()));
+        }
         Phase_ = TImagePhase::Compressing;
-        StartEngine(job, bitmaps);
+        StartEngine(compress ? TEngineJob::Compress() : TEngineJob::Modify(step.Index), bitmaps);
     } catch (const std::exception&) {
         Engine_.reset();
         Document_.DecoderOptions.Scale = TDecodeScale::Full;
@@ -331,13 +333,13 @@ void TImageForm::StartProcessing()
     }
 }
 
-void TImageForm::StartEngine(int32_t job, TModificationBitmaps bitmaps)
+void TImageForm::StartEngine(TEngineJob job, TModificationBitmaps bitmaps)
 {
     Progress_ = 0;
     Engine_ = std::make_unique<TJPEGEngine>(
         Document_, job, nullptr,
         [this](TJPEGEngine&, TEngineStage stage, int32_t percent) {
-            OnEngineProgress(static_cast<int>(stage), percent);
+            OnEngineProgress(stage, percent);
         },
         Services_.MainThread, bitmaps);
     Engine_->SetTerminationEvent([this](TJPEGEngine&) { OnEngineFinished(); });
@@ -348,14 +350,14 @@ void TImageForm::StartEngine(int32_t job, TModificationBitmaps bitmaps)
 void TImageForm::RefineResult()
 {
     const int halvings = ResultDecodeHalvings(Views_->Zoom());
-    if (Busy_ || Closing_ || Loading_ || InterfaceMode_ != 0 || ResultSize_ <= 0 || ResultDisplay_.Empty() ||
-        ResultHalvings_ <= halvings)
+    if (Busy_ || Closing_ || Loading_ || InterfaceMode_ != TInterfaceMode::Compression || ResultSize_ <= 0 ||
+        ResultDisplay_.Empty() || ResultHalvings_ <= halvings)
         return;
     Busy_ = true;
     Document_.DecoderOptions.Scale = DecodeScaleOfHalvings(halvings);
     Phase_ = TImagePhase::Decompressing;
     try {
-        StartEngine(kDecodeJob, {});
+        StartEngine(TEngineJob::DecodeResult(), {});
     } catch (const std::exception&) {
         // The result stays shown as it is, blended up.
         Engine_.reset();
@@ -367,8 +369,6 @@ void TImageForm::RefineResult()
 bool TImageForm::StartResampling(int32_t index)
 {
     Document_.Modifiers.Item(index).Applied = true;
-    if (Document_.Params.CompressionMode == cmLossless)
-        return false;
     const TResampleSizeRequest request = ResizeRequestOf(Document_);
     if (NoResizeNeeded(request, Working_.Width(), Working_.Height()))
         return false;
@@ -421,9 +421,9 @@ void TImageForm::OnResamplingFinished(bool failed)
         StartProcessing();
 }
 
-void TImageForm::OnEngineProgress(int stage, int percent)
+void TImageForm::OnEngineProgress(TEngineStage stage, int percent)
 {
-    Phase_ = stage == static_cast<int>(TEngineStage::Decoding) ? TImagePhase::Decompressing : TImagePhase::Compressing;
+    Phase_ = stage == TEngineStage::Decoding ? TImagePhase::Decompressing : TImagePhase::Compressing;
     Progress_ = percent;
     // The worker waits for this call, so the document's search state holds still meanwhile.
     PassProgress_ = Document_.TargetSearchRunning ? Document_.PassPercent() : -1;
@@ -433,12 +433,12 @@ void TImageForm::OnEngineProgress(int stage, int percent)
 void TImageForm::OnEngineFinished()
 {
     const bool aborted = Engine_->Aborted();
-    const int32_t job = Engine_->Job();
+    const TEngineJobKind job = Engine_->Job().Kind;
     Engine_.reset();
     // The scale served this run only: anyone else decoding the document gets the full picture.
     const int decodedHalvings = HalvingsOfDecodeScale(Document_.DecoderOptions.Scale);
     Document_.DecoderOptions.Scale = TDecodeScale::Full;
-    if (job == kDecodeJob) {
+    if (job == TEngineJobKind::DecodeResult) {
         OnResultDecoded(decodedHalvings);
         return;
     }
@@ -450,14 +450,14 @@ void TImageForm::OnEngineFinished()
     PassProgress_ = -1;
     NotApplied_ = aborted;
 
-    if (job >= 0) {
+    if (job == TEngineJobKind::Modify) {
         // The corrected picture becomes the working picture; compression follows at once.
         ShowingModification_ = false;
         Working_ = std::move(Modified_);
         Modified_ = TBitmap();
         Document_.SetPictureToCompress(&Working_);
         Views_->SetSourcePicture(&Working_);
-        if (InterfaceMode_ == 0) {
+        if (InterfaceMode_ == TInterfaceMode::Compression) {
             MarkChanged(true);
             SetForceProcess();
         }
@@ -511,7 +511,7 @@ void TImageForm::TakeDecodedResult(int halvings)
 void TImageForm::ShowResult()
 {
     const TBitmap* shown = nullptr;
-    if (InterfaceMode_ == 1)
+    if (InterfaceMode_ == TInterfaceMode::Correction)
         shown = &Working_;
     else if (ResultSize_ > 0 && !ResultDisplay_.Empty())
         shown = &ResultDisplay_;
@@ -553,19 +553,19 @@ bool TImageForm::HasResult() const
 {
     if (Busy_)
         return false;
-    if (InterfaceMode_ == 1)
+    if (InterfaceMode_ == TInterfaceMode::Correction)
         return !Document_.Modifiers.HasUnapplied();
     return ResultSize_ > 0;
 }
 
-void TImageForm::SetInterfaceMode(int mode)
+void TImageForm::SetInterfaceMode(TInterfaceMode mode)
 {
     if (mode == InterfaceMode_)
         return;
     StopProcessing();
     WaitWhileBusy();
     InterfaceMode_ = mode;
-    if (mode == 1) {
+    if (mode == TInterfaceMode::Correction) {
         if (Document_.Modifiers.HasUnapplied()) {
             MarkChanged(true);
             SetForceProcess();
@@ -581,7 +581,7 @@ void TImageForm::SetInterfaceMode(int mode)
     ShowResult();
 }
 
-void TImageForm::SetArrangement(int arrangement)
+void TImageForm::SetArrangement(TArrangement arrangement)
 {
     Views_->SetArrangement(arrangement);
     UpdateStatusPanels();
@@ -600,7 +600,7 @@ void TImageForm::UpdateStatusPanels()
     facts.SourceSize = SourceInfo_.FileSize;
     facts.ResultSize = ResultSize_;
     facts.ImageInfoOptions = Services_.Preferences.ImageInfoOptions;
-    facts.CorrectionMode = InterfaceMode_ == 1;
+    facts.CorrectionMode = InterfaceMode_ == TInterfaceMode::Correction;
     facts.CorrectionPending = CorrectionPending_;
     const TSizeFigures figures =
         ComputeSizeFigures(SourceInfo_.FileSize, ResultSize_, SourceInfo_.RawSize, LosslessResult_);
@@ -631,13 +631,13 @@ void TImageForm::FitWindowToImage(const QRect& area)
     setGeometry(left, top, newWidth, newHeight);
 }
 
-bool TImageForm::SaveResult(const std::string& name, int mode)
+bool TImageForm::SaveResult(const std::string& name, TSaveKind kind)
 {
     if (NotApplied_ && !Services_.MessageBoxes.AskYesNo(kNotAppliedQuestion))
         return false;
     const std::string target = SaveTargetName(name, FileName_, HasJPEGSource());
-    // An export (mode 1) goes to a temporary file of ours: there is nothing to ask.
-    if (mode == 0 && !ConfirmReplacing(target, name))
+    // An export goes to a temporary file of ours: there is nothing to ask.
+    if (kind == TSaveKind::UserSave && !ConfirmReplacing(target, name))
         return false;
     try {
         if (!Document_.HasData())
@@ -652,7 +652,7 @@ bool TImageForm::SaveResult(const std::string& name, int mode)
         Services_.MessageBoxes.ShowWarning("Cannot save file " + target + kLineBreak + error.what());
         return false;
     }
-    if (mode == 1)
+    if (kind == TSaveKind::Export)
         return true;
     WrittenFile_ = target;
     Saved_ = true;
@@ -693,8 +693,9 @@ bool TImageForm::ConfirmClose()
         return true;
     Closing_ = true;
     WaitWhileBusy();
-    const bool unsaved = !Busy_ && (InterfaceMode_ == 0 ? Document_.HasData() && ResultSize_ > 0
-                                                        : !Document_.Modifiers.HasUnapplied());
+    const bool unsaved = !Busy_ && (InterfaceMode_ == TInterfaceMode::Compression
+                                        ? Document_.HasData() && ResultSize_ > 0
+                                        : !Document_.Modifiers.HasUnapplied());
     if (unsaved && !Saved_ && !NotApplied_ && Services_.Preferences.WarnToSave) {
         const std::string text = "Current compression settings have been applied\r\nto the source image (" +
                                  std::string(FileNamePart(FileName_)) + ")\r\n\r\nSave the result image ?";
@@ -704,7 +705,7 @@ bool TImageForm::ConfirmClose()
             return false;
         }
         if (answer == TModalResult::Yes) {
-            SaveResult(std::string(), 0);
+            SaveResult(std::string(), TSaveKind::UserSave);
             if (!Saved_) {
                 Closing_ = false;
                 return false;

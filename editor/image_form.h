@@ -21,6 +21,8 @@
 #include "common/main_thread_calls.h"
 #include "common/message_boxes.h"
 #include "common/settings_store.h"
+#include "editor/image_layout.h"
+#include "editor/interface_mode.h"
 #include "engine/document_progress.h"
 #include "engine/jpeg_engine.h"
 #include "engine/jpeg_image.h"
@@ -36,6 +38,8 @@ class TImageViews;
 class TSourceReadAhead;
 
 enum class TImageEvent : int { Activated = 0, Changed = 1, Progress = 2, Closing = 3 };
+// A user save changes the window's state (saved, its own file); an export writes a copy only.
+enum class TSaveKind { UserSave, Export };
 enum class TImagePhase : int { Compressing = 0, Decompressing = 1, Resampling = 2 };
 
 // What the main window lends every image window; all of it outlives the window. The
@@ -112,25 +116,24 @@ public:
     // A result that can be saved: a result stream (Compression mode).
     bool HasResult() const;
 
-    // 0 Compression, 1 Correction.
-    void SetInterfaceMode(int mode);
-    int InterfaceMode() const { return InterfaceMode_; }
+    void SetInterfaceMode(TInterfaceMode mode);
+    TInterfaceMode InterfaceMode() const { return InterfaceMode_; }
     void SetKeepFileDate(bool keep) { KeepFileDate_ = keep; }
     bool KeepFileDate() const { return KeepFileDate_; }
-    void SetArrangement(int arrangement);
+    void SetArrangement(TArrangement arrangement);
     // Redraws the two panels (after a change of the size units or the arrangement).
     void UpdateStatusPanels();
     // Resizes the window around its views within `area` (the parent's client area).
     void FitWindowToImage(const QRect& area);
 
-    // Writes the result: mode 0 a user save, 1 an export that changes no window state. An
-    // empty name saves to the window's own file (SaveTargetName). A name given in mode 0 was
+    // Writes the result: a user save, or an export that changes no window state. An
+    // empty name saves to the window's own file (SaveTargetName). A name given to a user save was
     // chosen in the save dialog, which asked before replacing that very file. Any other file the
     // save would replace is asked about first: the source (the question of the "Don't show this
     // message again" box, or, for a damaged source, a warning that defaults to No) or a file that
     // is neither the source nor this window's own earlier result (a plain question, default No).
     // A failed save says why and keeps the window as it was. Returns whether a file was written.
-    bool SaveResult(const std::string& name, int mode);
+    bool SaveResult(const std::string& name, TSaveKind kind);
 
     // The close question (and the save its Yes asks for), without closing: false when the user
     // keeps the window. Once answered, closing does not ask again; KeepOpen undoes that when a
@@ -150,16 +153,16 @@ private:
     void LoadFile(TSourceReadAhead* readAhead);
     void TakeSourcePicture();
     void SetTargetValue();
-    void StartEngine(int32_t job, TModificationBitmaps bitmaps);
-    void OnEngineProgress(int stage, int percent);
+    void StartEngine(TEngineJob job, TModificationBitmaps bitmaps);
+    void OnEngineProgress(TEngineStage stage, int percent);
     void OnEngineFinished();
     // The result is decoded at the scale the zoom needs (Scale in the document's decoder
     // options, for the run only); a zoom past that scale decodes it again, finer, on the worker.
     void RefineResult();
     void OnResultDecoded(int halvings);
     void TakeDecodedResult(int halvings);
-    // Starts the resampling worker for the resize entry at `index` when the picture's size must
-    // change; false when it need not (the entry is then applied as it is).
+    // Marks the resize entry at `index` applied and starts the resampling worker for it when
+    // the picture's size must change; false when it need not.
     bool StartResampling(int32_t index);
     void OnResamplingFinished(bool failed);
     void ShowResult();
@@ -197,7 +200,7 @@ private:
     TImageStatusBar* StatusBar_;
     TEventSink EventSink_;
 
-    int InterfaceMode_ = 0;
+    TInterfaceMode InterfaceMode_ = TInterfaceMode::Compression;
     int ChangeCount_ = 0;
     std::chrono::steady_clock::time_point LastChange_{};
     bool ForceProcess_ = false;

@@ -4,6 +4,13 @@
 
 namespace lumbrisk {
 
+std::optional<TArrangement> ArrangementOfSetting(int value)
+{
+    if (value < 0 || value > 2)
+        return std::nullopt;
+    return static_cast<TArrangement>(value);
+}
+
 TImageLayout LayOutImageViews(TArrangement arrangement, int clientWidth, int clientHeight,
                               int statusBarHeight)
 {

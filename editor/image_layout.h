@@ -3,6 +3,8 @@
 // the odd pixel, so both views always have the same size.
 #pragma once
 
+#include <optional>
+
 #include "common/geometry.h"
 
 namespace lumbrisk {
@@ -10,6 +12,9 @@ namespace lumbrisk {
 inline constexpr int kSpacerSize = 10;
 
 enum class TArrangement { Horizontal = 0, Vertical = 1, ResultOnly = 2 };
+
+// The arrangement a stored setting names; none for a value outside the three.
+std::optional<TArrangement> ArrangementOfSetting(int value);
 
 struct TImageLayout {
     TRect Source;

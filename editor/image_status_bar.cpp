@@ -26,11 +26,11 @@ QString Joined(const std::vector<TPanelRun>& runs)
 }
 
 // The panel pictures: which picture of the pair shows, by arrangement, tells where the view is.
-QIcon PanelIcon(const QStyle& style, bool result, int arrangement, bool quickCompare)
+QIcon PanelIcon(const QStyle& style, bool result, TArrangement arrangement, bool quickCompare)
 {
     if (result && quickCompare)
         return style.standardIcon(QStyle::SP_BrowserReload);
-    if (arrangement == 1)
+    if (arrangement == TArrangement::Vertical)
         return style.standardIcon(result ? QStyle::SP_ArrowDown : QStyle::SP_ArrowUp);
     return style.standardIcon(result ? QStyle::SP_ArrowRight : QStyle::SP_ArrowLeft);
 }
@@ -51,7 +51,7 @@ QSize TImageStatusBar::sizeHint() const
 }
 
 void TImageStatusBar::Show(std::vector<TPanelRun> sourceRuns, std::vector<TPanelRun> resultRuns,
-                           const TSizeFigures& figures, int arrangement, bool quickCompare)
+                           const TSizeFigures& figures, TArrangement arrangement, bool quickCompare)
 {
     SourceRuns_ = std::move(sourceRuns);
     ResultRuns_ = std::move(resultRuns);

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include "editor/image_layout.h"
 #include "editor/size_figures.h"
 
 namespace lumbrisk {
@@ -19,7 +20,7 @@ public:
 
     // Repaints with these contents. `arrangement` and `quickCompare` choose the panels' pictures.
     void Show(std::vector<TPanelRun> sourceRuns, std::vector<TPanelRun> resultRuns, const TSizeFigures& figures,
-              int arrangement, bool quickCompare);
+              TArrangement arrangement, bool quickCompare);
 
     // A line about the source that the panels have no room for (a damaged source), read out
     // with the figures; empty for none.
@@ -44,7 +45,7 @@ private:
     std::vector<TPanelRun> SourceRuns_;
     std::vector<TPanelRun> ResultRuns_;
     TSizeFigures Figures_;
-    int Arrangement_ = 0;
+    TArrangement Arrangement_ = TArrangement::Horizontal;
     bool QuickCompare_ = false;
     QString SourceNote_;
 };

@@ -71,10 +71,8 @@ void TImageViews::ShowSourceAsResult(bool on)
     Result_->SetPicture(on ? SourcePicture_.get() : ResultPicture_.get());
 }
 
-void TImageViews::SetArrangement(int arrangement)
+void TImageViews::SetArrangement(TArrangement arrangement)
 {
-    if (arrangement < 0 || arrangement > 2)
-        return;
     const QPoint position = LeadingView()->ScrollPosition();
     Arrangement_ = arrangement;
     // One repaint of both pictures in their new places, not one per step.
@@ -84,7 +82,7 @@ void TImageViews::SetArrangement(int arrangement)
     setUpdatesEnabled(true);
 }
 
-int TImageViews::Arrangement() const
+TArrangement TImageViews::Arrangement() const
 {
     return Arrangement_;
 }
@@ -195,7 +193,7 @@ QSize TImageViews::ExtraSizeToFit() const
     const TPictureView* view = LeadingView();
     const int extraWidth = view->ControlSize().width() - view->ClientSize().width();
     const int extraHeight = view->ControlSize().height() - view->ClientSize().height();
-    switch (static_cast<TArrangement>(Arrangement_)) {
+    switch (Arrangement_) {
     case TArrangement::Horizontal:
         return {2 * extraWidth, extraHeight};
     case TArrangement::Vertical:
@@ -239,13 +237,13 @@ void TImageViews::SizeControls()
 
 TPictureView* TImageViews::LeadingView() const
 {
-    return Arrangement_ == static_cast<int>(TArrangement::ResultOnly) ? Result_ : Source_;
+    return Arrangement_ == TArrangement::ResultOnly ? Result_ : Source_;
 }
 
 void TImageViews::ApplyLayout()
 {
     const TImageLayout layout =
-        LayOutImageViews(static_cast<TArrangement>(Arrangement_), width(), height(), 0);
+        LayOutImageViews(Arrangement_, width(), height(), 0);
     Source_->setVisible(layout.SourceShown);
     Spacer_->setVisible(layout.SourceShown);
     if (layout.SourceShown) {

@@ -14,6 +14,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include "editor/image_layout.h"
+
 namespace lumbrisk {
 
 class TBitmap;
@@ -41,8 +43,8 @@ public:
     void ShowSourceAsResult(bool on);
 
     // 0 side by side, 1 one above the other, 2 result only; other values are ignored.
-    void SetArrangement(int arrangement);
-    int Arrangement() const;
+    void SetArrangement(TArrangement arrangement);
+    TArrangement Arrangement() const;
 
     // Zoom in percent of the source size. Nothing happens for zoom <= 0 or without a source.
     void SetZoom(int zoom);
@@ -95,7 +97,7 @@ private:
     TPictureView* Result_;
     std::unique_ptr<TDisplayPicture> SourcePicture_;
     std::unique_ptr<TDisplayPicture> ResultPicture_;
-    int Arrangement_ = 0;
+    TArrangement Arrangement_ = TArrangement::Horizontal;
     int Zoom_ = 100;
     bool ResultShown_ = false;
     bool SourceAsResult_ = false;

@@ -262,8 +262,8 @@ void TMainForm::InstallHandlers()
     SetHandler(TCommand::FileOpen, [this] { OpenFromDialog(); });
     SetHandler(TCommand::FileClose, [this] { MdiArea_->closeActiveSubWindow(); });
     SetHandler(TCommand::FileExit, [this] { close(); });
-    SetHandler(TCommand::ModeCompression, [this] { SetInterfaceMode(0); });
-    SetHandler(TCommand::ModeCorrection, [this] { SetInterfaceMode(1); });
+    SetHandler(TCommand::ModeCompression, [this] { SetInterfaceMode(TInterfaceMode::Compression); });
+    SetHandler(TCommand::ModeCorrection, [this] { SetInterfaceMode(TInterfaceMode::Correction); });
     SetHandler(TCommand::OptCompAut, [this] { AutoCompress_ = true; });
     SetHandler(TCommand::OptCompCmd, [this] { AutoCompress_ = false; });
     SetHandler(TCommand::ViewLargeButtons, [this] { SetLargeButtons(Action(TCommand::ViewLargeButtons)->isChecked()); });
@@ -463,7 +463,7 @@ void TMainForm::OpenNextQueuedFile()
         return;
     }
     StartFromDefaultProfile(*window);
-    if (InterfaceMode_ != 0)
+    if (InterfaceMode_ != TInterfaceMode::Compression)
         window->SetInterfaceMode(InterfaceMode_);
 }
 
@@ -473,7 +473,7 @@ void TMainForm::UpdateCommandStates()
     for (const TCommandInfo& command : CommandTable())
         Action(command.Command)->setEnabled(CanCarryOut(command.Command) && IsCommandEnabled(command, state));
     // F12 leads to the other interface mode; Enter applies a correction in the Correction mode.
-    const bool correction = InterfaceMode_ == 1;
+    const bool correction = InterfaceMode_ == TInterfaceMode::Correction;
     Action(TCommand::ModeCompression)->setShortcut(correction ? QKeySequence(Qt::Key_F12) : QKeySequence());
     Action(TCommand::ModeCorrection)->setShortcut(correction ? QKeySequence() : QKeySequence(Qt::Key_F12));
     Action(TCommand::EditApply)->setShortcut(correction ? QKeySequence(Qt::Key_Return) : QKeySequence());
@@ -504,10 +504,10 @@ void TMainForm::UpdateStatusBar()
     StatusBar_->ShowIcons(form != nullptr && form->Busy() ? TStatusIcons::Busy : TStatusIcons::Idle);
 }
 
-void TMainForm::SetInterfaceMode(int mode)
+void TMainForm::SetInterfaceMode(TInterfaceMode mode)
 {
     InterfaceMode_ = mode;
-    Action(mode == 1 ? TCommand::ModeCorrection : TCommand::ModeCompression)->setChecked(true);
+    Action(mode == TInterfaceMode::Correction ? TCommand::ModeCorrection : TCommand::ModeCompression)->setChecked(true);
     for (TImageForm* form : ImageForms())
         form->SetInterfaceMode(mode);
     UpdateCommandStates();

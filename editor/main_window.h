@@ -104,7 +104,7 @@ private:
     void OpenNextQueuedFile();
     void UpdateCommandStates();
     void UpdateStatusBar();
-    void SetInterfaceMode(int mode);
+    void SetInterfaceMode(TInterfaceMode mode);
     void SetLargeButtons(bool large);
     void SetButtonBorders(bool borders);
     void TileWindows(Qt::Orientation orientation);
@@ -188,7 +188,7 @@ private:
     TSourceReadAhead ReadAhead_;
     bool FirstIdle_ = true;
     bool ClipboardHasBitmap_ = false;
-    int InterfaceMode_ = 0;
+    TInterfaceMode InterfaceMode_ = TInterfaceMode::Compression;
     bool AutoCompress_ = true;
     bool SettingsSaved_ = false;
 };

@@ -88,9 +88,12 @@ void TMainForm::InstallImageHandlers()
     SetHandler(TCommand::ViewZoomFit, withActive([](TImageForm& form) { form.Views().ZoomToFit(); }));
     SetHandler(TCommand::ViewActSize, withActive([](TImageForm& form) { form.Views().SetZoomKeepCentre(100); }));
     SetHandler(TCommand::ViewCenter, withActive([](TImageForm& form) { form.Views().CentreView(); }));
-    SetHandler(TCommand::ViewArrHorz, withActive([](TImageForm& form) { form.SetArrangement(0); }));
-    SetHandler(TCommand::ViewArrVert, withActive([](TImageForm& form) { form.SetArrangement(1); }));
-    SetHandler(TCommand::ViewArrRes, withActive([](TImageForm& form) { form.SetArrangement(2); }));
+    SetHandler(TCommand::ViewArrHorz,
+               withActive([](TImageForm& form) { form.SetArrangement(TArrangement::Horizontal); }));
+    SetHandler(TCommand::ViewArrVert,
+               withActive([](TImageForm& form) { form.SetArrangement(TArrangement::Vertical); }));
+    SetHandler(TCommand::ViewArrRes,
+               withActive([](TImageForm& form) { form.SetArrangement(TArrangement::ResultOnly); }));
     SetHandler(TCommand::WindowFit,
            withActive([this](TImageForm& form) { form.FitWindowToImage(MdiArea_->viewport()->rect()); }));
     SetHandler(TCommand::WindowDupl, withActive([this](TImageForm& form) {
@@ -244,11 +247,11 @@ void TMainForm::UpdateFileSizeUnitMarks()
 void TMainForm::OnProcessTimer()
 {
     TImageForm* form = ActiveImageForm();
-    if (form == nullptr || !(AutoCompress_ || InterfaceMode_ == 1) || !form->ReadyToProcess())
+    if (form == nullptr || !(AutoCompress_ || InterfaceMode_ == TInterfaceMode::Correction) || !form->ReadyToProcess())
         return;
     form->StartProcessing();
     UpdateCommandStates();
-    if (InterfaceMode_ == 0 && form->Busy())
+    if (InterfaceMode_ == TInterfaceMode::Compression && form->Busy())
         ShowLowTargetWarning(MessageBoxes_, Store_, form->Document());
 }
 
@@ -283,7 +286,7 @@ void TMainForm::SaveActive()
     if (form == nullptr)
         return;
     if (form->HasFileName())
-        form->SaveResult(std::string(), 0);
+        form->SaveResult(std::string(), TSaveKind::UserSave);
     else
         SaveActiveAs();
 }
@@ -294,7 +297,7 @@ void TMainForm::SaveActiveAs()
     if (form == nullptr || !ChooseSaveName_)
         return;
     if (const std::optional<std::string> name = ChooseSaveName_(this, std::string(FileNamePart(form->FileName()))))
-        form->SaveResult(*name, 0);
+        form->SaveResult(*name, TSaveKind::UserSave);
 }
 
 void TMainForm::SetCompressionMode(int mode)
@@ -341,7 +344,7 @@ void TMainForm::ShowActiveDocumentState()
     Action(TCommand::OptKeepEXIF)->setChecked((document.Params.KeepJPEGDataMask & kKeepEXIFBit) != 0);
     Action(TCommand::OptKeepComm)->setChecked((document.Params.KeepJPEGDataMask & kKeepCommentsMask) != 0);
     const TCommand arrangements[] = {TCommand::ViewArrHorz, TCommand::ViewArrVert, TCommand::ViewArrRes};
-    Action(arrangements[std::clamp(form->Views().Arrangement(), 0, 2)])->setChecked(true);
+    Action(arrangements[static_cast<int>(form->Views().Arrangement())])->setChecked(true);
 }
 
 }  // namespace lumbrisk

@@ -5,6 +5,7 @@
 #include "codec/jpeg_decoder.h"
 #include "engine/jpeg_image.h"
 #include "engine/lossless_transform.h"
+#include "engine/next_step.h"
 #include "imaging/modification_kinds.h"
 #include "imaging/pixel_helpers.h"
 #include "imaging/resample_bitmap.h"
@@ -96,22 +97,32 @@ TResizeStep DocumentResizeStep(std::function<void(int32_t percent)> percent)
 void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeStep& resize,
                          TReplayObserver* observer)
 {
-    const bool lossless = document.Params.CompressionMode == cmLossless;
-    for (int32_t index = document.Modifiers.Count(); index >= 1; --index) {
-        TModifierEntry& entry = document.Modifiers.Item(index);
-        if (entry.ModifyType == mtResize && !lossless) {
+    const auto mode = static_cast<TCompressionMode>(document.Params.CompressionMode);
+    for (;;) {
+        const TNextStep step = NextStep(document.Modifiers, mode);
+        switch (step.Kind) {
+        case TStepKind::Compress:
+            return;
+        case TStepKind::Resize:
             if (!resize)
                 throw EModificationUnavailable("Resampling is not available in this program yet");
             if (observer != nullptr)
                 observer->ResamplingStarts();
             resize(document, working);
             RenewPictureView(document, working);
-            entry.Applied = true;
+            document.Modifiers.Item(step.Index).Applied = true;
             if (observer != nullptr)
                 observer->ResamplingEnded();
-            continue;
+            break;
+        case TStepKind::Modify:
+            ApplyModification(document, step.Index, ViewOf(working), working);
+            break;
+        case TStepKind::HandStep:     // done by hand in the image window; a replay has no hand
+        case TStepKind::QuickResize:  // the image window's own quick look; a replay keeps the size
+        case TStepKind::Skip:
+            document.Modifiers.Item(step.Index).Applied = true;
+            break;
         }
-        ApplyModification(document, index, ViewOf(working), working);
     }
 }
 

@@ -59,10 +59,11 @@ public:
     virtual void ResamplingEnded() = 0;
 };
 
-// Replays the whole list on working, oldest item first, each reading working itself: the one
-// walker over a modification list. A Resize item goes to resize (EModificationUnavailable
-// without one); in the Lossless mode only rotations are carried out. Crop and red-eye items
-// only record work done by hand and are not replayed.
+// Replays the list's unapplied items on working in the order NextStep gives (engine/next_step.h),
+// each reading working itself, until only compression is left. A Resize item goes to resize
+// (EModificationUnavailable without one); in the Lossless mode only rotations are carried out.
+// Crop, red-eye and quick-resize items only record work done in the image window: they are
+// marked applied, not replayed.
 void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeStep& resize,
                          TReplayObserver* observer = nullptr);
 

@@ -6,7 +6,7 @@
 
 namespace lumbrisk {
 
-TJPEGEngine::TJPEGEngine(TJPEGImage& document, int32_t job, TDoneCallback done, TProgressCallback progress,
+TJPEGEngine::TJPEGEngine(TJPEGImage& document, TEngineJob job, TDoneCallback done, TProgressCallback progress,
                          TMainThreadCalls& mainThread, TModificationBitmaps bitmaps)
     : Document_(document), PreviousObserver_(document.ProgressObserver), Job_(job), Done_(std::move(done)),
       Progress_(std::move(progress)), MainThread_(mainThread), Bitmaps_(bitmaps)
@@ -37,12 +37,12 @@ void TJPEGEngine::Execute()
 {
     SetCurrentThreadPriority(Priority_);
     try {
-        if (Job_ >= 0) {
+        if (Job_.Kind == TEngineJobKind::Modify) {
             Stage_ = TEngineStage::Modifying;
             if (Bitmaps_.Working != nullptr)
-                ApplyModification(Document_, Job_, Bitmaps_.Source, *Bitmaps_.Working);
+                ApplyModification(Document_, Job_.Item, Bitmaps_.Source, *Bitmaps_.Working);
         } else {
-            if (Job_ == kCompressJob)
+            if (Job_.Kind == TEngineJobKind::Compress)
                 Compress();
             // A stop that came after the last progress point leaves a complete result: the
             // window shows it, so it is decoded like any other.

@@ -27,10 +27,20 @@ class TJPEGImage;
 
 enum class TEngineStage : int32_t { Compressing = 0, Decoding = 1, Modifying = 6 };
 
-// The job that compresses; 0 and above name an item of the document's modification list.
-constexpr int32_t kCompressJob = -1;
-// The job that only decodes the document's result again for display (at another scale).
-constexpr int32_t kDecodeJob = -2;
+enum class TEngineJobKind {
+    Compress,      // compresses, then decodes the result for display
+    DecodeResult,  // only decodes the document's result again for display (at another scale)
+    Modify,        // carries out one item of the document's modification list
+};
+
+struct TEngineJob {
+    TEngineJobKind Kind = TEngineJobKind::Compress;
+    int32_t Item = 0;  // the modification list's item a Modify job carries out
+
+    static TEngineJob Compress() { return {TEngineJobKind::Compress, 0}; }
+    static TEngineJob DecodeResult() { return {TEngineJobKind::DecodeResult, 0}; }
+    static TEngineJob Modify(int32_t item) { return {TEngineJobKind::Modify, item}; }
+};
 
 // Bitmaps of a modification job: it reads `Source` and replaces `Working` (both the window's,
 // and they may be one bitmap).
@@ -50,7 +60,7 @@ public:
 
     // Created suspended: the document's progress events come to the engine from here on (until
     // it is destroyed), the thread starts with Resume.
-    TJPEGEngine(TJPEGImage& document, int32_t job, TDoneCallback done, TProgressCallback progress,
+    TJPEGEngine(TJPEGImage& document, TEngineJob job, TDoneCallback done, TProgressCallback progress,
                 TMainThreadCalls& mainThread, TModificationBitmaps bitmaps = {});
     // Requests termination and waits for the thread. The termination event queued on the main
     // thread refers to the engine: free the engine from it, or after it ran. Waiting on the main
@@ -76,7 +86,7 @@ public:
     void WaitFor();
 
     TJPEGImage& Document() const { return Document_; }
-    int32_t Job() const { return Job_; }
+    TEngineJob Job() const { return Job_; }
     const TDoneCallback& DoneCallback() const { return Done_; }
     TEngineStage Stage() const { return Stage_.load(); }
     int32_t Percent() const { return Percent_.load(); }
@@ -91,7 +101,7 @@ private:
 
     TJPEGImage& Document_;
     TDocumentProgressObserver* PreviousObserver_;
-    const int32_t Job_;
+    const TEngineJob Job_;
     TDoneCallback Done_;
     TProgressCallback Progress_;
     TMainThreadCalls& MainThread_;

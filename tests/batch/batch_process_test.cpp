@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <future>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,38 @@ protected:
         return names;
     }
 };
+
+struct TStageFailureCase {
+    const char* Stage;
+    std::string Text;                                       // the source file's text
+    std::function<void()> FailLoad, FailCompress;           // either throws, or neither is set
+    std::string Message;                                    // the entry's second line
+};
+
+TEST_F(BatchProcessTest, AFailingStageNamesTheFileAndSaysWhatWentWrong)
+{
+    const auto throwNumber = [] { throw 42; };
+    const auto throwText = [] { throw std::runtime_error("out of room"); };
+    const std::vector<TStageFailureCase> cases = {
+        {"read, by something that is no error of ours", "JPEG a", throwNumber, {}, "Unknown error"},
+        {"mode check", "IMG lossless-conflict", {}, {}, "first warning\r\nsecond warning"},
+        {"compress", "IMG a", {}, throwText, "out of room"},
+        {"compress, by something that is no error of ours", "IMG a", {}, throwNumber, "Unknown error"},
+    };
+    for (const TStageFailureCase& c : cases) {
+        SCOPED_TRACE(c.Stage);
+        const std::string source = Source("a.png", c.Text);
+        Steps.OnLoad = [&](const std::string&) { if (c.FailLoad) c.FailLoad(); };
+        Steps.OnCompress = [&](const std::string&) { if (c.FailCompress) c.FailCompress(); };
+        TBatchProcess batch({source}, Steps, MainThread);
+        batch.Options = Options();
+        Run(batch);
+        ASSERT_EQ(batch.ErrorCount(), 1);
+        EXPECT_EQ(batch.ErrorList()[0],
+                  source + "  [ --> " + Folder.Folder() + "out/a.jpg]\r\n" + c.Message + "\r\n");
+        EXPECT_FALSE(std::filesystem::exists(Folder.Path() / "out/a.jpg"));
+    }
+}
 
 TEST_F(BatchProcessTest, UnreadableFileBecomesAnErrorEntryAndKeepsItsNumbers)
 {

@@ -53,7 +53,7 @@ TCommandState Processing()
 TCommandState Correction()
 {
     TCommandState state = OneDocument();
-    state.InterfaceMode = 1;
+    state.InterfaceMode = TInterfaceMode::Correction;
     return state;
 }
 
@@ -356,14 +356,14 @@ void TCommandTableTest::InterfaceModeMovesF12AndEnter()
     QCOMPARE(form.Action(TCommand::ModeCompression)->shortcut(), QKeySequence());
 
     form.Action(TCommand::ModeCorrection)->trigger();
-    QCOMPARE(form.CommandState().InterfaceMode, 1);
+    QCOMPARE(form.CommandState().InterfaceMode, TInterfaceMode::Correction);
     QVERIFY(form.Action(TCommand::ModeCorrection)->isChecked());
     QCOMPARE(form.Action(TCommand::ModeCompression)->shortcut(), QKeySequence(Qt::Key_F12));
     QCOMPARE(form.Action(TCommand::ModeCorrection)->shortcut(), QKeySequence());
     QCOMPARE(form.Action(TCommand::EditApply)->shortcut(), QKeySequence(Qt::Key_Return));
 
     form.Action(TCommand::ModeCompression)->trigger();
-    QCOMPARE(form.CommandState().InterfaceMode, 0);
+    QCOMPARE(form.CommandState().InterfaceMode, TInterfaceMode::Compression);
     QCOMPARE(form.Action(TCommand::EditApply)->shortcut(), QKeySequence());
 }
 

@@ -23,6 +23,7 @@
 #include "imaging/resample_target.h"
 #include "tests/editor/image_test_support.h"
 #include "tests/editor/qt_test_registry.h"
+#include "tests/imaging/pattern_bitmap.h"
 
 Q_DECLARE_METATYPE(lumbrisk::TCommand)
 
@@ -104,6 +105,7 @@ private slots:
     void DuplicateTakesThePictureAndTheParameters();
     void LowTargetIsWarnedAboutWhenProcessingStarts();
     void AResizeStepResamplesTheSourceBeforeCompressing();
+    void HandStepsLeaveTheListAndTheRestIsCarriedOut();
 };
 
 void TImageFormTest::BothViewsShowThePictureInStep_data()
@@ -347,7 +349,7 @@ void TImageFormTest::SavingAsksBeforeReplacingTheSourceOnce()
     QVERIFY(window != nullptr);
 
     boxes.QueueInfoCBoxAnswer({TModalResult::No, false});
-    QVERIFY(!window->SaveResult("", 0));
+    QVERIFY(!window->SaveResult("", TSaveKind::UserSave));
     QCOMPARE(boxes.InfoCBoxRequests().size(), std::size_t(1));
     QVERIFY(FileBytes(file) == original);
     QVERIFY(!window->Saved());
@@ -358,7 +360,7 @@ void TImageFormTest::SavingAsksBeforeReplacingTheSourceOnce()
     QVERIFY(FileBytes(file) == window->Document().Data()->Bytes);
     QVERIFY(window->Saved());
 
-    QVERIFY(window->SaveResult("", 0));
+    QVERIFY(window->SaveResult("", TSaveKind::UserSave));
     QCOMPARE(boxes.InfoCBoxRequests().size(), std::size_t(2));
     QCOMPARE(boxes.Shown().size(), std::size_t(2));
 }
@@ -375,14 +377,14 @@ void TImageFormTest::OtherSourcesSaveAsJPEGBesideThem()
     TImageForm* window = OpenAndProcess(form, file);
     QVERIFY(window != nullptr);
 
-    QVERIFY(window->SaveResult("", 0));
+    QVERIFY(window->SaveResult("", TSaveKind::UserSave));
     QVERIFY(boxes.Shown().empty());
     QVERIFY(FileBytes(file) == original);
     QVERIFY(FileBytes(scratch.Path() + "/meadow.jpg") == window->Document().Data()->Bytes);
     QVERIFY(window->windowTitle().startsWith(QString::fromStdString(file)));
 
     // A name of its own that is not a JPEG name keeps its folder and all it has and gains ".jpg".
-    QVERIFY(window->SaveResult(scratch.Path() + "/new/copy.png", 0));
+    QVERIFY(window->SaveResult(scratch.Path() + "/new/copy.png", TSaveKind::UserSave));
     QVERIFY(std::filesystem::exists(scratch.Path() + "/new/copy.png.jpg"));
     QVERIFY(!std::filesystem::exists(scratch.Path() + "/new/copy.png"));
     QCOMPARE(window->FileName(), scratch.Path() + "/new/copy.png.jpg");
@@ -439,7 +441,7 @@ void TImageFormTest::FailedSaveKeepsTheWindowAndSaysWhy()
     QVERIFY(window->Document().Data()->Bytes == result);
     QCOMPARE(window->Document().Params.LumQuality, 31);
     QCOMPARE(window->FileName(), file);
-    QVERIFY(window->SaveResult(scratch.Path() + "/elsewhere.jpg", 0));
+    QVERIFY(window->SaveResult(scratch.Path() + "/elsewhere.jpg", TSaveKind::UserSave));
     QVERIFY(FileBytes(scratch.Path() + "/elsewhere.jpg") == result);
 }
 
@@ -653,6 +655,34 @@ void TImageFormTest::AResizeStepResamplesTheSourceBeforeCompressing()
     const TJPEGHeader header = ReadJPEGHeader(document.Data()->Bytes);
     QCOMPARE(static_cast<int>(header.Width), 600);
     QCOMPARE(static_cast<int>(header.Height), 450);
+    QVERIFY(boxes.Shown().empty());
+}
+
+void TImageFormTest::HandStepsLeaveTheListAndTheRestIsCarriedOut()
+{
+    testing::TEditorScratch scratch;
+    WritePreferences(scratch);
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    QPointer<TImageForm> window = OpenAndProcess(form, CopySample(scratch, "meadow.png"));
+    QVERIFY(window != nullptr);
+    const TBitmap before = window->WorkingPicture();
+
+    // A red-eye step older than the brightness, a crop newer: both wait for the user's hand.
+    TJPEGImage& document = window->Document();
+    document.Modifiers.AddModification(mtRedEyes, 5, 5, 3, false, false);
+    document.Modifiers.AddModification(mtBrightness, 40, 0, 0, false, false);
+    document.Modifiers.AddModification(mtCrop, 2, 2, 20, false, false);
+    window->MarkChanged(true);
+    window->SetForceProcess();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->HasChanges() && !window->Busy(), kProcessWait);
+    QCOMPARE(document.Modifiers.Count(), 1);
+    QCOMPARE(document.Modifiers.Item(1).ModifyType, uint8_t(mtBrightness));
+    QVERIFY(document.Modifiers.Item(1).Applied);
+    QCOMPARE(window->WorkingPicture().Width(), before.Width());
+    QVERIFY(!testing::SamePixels(window->WorkingPicture(), before));
+    QVERIFY(window->ResultSize() > 0);
     QVERIFY(boxes.Shown().empty());
 }
 

@@ -97,7 +97,7 @@ void TImageSavingTest::SavingOverAnUnrelatedFileAsksFirst()
     QVERIFY(FileBytes(file) == FileBytes((testing::kSamples / "meadow.png").string()));
 
     // The file is this window's own result now: saving again asks nothing.
-    QVERIFY(window->SaveResult("", 0));
+    QVERIFY(window->SaveResult("", TSaveKind::UserSave));
     QCOMPARE(boxes.Shown().size(), std::size_t(2));
 }
 

@@ -199,23 +199,26 @@ private slots:
         QCOMPARE(views.SourceView()->geometry(), QRect(0, 0, 200, 251));
         QCOMPARE(views.ResultView()->geometry(), QRect(211, 0, 200, 251));
 
-        views.SetArrangement(2);
-        QCOMPARE(views.Arrangement(), 2);
+        views.SetArrangement(TArrangement::ResultOnly);
+        QCOMPARE(views.Arrangement(), TArrangement::ResultOnly);
         QVERIFY(!views.SourceView()->isVisible());
         QCOMPARE(views.ResultView()->geometry(), views.rect());
         views.ResultView()->SetScrollPosition({90, 80});
         const QPoint scrolled = views.ResultView()->ScrollPosition();
         QVERIFY(scrolled.x() > 0 && scrolled.y() > 0);
 
-        views.SetArrangement(1);
+        views.SetArrangement(TArrangement::Vertical);
         QVERIFY(views.SourceView()->isVisible());
         QCOMPARE(views.SourceView()->geometry(), QRect(0, 0, 411, 120));
         QCOMPARE(views.ResultView()->geometry(), QRect(0, 131, 411, 120));
         QCOMPARE(views.SourceView()->ScrollPosition(), scrolled);
         CompareViews(views);
 
-        views.SetArrangement(7);
-        QCOMPARE(views.Arrangement(), 1);
+        // A stored setting outside the three names no arrangement, and the views keep theirs.
+        QVERIFY(!ArrangementOfSetting(7));
+        QVERIFY(!ArrangementOfSetting(-1));
+        QCOMPARE(ArrangementOfSetting(2), TArrangement::ResultOnly);
+        QCOMPARE(views.Arrangement(), TArrangement::Vertical);
     }
 
     // The result control is sized only while a result is shown, and Fit window to image makes
@@ -235,7 +238,7 @@ private slots:
         views.SetResultShown(true);
         QCOMPARE(views.ResultView()->ControlSize(), QSize(300, 200));
 
-        for (int arrangement : {0, 1, 2}) {
+        for (TArrangement arrangement : {TArrangement::Horizontal, TArrangement::Vertical, TArrangement::ResultOnly}) {
             views.SetArrangement(arrangement);
             views.resize(300, 150);
             QCoreApplication::processEvents();

@@ -85,11 +85,11 @@ void TShortcutsTest::EachKeyReachesItsCommandOnce()
 
     // The arrangements keep their Alt keys.
     press(Qt::ALT | Qt::Key_V);
-    QCOMPARE(window->Views().Arrangement(), 1);
+    QCOMPARE(window->Views().Arrangement(), TArrangement::Vertical);
     press(Qt::ALT | Qt::Key_R);
-    QCOMPARE(window->Views().Arrangement(), 2);
+    QCOMPARE(window->Views().Arrangement(), TArrangement::ResultOnly);
     press(Qt::ALT | Qt::Key_H);
-    QCOMPARE(window->Views().Arrangement(), 0);
+    QCOMPARE(window->Views().Arrangement(), TArrangement::Horizontal);
 
     // F2 is "Save &As..." outside interactive batch.
     int dialogs = 0;

@@ -122,5 +122,28 @@ TEST(ApplyModification, LosslessModeOnlyMarksOtherKinds)
     EXPECT_EQ(working.Height(), 16);
 }
 
+TEST(ApplyModification, ReplayOnlyMarksTheStepsOfTheImageWindow)
+{
+    // Crop, red-eye and quick-resize items record work done in the window: a replay carries out
+    // the brightness between them and marks them applied, picture and size untouched by them.
+    const TBitmap original = MakePhoto(8, 6);
+    TJPEGImage brightened;
+    brightened.Modifiers.AddModification(mtBrightness, 30, 0, 0, false, false);
+    TBitmap expected = original;
+    ReplayModifications(brightened, expected, {});
+
+    TJPEGImage document;
+    for (const uint8_t kind : {mtCrop, mtBrightness, mtQuickResize, mtRedEyes})
+        document.Modifiers.AddModification(kind, kind == mtBrightness ? 30 : 2, 2, 2, false, false);
+    TBitmap working = original;
+    bool resized = false;
+    ReplayModifications(document, working, [&](TJPEGImage&, TBitmap&) { resized = true; });
+    EXPECT_FALSE(resized);
+    EXPECT_FALSE(document.Modifiers.HasUnapplied());
+    EXPECT_EQ(document.Modifiers.Count(), 4);
+    EXPECT_FALSE(SamePixels(working, original));
+    EXPECT_TRUE(SamePixels(working, expected));
+}
+
 }  // namespace
 }  // namespace lumbrisk

@@ -29,7 +29,7 @@ struct TJobRun {
     std::function<void(TJPEGEngine&, TEngineStage)> OnProgress;
     bool TerminateBeforeStart = false;
 
-    void Run(TJPEGImage& document, int32_t job, TModificationBitmaps bitmaps = {})
+    void Run(TJPEGImage& document, TEngineJob job, TModificationBitmaps bitmaps = {})
     {
         const std::thread::id mainId = std::this_thread::get_id();
         TJPEGEngine engine(
@@ -62,7 +62,7 @@ TEST(JPEGEngine, CompressesThenDecodesWithProgressOnTheServingThread)
     TJPEGImage document;
     document.SetPictureToCompress(&picture);
     TJobRun run;
-    run.Run(document, kCompressJob);
+    run.Run(document, TEngineJob::Compress());
     EXPECT_TRUE(run.CallsOnMainThread);
     EXPECT_FALSE(run.Aborted);
     ASSERT_TRUE(run.Saw(TEngineStage::Compressing));
@@ -83,7 +83,7 @@ TEST(JPEGEngine, DecodesAtTheDocumentsScaleAndADecodeJobDecodesAgain)
     document.SetPictureToCompress(&picture);
     document.DecoderOptions.Scale = TDecodeScale::Quarter;
     TJobRun compress;
-    compress.Run(document, kCompressJob);
+    compress.Run(document, TEngineJob::Compress());
     ASSERT_TRUE(document.HasData());
     EXPECT_EQ(document.DecodedPicture().Width(), 81);
     EXPECT_EQ(document.DecodedPicture().Height(), 60);
@@ -92,7 +92,7 @@ TEST(JPEGEngine, DecodesAtTheDocumentsScaleAndADecodeJobDecodesAgain)
     document.DecodedPicture() = TBitmap();
     document.DecoderOptions.Scale = TDecodeScale::Full;
     TJobRun decode;
-    decode.Run(document, kDecodeJob);
+    decode.Run(document, TEngineJob::DecodeResult());
     EXPECT_TRUE(decode.CallsOnMainThread);
     EXPECT_FALSE(decode.Saw(TEngineStage::Compressing));
     EXPECT_EQ(document.DecodedPicture().Width(), 321);
@@ -118,7 +118,7 @@ TEST(JPEGEngine, TerminationDuringATargetSearchAbortsAndKeepsTheEarlierData)
 
     TJobRun run;
     run.OnProgress = [](TJPEGEngine& engine, TEngineStage) { engine.Terminate(); };
-    run.Run(document, kCompressJob);
+    run.Run(document, TEngineJob::Compress());
     EXPECT_TRUE(run.Aborted);
     EXPECT_FALSE(run.Saw(TEngineStage::Decoding));
     EXPECT_EQ(document.Data(), before);
@@ -137,7 +137,7 @@ TEST(JPEGEngine, TerminationStopsARunShorterThanTheReportInterval)
     document.Params.LumQuality = 20;
     TJobRun run;
     run.TerminateBeforeStart = true;
-    run.Run(document, kCompressJob);
+    run.Run(document, TEngineJob::Compress());
     EXPECT_TRUE(run.Aborted);
     EXPECT_EQ(document.Data(), before);
     EXPECT_EQ(document.Cancellation, nullptr);  // the engine's flag left with it
@@ -153,7 +153,7 @@ TEST(JPEGEngine, TerminationWhileDecodingLetsTheDecodeFinish)
         if (stage == TEngineStage::Decoding)
             engine.Terminate();
     };
-    run.Run(document, kCompressJob);
+    run.Run(document, TEngineJob::Compress());
     EXPECT_FALSE(run.Aborted);
     ASSERT_TRUE(run.Saw(TEngineStage::Decoding));
     EXPECT_EQ(document.DecodedPicture().Width(), 640);
@@ -167,7 +167,7 @@ TEST(JPEGEngine, LibraryErrorDuringCompressionEndsNormallyWithAnEmptyResult)
     TJPEGImage document;
     document.SetPictureToCompress(&picture);
     TJobRun run;
-    run.Run(document, kCompressJob);
+    run.Run(document, TEngineJob::Compress());
     EXPECT_TRUE(run.Ended);
     EXPECT_FALSE(run.Aborted);
     EXPECT_FALSE(document.HasData());
@@ -183,7 +183,7 @@ TEST(JPEGEngine, ModificationJobCarriesOutItsItem)
     const int32_t item = document.Modifiers.AddModification(mtBrightness, 40, 0, 0, false, false);
     TJobRun run;
     TModificationBitmaps bitmaps{document.PictureView(), &picture};
-    run.Run(document, item, bitmaps);
+    run.Run(document, TEngineJob::Modify(item), bitmaps);
     EXPECT_FALSE(run.Aborted);
     EXPECT_TRUE(document.Modifiers.Item(item).Applied);
     EXPECT_FALSE(testing::SamePixels(picture, original));
