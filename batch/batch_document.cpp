@@ -11,10 +11,10 @@ namespace lumbrisk {
 
 void ApplyDocumentPreferences(TJPEGImage& document, const TPrefsRecord& preferences)
 {
-    document.MaxAttempts = preferences.ComprRatioMaxNumAppr;
-    document.MaxDifference = preferences.ComprRatioMaxDiff;
-    document.OptimizeCoding = preferences.ExtraOptimization;
-    document.Params.KeepJPEGDataMask = preferences.KeepMetadataOptions;
+    document.ChangeSettings()->SetMaxAttempts(preferences.ComprRatioMaxNumAppr);
+    document.ChangeSettings()->SetMaxDifference(preferences.ComprRatioMaxDiff);
+    document.ChangeSettings()->SetOptimizeCoding(preferences.ExtraOptimization);
+    document.ChangeSettings()->Profile().KeepJPEGDataMask = preferences.KeepMetadataOptions;
 }
 
 bool ReadSourceFile(const std::string& path, TJPEGImage& document, uint64_t memoryLimit, TPictureInfo* info)

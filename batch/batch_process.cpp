@@ -110,7 +110,7 @@ void TBatchProcess::Run()
             Profile_ = std::make_unique<TProfileFile>(Options.ProfileFile);
             Profile_->ApplyTo(*document);
         });
-        ProfileAutoRotate_ = document->Params.DoAutoRotate;
+        ProfileAutoRotate_ = document->Settings().Profile().DoAutoRotate;
         profileLoaded = true;
     } catch (const std::exception& failure) {
         // Without its profile nothing can be processed; the run says so instead of ending with
@@ -157,7 +157,7 @@ void TBatchProcess::WorkerLoop()
             InWork_.push_back(&work);
         }
         const auto document = MakeBatchDocument(Preferences, encoder);
-        document->Params.DoAutoRotate = ProfileAutoRotate_;
+        document->ChangeSettings()->Profile().DoAutoRotate = ProfileAutoRotate_;
         document->OverlayPictures = OverlayPictures_.get();
         const bool goOn = ProcessFile(*document, work);
         {

@@ -57,15 +57,15 @@ struct TCodecRun {
         tables.Bands = profile.QualityEqualizerBand;
         tables.FullControl = profile.EqualizerFullControl;
         Options.Tables = SetupQuantTables(tables).EncoderTables();
-        Options.Stream.OptimizeCoding = document.OptimizeCoding;
-        Options.Stream.DensityUnit = document.DensityUnit;
-        Options.Stream.XDensity = document.XDensity;
-        Options.Stream.YDensity = document.YDensity;
+        Options.Stream.OptimizeCoding = document.Settings().OptimizeCoding();
+        Options.Stream.DensityUnit = document.Settings().DensityUnit();
+        Options.Stream.XDensity = document.Settings().XDensity();
+        Options.Stream.YDensity = document.Settings().YDensity();
         Settings.Width = picture.Width();
         Settings.Height = picture.Height();
         for (int component = 0; component < 3; ++component)
-            Settings.Sampling[component] = {document.Sampling[component].Horizontal,
-                                            document.Sampling[component].Vertical};
+            Settings.Sampling[component] = {document.Settings().Sampling()[component].Horizontal,
+                                            document.Settings().Sampling()[component].Vertical};
     }
 
     std::vector<uint8_t> Encode(TBitmap& picture)

@@ -111,11 +111,11 @@ void Search(benchmark::State& state)
     for (auto _ : state) {
         TJPEGImage document;
         document.SetPictureToCompress(&picture);
-        document.TargetHeld = true;
+        document.ChangeSettings()->SetTargetHeld(true);
         document.SetTargetSize(kilobytes);
         document.Compress();
         attempts = document.AttemptNumber();
-        const double aim = raw / static_cast<double>(document.Params.ComprRatio);
+        const double aim = raw / static_cast<double>(document.Settings().Profile().ComprRatio);
         offTarget = (static_cast<double>(document.Data()->Bytes.size()) - aim) / aim * 100;
     }
     state.counters["attempts"] = attempts;

@@ -53,7 +53,8 @@ int main(int argc, char** argv)
         if (!started) {
             std::fprintf(stderr, "bench_editor_open: loaded and shown after %lld ms\n",
                          static_cast<long long>(clock.elapsed()));
-            window->Document().Params.LumQuality = window->Document().Params.ChromQuality = static_cast<uint8_t>(quality);
+            window->Document().ChangeSettings()->Profile().LumQuality = static_cast<uint8_t>(quality);
+            window->Document().ChangeSettings()->Profile().ChromQuality = static_cast<uint8_t>(quality);
             window->StartProcessing();
             started = true;
             return;

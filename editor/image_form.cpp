@@ -99,6 +99,7 @@ TImageForm::TImageForm(const TImageFormServices& services, std::string fileName,
     const TPrefsRecord& preferences = Services_.Preferences;
     ApplyDocumentPreferences(Document_, preferences);
     Document_.OverlayPictures = &OverlayPictures_;
+    SettingsToken_ = Document_.Changes().Subscribe([this] { emit SettingsChanged(); });
     KeepFileDate_ = preferences.KeepOrigDatetime;
     if (const auto arrangement = ArrangementOfSetting(preferences.InitImagesArrangement))
         Views_->SetArrangement(*arrangement);
@@ -122,6 +123,7 @@ TImageForm::~TImageForm()
     }
     WaitWhileBusy();
     Engine_.reset();
+    Document_.Changes().Unsubscribe(SettingsToken_);
     Resampler_.reset();
     Views_->SetSourcePicture(nullptr);
     Views_->SetResultPicture(nullptr);
@@ -157,27 +159,20 @@ bool TImageForm::LoadDuplicate(const TImageForm& other)
         if (other.SourceDocument_ != nullptr) {
             auto source = std::make_unique<TJPEGImage>();
             source->ReplaceData(other.SourceDocument_->Data());
-            source->Params = other.SourceDocument_->Params;
+            *source->ChangeSettings() = other.SourceDocument_->Settings();
             source->Metadata = other.SourceDocument_->Metadata;
-            source->Sampling = other.SourceDocument_->Sampling;
             source->SourceTables = other.SourceDocument_->SourceTables;
             Document_.SourceDocument = source.get();
             Document_.CopySourceProperties(*source, true);
             SourceDocument_ = std::move(source);
         }
-        // Every group but the modifications, which the copied picture has already been through.
-        TJPEGProfile profile;
-        other.Document_.GetProfile(profile);
-        const uint32_t matchMask = profile.MatchMask;
-        profile.MatchMask = ~(MaskBit(mbRotation) | MaskBit(mbOtherModifications));
-        Document_.ApplyProfile(profile);
-        Document_.Params.MatchMask = matchMask;
-        Document_.TargetHeld = other.Document_.TargetHeld;
-        Document_.TargetKind = other.Document_.TargetKind;
-        Document_.Params.KeepJPEGDataMask = other.Document_.Params.KeepJPEGDataMask;
-        Document_.DensityUnit = other.Document_.DensityUnit;
-        Document_.XDensity = other.Document_.XDensity;
-        Document_.YDensity = other.Document_.YDensity;
+        // The overlays and selections are objects of the document, taken through a profile; the
+        // modifications stay out, as the copied picture has already been through them.
+        TJPEGProfile lists;
+        other.Document_.GetProfile(lists);
+        lists.MatchMask = MaskBit(mbWatermarks) | MaskBit(mbSelections);
+        Document_.ApplyProfile(lists);
+        *Document_.ChangeSettings() = other.Document_.Settings();
     } catch (const std::exception&) {
         Loading_ = false;
         Services_.MessageBoxes.ShowWarning(kNoResources);
@@ -209,10 +204,10 @@ void TImageForm::LoadFile(TSourceReadAhead* readAhead)
     SourceDamage_ = std::move(source->DataLoss);
     if (source->Document == nullptr)
         return;
-    const uint32_t keepMask = Document_.Params.KeepJPEGDataMask;
+    const uint32_t keepMask = Document_.Settings().Profile().KeepJPEGDataMask;
     Document_.SourceDocument = source->Document.get();
     Document_.CopySourceProperties(*source->Document, true);
-    Document_.Params.KeepJPEGDataMask = keepMask;
+    Document_.ChangeSettings()->Profile().KeepJPEGDataMask = keepMask;
     SourceDocument_ = std::move(source->Document);
 }
 
@@ -228,8 +223,8 @@ void TImageForm::TakeSourcePicture()
 
 void TImageForm::SetTargetValue()
 {
-    TJPEGProfile& params = Document_.Params;
-    if (!Document_.TargetHeld)
+    const TJPEGProfile& params = Document_.Settings().Profile();
+    if (!Document_.Settings().TargetHeld())
         Document_.SetTargetSize(kDefaultTargetKilobytes);
     else if (params.TargetFileSize == 0)
         Document_.SetRatio(params.ComprRatio);
@@ -279,7 +274,7 @@ void TImageForm::StartProcessing()
     ChangeCount_ = 1;
     Busy_ = true;
     try {
-        const auto mode = static_cast<TCompressionMode>(Document_.Params.CompressionMode);
+        const auto mode = static_cast<TCompressionMode>(Document_.Settings().Profile().CompressionMode);
         TNextStep step = NextStep(Document_.Modifiers, mode);
         // Crop and red-eye steps need the user's hand: they leave the list here.
         bool handStepMet = false;
@@ -321,13 +316,13 @@ void TImageForm::StartProcessing()
             FillBitmapView(Working_, source);
             bitmaps = {source, &Modified_};
         } else {
-            Document_.DecoderOptions.Scale = DecodeScaleOfHalvings(ResultDecodeHalvings(Views_->Zoom()));
+            Document_.ChangeSettings()->SetDecodeScale(DecodeScaleOfHalvings(ResultDecodeHalvings(Views_->Zoom())));
         }
         Phase_ = TImagePhase::Compressing;
         StartEngine(compress ? TEngineJob::Compress() : TEngineJob::Modify(step.Index), bitmaps);
     } catch (const std::exception&) {
         Engine_.reset();
-        Document_.DecoderOptions.Scale = TDecodeScale::Full;
+        Document_.ChangeSettings()->SetDecodeScale(TDecodeScale::Full);
         Busy_ = false;
         Services_.MessageBoxes.ShowWarning(kNoResources);
     }
@@ -354,14 +349,14 @@ void TImageForm::RefineResult()
         ResultDisplay_.Empty() || ResultHalvings_ <= halvings)
         return;
     Busy_ = true;
-    Document_.DecoderOptions.Scale = DecodeScaleOfHalvings(halvings);
+    Document_.ChangeSettings()->SetDecodeScale(DecodeScaleOfHalvings(halvings));
     Phase_ = TImagePhase::Decompressing;
     try {
         StartEngine(TEngineJob::DecodeResult(), {});
     } catch (const std::exception&) {
         // The result stays shown as it is, blended up.
         Engine_.reset();
-        Document_.DecoderOptions.Scale = TDecodeScale::Full;
+        Document_.ChangeSettings()->SetDecodeScale(TDecodeScale::Full);
         Busy_ = false;
     }
 }
@@ -377,7 +372,7 @@ bool TImageForm::StartResampling(int32_t index)
     ResamplingStopped_ = false;
     Phase_ = TImagePhase::Resampling;
     Progress_ = 0;
-    const TResamplingRecord& resampling = Document_.Params.Resampling;
+    const TResamplingRecord& resampling = Document_.Settings().Profile().Resampling;
     Resampler_ = std::make_unique<TResampleEngine>(
         Working_, Resampled_, resampling.ResamplingMethod, resampling.ResamplingFidLevel, Services_.MainThread,
         [this](TResampleEngine&, int32_t, int32_t percent) {
@@ -436,8 +431,8 @@ void TImageForm::OnEngineFinished()
     const TEngineJobKind job = Engine_->Job().Kind;
     Engine_.reset();
     // The scale served this run only: anyone else decoding the document gets the full picture.
-    const int decodedHalvings = HalvingsOfDecodeScale(Document_.DecoderOptions.Scale);
-    Document_.DecoderOptions.Scale = TDecodeScale::Full;
+    const int decodedHalvings = HalvingsOfDecodeScale(Document_.Settings().DecoderOptions().Scale);
+    Document_.ChangeSettings()->SetDecodeScale(TDecodeScale::Full);
     if (job == TEngineJobKind::DecodeResult) {
         OnResultDecoded(decodedHalvings);
         return;
@@ -528,7 +523,7 @@ void TImageForm::ShowResult()
 void TImageForm::TakePanelFacts()
 {
     CorrectionPending_ = ShowingModification_ || Document_.Modifiers.HasUnapplied();
-    LosslessResult_ = Document_.Params.CompressionMode == cmLossless;
+    LosslessResult_ = Document_.Settings().Profile().CompressionMode == cmLossless;
 }
 
 void TImageForm::StopProcessing()

@@ -145,6 +145,11 @@ public:
     void SetPrecisionBeforeGreyscale(uint8_t precision) { PrecisionBeforeGreyscale_ = precision; }
     uint8_t PrecisionBeforeGreyscale() const { return PrecisionBeforeGreyscale_; }
 
+signals:
+    // The document's settings changed, from this window, a profile, the preferences or a run;
+    // emitted on the thread that changed them (a queued connection brings it to the receiver's).
+    void SettingsChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -199,6 +204,7 @@ private:
     TImageViews* Views_;
     TImageStatusBar* StatusBar_;
     TEventSink EventSink_;
+    TChangeNotifier::TToken SettingsToken_ = 0;
 
     TInterfaceMode InterfaceMode_ = TInterfaceMode::Compression;
     int ChangeCount_ = 0;

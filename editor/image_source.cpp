@@ -22,7 +22,7 @@ TImageSource ReadImageSource(const std::string& fileName, const TImageSourceOpti
 {
     TImageSource source;
     auto document = std::make_unique<TJPEGImage>();
-    document->Params.DoAutoRotate = options.AutoRotate;
+    document->ChangeSettings()->Profile().DoAutoRotate = options.AutoRotate;
     if (!ReadSourceFile(fileName, *document, options.MemoryLimit, &source.Info)) {
         source.Picture = To24Bit(std::move(document->DecodedPicture()));
         return source;

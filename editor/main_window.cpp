@@ -208,7 +208,7 @@ TCommandState TMainForm::CommandState() const
     if (form->Busy())
         return state;
     const TJPEGImage& document = form->Document();
-    state.CompressionMode = document.Params.CompressionMode;
+    state.CompressionMode = document.Settings().Profile().CompressionMode;
     state.Greyscale = document.IsGreyscale();
     state.LosslessAllowed = form->HasJPEGSource() && document.Modifiers.OnlyRotations();
     state.WatermarkCount = static_cast<int>(document.Overlays.size());

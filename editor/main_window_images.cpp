@@ -25,11 +25,6 @@ namespace {
 constexpr uint32_t kKeepEXIFBit = 1u << 1;
 constexpr uint32_t kKeepCommentsMask = 1u << kKeepCommentsBit;
 
-uint8_t PrecisionOf(const TJPEGImage& document)
-{
-    return PrecisionOfSampling(document.Sampling[0].Horizontal, document.Sampling[1].Horizontal);
-}
-
 }  // namespace
 
 TImageForm* TMainForm::ActiveImageForm() const
@@ -50,6 +45,12 @@ TImageForm* TMainForm::AddImageWindow(std::string fileName)
 {
     auto* window = new TImageForm({Prefs_, Store_, MessageBoxes_, MainThreadCalls_}, std::move(fileName));
     window->SetEventSink([this](TImageForm& form, TImageEvent event) { OnImageEvent(form, event); });
+    // The menu's marks follow the active document's settings however they change, instead of
+    // waiting for the next command or run to show them.
+    connect(window, &TImageForm::SettingsChanged, this, [this, window] {
+        if (window == ActiveImageForm())
+            ShowActiveDocumentState();
+    }, Qt::QueuedConnection);
     // "&Close" holds the window menu's Ctrl+W; a key held twice would do nothing.
     for (QAction* entry : window->systemMenu()->actions())
         entry->setShortcuts({});
@@ -109,8 +110,8 @@ void TMainForm::InstallImageHandlers()
 
     auto setFlag = [this](bool TJPEGProfile::*field, bool value) {
         ChangeActiveDocument([field, value](TJPEGImage& document) {
-            const bool changed = document.Params.*field != value;
-            document.Params.*field = value;
+            const bool changed = document.Settings().Profile().*field != value;
+            document.ChangeSettings()->Profile().*field = value;
             return changed;
         });
     };
@@ -124,12 +125,10 @@ void TMainForm::InstallImageHandlers()
             return;
         const uint8_t precision = form->PrecisionBeforeGreyscale();
         ChangeActiveDocument([precision](TJPEGImage& document) {
-            if (!document.Params.Grayscale)
+            if (!document.Settings().Profile().Grayscale)
                 return false;
-            document.Params.Grayscale = false;
-            const TPrecisionSampling sampling = SamplingOfPrecision(precision);
-            document.Sampling[0] = sampling.Luma;
-            document.Sampling[1] = document.Sampling[2] = sampling.Chroma;
+            document.ChangeSettings()->Profile().Grayscale = false;
+            document.ChangeSettings()->SetPrecision(precision);
             return true;
         });
     });
@@ -138,20 +137,18 @@ void TMainForm::InstallImageHandlers()
         if (form == nullptr)
             return;
         ChangeActiveDocument([form](TJPEGImage& document) {
-            if (document.Params.Grayscale)
+            if (document.Settings().Profile().Grayscale)
                 return false;
-            form->SetPrecisionBeforeGreyscale(PrecisionOf(document));
-            document.Params.Grayscale = true;
+            form->SetPrecisionBeforeGreyscale(document.Settings().Precision());
+            document.ChangeSettings()->Profile().Grayscale = true;
             return true;
         });
     });
     auto setPrecision = [this](uint8_t precision) {
         ChangeActiveDocument([precision](TJPEGImage& document) {
-            if (document.Params.CompressionMode != cmFree || PrecisionOf(document) == precision)
+            if (document.Settings().Profile().CompressionMode != cmFree || document.Settings().Precision() == precision)
                 return false;
-            const TPrecisionSampling sampling = SamplingOfPrecision(precision);
-            document.Sampling[0] = sampling.Luma;
-            document.Sampling[1] = document.Sampling[2] = sampling.Chroma;
+            document.ChangeSettings()->SetPrecision(precision);
             return true;
         });
     };
@@ -162,8 +159,8 @@ void TMainForm::InstallImageHandlers()
     auto toggleKeep = [this](TCommand command, uint32_t bit, std::size_t slot) {
         const bool keep = Action(command)->isChecked();
         ChangeActiveDocument([keep, bit, slot](TJPEGImage& document) {
-            document.Params.KeepJPEGDataMask = keep ? document.Params.KeepJPEGDataMask | bit
-                                                    : document.Params.KeepJPEGDataMask & ~bit;
+            document.ChangeSettings()->Profile().KeepJPEGDataMask = keep ? document.Settings().Profile().KeepJPEGDataMask | bit
+                                                    : document.Settings().Profile().KeepJPEGDataMask & ~bit;
             return !document.Metadata[slot].empty();
         });
     };
@@ -173,7 +170,7 @@ void TMainForm::InstallImageHandlers()
     SetHandler(TCommand::OptMaxOpt, [this] {
         Prefs_.ExtraOptimization = Action(TCommand::OptMaxOpt)->isChecked();
         for (TImageForm* form : ImageForms()) {
-            form->Document().OptimizeCoding = Prefs_.ExtraOptimization;
+            form->Document().ChangeSettings()->SetOptimizeCoding(Prefs_.ExtraOptimization);
             form->MarkChanged(true);
         }
     });
@@ -186,7 +183,7 @@ void TMainForm::InstallImageHandlers()
         Prefs_.AutoRotate = Action(TCommand::EditAutoRotate)->isChecked();
         for (TImageForm* form : ImageForms())
             if (form->Document().SourceDocument != nullptr)
-                form->Document().SourceDocument->Params.DoAutoRotate = Prefs_.AutoRotate;
+                form->Document().SourceDocument->ChangeSettings()->Profile().DoAutoRotate = Prefs_.AutoRotate;
     });
 
     connect(MdiArea_, &QMdiArea::subWindowActivated, this, [this] {
@@ -303,8 +300,8 @@ void TMainForm::SaveActiveAs()
 void TMainForm::SetCompressionMode(int mode)
 {
     ChangeActiveDocument([mode](TJPEGImage& document) {
-        const bool changed = document.Params.CompressionMode != mode;
-        document.Params.CompressionMode = static_cast<uint8_t>(mode);
+        const bool changed = document.Settings().Profile().CompressionMode != mode;
+        document.ChangeSettings()->Profile().CompressionMode = static_cast<uint8_t>(mode);
         return changed;
     });
 }
@@ -336,13 +333,13 @@ void TMainForm::ShowActiveDocumentState()
         return;
     const TJPEGImage& document = form->Document();
     const TCommand modes[] = {TCommand::ModeFreeCompr, TCommand::ModeOriginalCompr, TCommand::ModeLosslessCompr};
-    Action(modes[std::min<int>(document.Params.CompressionMode, 2)])->setChecked(true);
-    Action(document.Params.ProgressiveEncoding ? TCommand::OptProg : TCommand::OptOpt)->setChecked(true);
+    Action(modes[std::min<int>(document.Settings().Profile().CompressionMode, 2)])->setChecked(true);
+    Action(document.Settings().Profile().ProgressiveEncoding ? TCommand::OptProg : TCommand::OptOpt)->setChecked(true);
     Action(document.IsGreyscale() ? TCommand::OptGray : TCommand::OptColor)->setChecked(true);
     const TCommand precisions[] = {TCommand::OptPrecNorm, TCommand::OptPrecHigh, TCommand::OptPrecLow};
-    Action(precisions[std::min<int>(PrecisionOf(document), 2)])->setChecked(true);
-    Action(TCommand::OptKeepEXIF)->setChecked((document.Params.KeepJPEGDataMask & kKeepEXIFBit) != 0);
-    Action(TCommand::OptKeepComm)->setChecked((document.Params.KeepJPEGDataMask & kKeepCommentsMask) != 0);
+    Action(precisions[std::min<int>(document.Settings().Precision(), 2)])->setChecked(true);
+    Action(TCommand::OptKeepEXIF)->setChecked((document.Settings().Profile().KeepJPEGDataMask & kKeepEXIFBit) != 0);
+    Action(TCommand::OptKeepComm)->setChecked((document.Settings().Profile().KeepJPEGDataMask & kKeepCommentsMask) != 0);
     const TCommand arrangements[] = {TCommand::ViewArrHorz, TCommand::ViewArrVert, TCommand::ViewArrRes};
     Action(arrangements[static_cast<int>(form->Views().Arrangement())])->setChecked(true);
 }

@@ -70,8 +70,8 @@ void TMainForm::EditPreferences()
             form->StopProcessing();
             form->WaitWhileBusy();
         }
-        form->Document().MaxAttempts = Prefs_.ComprRatioMaxNumAppr;
-        form->Document().MaxDifference = Prefs_.ComprRatioMaxDiff;
+        form->Document().ChangeSettings()->SetMaxAttempts(Prefs_.ComprRatioMaxNumAppr);
+        form->Document().ChangeSettings()->SetMaxDifference(Prefs_.ComprRatioMaxDiff);
         if (wasBusy) {
             form->MarkChanged(true);
             form->SetForceProcess();

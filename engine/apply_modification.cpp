@@ -40,7 +40,7 @@ void RotateLossless(TJPEGImage& document, const TModifierEntry& entry, TBitmap& 
 void ApplyModificationEntry(TJPEGImage& document, const TModifierEntry& entry, const TBitmapView& source,
                             TBitmap& working)
 {
-    if (document.Params.CompressionMode == cmLossless) {
+    if (document.Settings().Profile().CompressionMode == cmLossless) {
         if (entry.ModifyType == mtRotate) {
             RotateLossless(document, entry, working);
             RenewPictureView(document, working);
@@ -66,16 +66,16 @@ void ApplyModification(TJPEGImage& document, int32_t index, const TBitmapView& s
 
 TResampleSizeRequest ResizeRequestOf(const TJPEGImage& document)
 {
-    const TResamplingRecord& resampling = document.Params.Resampling;
+    const TResamplingRecord& resampling = document.Settings().Profile().Resampling;
     return TResampleSizeRequest{resampling.ResamplingPurpose, resampling.ResamplingWidth,
                                 resampling.ResamplingHeight,  resampling.ResamplingWUnits,
-                                resampling.ResamplingHUnits,  document.XDensity,
-                                document.YDensity};
+                                resampling.ResamplingHUnits,  document.Settings().XDensity(),
+                                document.Settings().YDensity()};
 }
 
 void ResizeByDocument(TJPEGImage& document, TBitmap& working, const std::function<void(int32_t percent)>& percent)
 {
-    const TResamplingRecord& resampling = document.Params.Resampling;
+    const TResamplingRecord& resampling = document.Settings().Profile().Resampling;
     const TResampleSizeRequest request = ResizeRequestOf(document);
     if (NoResizeNeeded(request, working.Width(), working.Height()))
         return;
@@ -97,7 +97,7 @@ TResizeStep DocumentResizeStep(std::function<void(int32_t percent)> percent)
 void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeStep& resize,
                          TReplayObserver* observer)
 {
-    const auto mode = static_cast<TCompressionMode>(document.Params.CompressionMode);
+    const auto mode = static_cast<TCompressionMode>(document.Settings().Profile().CompressionMode);
     for (;;) {
         const TNextStep step = NextStep(document.Modifiers, mode);
         switch (step.Kind) {

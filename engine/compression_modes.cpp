@@ -14,17 +14,17 @@ const std::array<std::string_view, 3> kModeChangeTexts = {
 void NormalizeCompressionMode(TJPEGImage& document)
 {
     document.ClearProfileApplied();
-    if (document.Params.CompressionMode != cmLossless)
+    if (document.Settings().Profile().CompressionMode != cmLossless)
         return;
     if (!document.HasSourceTables()) {
-        document.Params.CompressionMode = cmOriginal;
+        document.ChangeSettings()->Profile().CompressionMode = cmOriginal;
         document.ModeChangeReasons |= mrSourceFormat;
     } else if (document.Modifiers.AnyNonRotationWithApplied(false)) {
-        document.Params.CompressionMode = cmOriginal;
+        document.ChangeSettings()->Profile().CompressionMode = cmOriginal;
         document.ModeChangeReasons |= mrModificationsDropped;
     }
     if (document.Modifiers.AnyNonRotationWithApplied(true)) {
-        document.Params.CompressionMode = cmOriginal;
+        document.ChangeSettings()->Profile().CompressionMode = cmOriginal;
         document.ModeChangeReasons |= mrSourceModified;
     }
 }

@@ -29,26 +29,29 @@ private:
 
 void TJPEGImage::TakeStreamFacts(const TJPEGHeader& header)
 {
-    Params.RestartInterval = header.RestartInterval;
+    Settings_.Profile().RestartInterval = header.RestartInterval;
     if (ReloadMetadata) {
         Metadata = {};
         GatherMarkers(header.Markers, Metadata);
-        DensityUnit = header.HasJFIF ? header.DensityUnit : 0;
-        XDensity = header.XDensity;
-        YDensity = header.YDensity;
-        OrientationCode = 0;
+        Settings_.SetDensity(header.HasJFIF ? header.DensityUnit : 0, header.XDensity, header.YDensity);
+        Settings_.SetOrientationCode(0);
         ReadEXIFResolution(*this);  // the EXIF resolution stands over the JFIF density
         ReloadMetadata = false;
     }
-    NormalizeDensity(DensityUnit, XDensity, YDensity);
-    Sampling = {};
+    uint8_t unit = Settings_.DensityUnit();
+    uint16_t xDensity = Settings_.XDensity();
+    uint16_t yDensity = Settings_.YDensity();
+    NormalizeDensity(unit, xDensity, yDensity);
+    Settings_.SetDensity(unit, xDensity, yDensity);
+    TComponentSamplings sampling{};
     const size_t components = std::min<size_t>(header.Sampling.size(), kMaxComponents);
     for (size_t i = 0; i < components; ++i)
-        Sampling[i] = {header.Sampling[i].Horizontal, header.Sampling[i].Vertical};
+        sampling[i] = {header.Sampling[i].Horizontal, header.Sampling[i].Vertical};
+    Settings_.SetSampling(sampling);
     if (header.Greyscale)
-        Params.Grayscale = true;
+        Settings_.Profile().Grayscale = true;
     if (header.Progressive)
-        Params.ProgressiveEncoding = true;
+        Settings_.Profile().ProgressiveEncoding = true;
 }
 
 void TJPEGImage::LoadFromBytes(std::vector<uint8_t> bytes)
@@ -62,7 +65,7 @@ void TJPEGImage::LoadFromBytes(std::vector<uint8_t> bytes)
     data->Grayscale = header.Greyscale;
     Data_ = std::move(data);
     Decoded_ = TBitmap();
-    Params.ProgressiveEncoding = header.Progressive;
+    Settings_.Profile().ProgressiveEncoding = header.Progressive;
 }
 
 void TJPEGImage::ReadData(const std::vector<uint8_t>& countedBytes)
@@ -80,7 +83,7 @@ TJPEGHeader TJPEGImage::OpenForDisplay()
 {
     TJPEGHeader header = ReadJPEGHeader(Data_->Bytes, &Warnings);
     TakeStreamFacts(header);
-    if (OrientationCode == 0 || !Params.DoAutoRotate)
+    if (Settings_.OrientationCode() == 0 || !Settings_.Profile().DoAutoRotate)
         return header;
     if (SourceDocument == nullptr)
         SourceDocument = this;
@@ -90,22 +93,22 @@ TJPEGHeader TJPEGImage::OpenForDisplay()
     }
     TModifierEntry turn;
     turn.ModifyType = mtRotate;
-    turn.Value1 = RotationForOrientationCode(OrientationCode);
+    turn.Value1 = RotationForOrientationCode(Settings_.OrientationCode());
     // The stream shown is the one turned, also when a separate source document exists. A turn
     // that fails keeps the code, so the written orientation still tells how to turn the picture.
     if (!TransformLossless(*this, turn, false))
         return header;
-    OrientationCode = 0;
+    Settings_.SetOrientationCode(0);
     const uint32_t restartInterval = header.RestartInterval;  // the turned stream has none
     header = ReadJPEGHeader(Data_->Bytes, &Warnings);
     TakeStreamFacts(header);
-    Params.RestartInterval = restartInterval;
+    Settings_.Profile().RestartInterval = restartInterval;
     return header;
 }
 
 TBitmap& TJPEGImage::GetBitmap()
 {
-    if (KeepDecodedPicture && !Decoded_.Empty())
+    if (Settings_.KeepDecodedPicture() && !Decoded_.Empty())
         return Decoded_;
     if (!HasData()) {
         Decoded_ = TBitmap();
@@ -124,10 +127,10 @@ TBitmap& TJPEGImage::GetBitmap()
     }
 
     TDecodeOptions options;
-    options.Palette = DecoderOptions.PaletteOutput || header.Greyscale;
-    options.ScaleDenominator = static_cast<int>(DecoderOptions.Scale);
-    options.IDCTMethod = DecoderOptions.FastDecoding ? TDCTMethod::IntegerFast : TDCTMethod::IntegerAccurate;
-    options.ProgressiveDisplay = DecoderOptions.ProgressiveDisplay && header.Progressive;
+    options.Palette = Settings_.DecoderOptions().PaletteOutput || header.Greyscale;
+    options.ScaleDenominator = static_cast<int>(Settings_.DecoderOptions().Scale);
+    options.IDCTMethod = Settings_.DecoderOptions().FastDecoding ? TDCTMethod::IntegerFast : TDCTMethod::IntegerAccurate;
+    options.ProgressiveDisplay = Settings_.DecoderOptions().ProgressiveDisplay && header.Progressive;
     TPassForwarder passes(progress, 10);
 
     progress.Stage(TProgressStage::Starting, 0);

@@ -45,30 +45,32 @@ float RatioOfResult(const TJPEGData& data)
 
 void TJPEGImage::SetRatio(float ratio)
 {
-    Params.ComprRatio = ratio;
-    if (ratio > 0 && TargetKind == TTargetKind::Ratio) {
+    const TSettingsChange announce(Settings_, Changes_);  // when the function ends
+    Settings_.Profile().ComprRatio = ratio;
+    if (ratio > 0 && Settings_.TargetKind() == TTargetKind::Ratio) {
         const long double raw = static_cast<long double>(Width()) * Height() * 3;
-        Params.TargetFileSize = static_cast<int32_t>(RoundHalfEven(raw / (static_cast<long double>(ratio) * 1024)));
+        Settings_.Profile().TargetFileSize = static_cast<int32_t>(RoundHalfEven(raw / (static_cast<long double>(ratio) * 1024)));
     }
 }
 
 void TJPEGImage::SetTargetSize(int32_t kilobytes)
 {
-    Params.TargetFileSize = kilobytes;
+    const TSettingsChange announce(Settings_, Changes_);  // when the function ends
+    Settings_.Profile().TargetFileSize = kilobytes;
     if (kilobytes > 0)
         SetRatio(static_cast<float>(RatioOfTargetSize(static_cast<int64_t>(Width()) * Height(), kilobytes)));
 }
 
 int32_t TJPEGImage::TargetValue() const
 {
-    if (TargetKind == TTargetKind::Ratio)
-        return static_cast<int32_t>(RoundHalfEven(Params.ComprRatio));
-    return Params.TargetFileSize;
+    if (Settings_.TargetKind() == TTargetKind::Ratio)
+        return static_cast<int32_t>(RoundHalfEven(Settings_.Profile().ComprRatio));
+    return Settings_.Profile().TargetFileSize;
 }
 
 float TJPEGImage::EstimateRatio() const
 {
-    if (TargetHeld)
+    if (Settings_.TargetHeld())
         return static_cast<float>(TargetValue());
     if (!HasData())
         return kRatioWithoutResult;
@@ -80,15 +82,15 @@ int32_t TJPEGImage::OverallProgress(int32_t passPercent)
     PassPercent_ = passPercent;
     if (!TargetSearchRunning)
         return passPercent;
-    return SearchProgressPercent(passPercent, AttemptNumber_, MaxAttempts);
+    return SearchProgressPercent(passPercent, AttemptNumber_, Settings_.MaxAttempts());
 }
 
 void TJPEGImage::TargetSearch()
 {
     // A size target means a ratio only for a given picture size: it is derived again here, so a
     // picture resized since the target was set still lands on the size.
-    if (Params.ComprRatio == 0 || TargetKind == TTargetKind::FileSize)
-        SetTargetSize(Params.TargetFileSize);
+    if (Settings_.Profile().ComprRatio == 0 || Settings_.TargetKind() == TTargetKind::FileSize)
+        SetTargetSize(Settings_.Profile().TargetFileSize);
     TargetSearchRunning = true;
     AttemptNumber_ = 0;
     SearchForwardKept_ = false;
@@ -97,11 +99,11 @@ void TJPEGImage::TargetSearch()
     GetProfile(requested);
 
     TSearchState state;
-    state.FullMode = Params.EqualizerFullControl;
-    state.Target = Params.ComprRatio;
-    const long double tolerance = MaxDifference * static_cast<long double>(state.Target) * 0.01L;
+    state.FullMode = Settings_.Profile().EqualizerFullControl;
+    state.Target = Settings_.Profile().ComprRatio;
+    const long double tolerance = Settings_.MaxDifference() * static_cast<long double>(state.Target) * 0.01L;
     // The last allowed attempt is what ends a search that never gets close.
-    const int32_t maxAttempts = std::max(MaxAttempts, 1);
+    const int32_t maxAttempts = Settings_.MaxAttempts();
     // Whatever the search ends with, the next one starts from scratch on a fresh forward pass.
     struct TSearchEnd {
         TJPEGImage& Document;

@@ -59,23 +59,21 @@ void TJPEGImage::EncodeRun()
     tables.ChromQuality = run.ChromQuality;
     tables.Bands = run.QualityEqualizerBand;
     tables.FullControl = run.EqualizerFullControl;
-    tables.Selective = Params.SelectiveCompression;
-    tables.SelLumQuality = Params.SelLumQuality;
-    tables.SelChromQuality = Params.SelChromQuality;
-    tables.SelBands = Params.SelQualityEqualizerBand;
+    tables.Selective = Settings_.Profile().SelectiveCompression;
+    tables.SelLumQuality = Settings_.Profile().SelLumQuality;
+    tables.SelChromQuality = Settings_.Profile().SelChromQuality;
+    tables.SelBands = Settings_.Profile().SelQualityEqualizerBand;
     tables.SourceTables = &SourceTables;
     const TQuantSlots slots = SetupQuantTables(tables);
 
     if (mode == cmOriginal) {
         if (SourceDocument != nullptr && SourceDocument != this)
-            Sampling = SourceDocument->Sampling;
+            Settings_.SetSampling(SourceDocument->Settings().Sampling());
         if (!HasSourceTables()) {
             if (ColourCount_ == 0)
                 ColourCount_ = CountColors(*working);
             const bool high = static_cast<int64_t>(width) * height < kSmallPicturePixels || ColourCount_ <= 256;
-            const TPrecisionSampling sampling = SamplingOfPrecision(high ? 1 : 0);
-            Sampling[0] = sampling.Luma;
-            Sampling[1] = Sampling[2] = sampling.Chroma;
+            Settings_.SetPrecision(high ? 1 : 0);
         }
     }
 
@@ -83,9 +81,10 @@ void TJPEGImage::EncodeRun()
     forward.Width = width;
     forward.Height = height;
     forward.Greyscale = run.Grayscale;
+    const TComponentSamplings& sampling = Settings_.Sampling();
     for (int component = 0; component < 3; ++component)
-        if (Sampling[component].Horizontal > 0 && Sampling[component].Vertical > 0)
-            forward.Sampling[component] = {Sampling[component].Horizontal, Sampling[component].Vertical};
+        if (sampling[component].Horizontal > 0 && sampling[component].Vertical > 0)
+            forward.Sampling[component] = {sampling[component].Horizontal, sampling[component].Vertical};
 
     TEncodeOptions options;
     options.Tables = slots.EncoderTables();
@@ -105,7 +104,7 @@ void TJPEGImage::EncodeRun()
         } else {
             SelectionMask = run.SelectiveCompression ? BuildSelectionMask(SelectionUnits, width, height) : TBitmap();
             BlockMasks = options.SelectiveQuantization
-                             ? BuildBlockMasks(SelectionMask, Params.SelThreshold, TForwardLayout::For(forward))
+                             ? BuildBlockMasks(SelectionMask, Settings_.Profile().SelThreshold, TForwardLayout::For(forward))
                              : TBlockMasks();
             options.BlockMasks = BlockMasks.ComponentMasks();
             const TBitmapView maskView = ViewOf(SelectionMask);
@@ -114,7 +113,7 @@ void TJPEGImage::EncodeRun()
             if (!Overlays.empty()) {
                 std::vector<const TOverlay*> overlays;
                 for (const auto& overlay : Overlays) {
-                    PrepareOverlay(*overlay, width, height, {XDensity, YDensity}, OverlayPictures);
+                    PrepareOverlay(*overlay, width, height, {Settings_.XDensity(), Settings_.YDensity()}, OverlayPictures);
                     overlays.push_back(overlay.get());
                 }
                 rows = std::make_unique<TOverlayRowSource>(std::move(rows), std::move(overlays), width, height);
@@ -170,13 +169,13 @@ TStreamOptions TJPEGImage::StreamOptionsForRun(uint32_t width, uint32_t height)
     TMetadataSlots slots = Metadata;
     UpdateEXIF(*this, slots, width, height);
     TStreamOptions options;
-    options.OptimizeCoding = OptimizeCoding;
+    options.OptimizeCoding = Settings_.OptimizeCoding();
     options.RestartInterval = static_cast<uint16_t>(std::min<uint32_t>(WorkingProfile.RestartInterval, 65535));
-    options.DensityUnit = DensityUnit;
-    options.XDensity = XDensity;
-    options.YDensity = YDensity;
-    options.WriteJFIF = WritesJFIF(slots, Params.KeepJPEGDataMask);
-    options.Markers = MarkersToWrite(slots, Params.KeepJPEGDataMask, Params.Comments, &Warnings);
+    options.DensityUnit = Settings_.DensityUnit();
+    options.XDensity = Settings_.XDensity();
+    options.YDensity = Settings_.YDensity();
+    options.WriteJFIF = WritesJFIF(slots, Settings_.Profile().KeepJPEGDataMask);
+    options.Markers = MarkersToWrite(slots, Settings_.Profile().KeepJPEGDataMask, Settings_.Profile().Comments, &Warnings);
     return options;
 }
 
@@ -202,7 +201,7 @@ void TJPEGImage::StoreRunResult(TDocumentProgressAdapter& progress, std::vector<
 
 void TJPEGImage::Compress()
 {
-    if (TargetHeld && Params.CompressionMode == cmFree) {
+    if (Settings_.TargetHeld() && Settings_.Profile().CompressionMode == cmFree) {
         RunError.clear();
         TargetSearch();
         return;
@@ -211,7 +210,7 @@ void TJPEGImage::Compress()
     GetProfile(WorkingProfile);
     EncodeRun();
     ResultProfile = WorkingProfile;
-    if (!TargetHeld)
+    if (!Settings_.TargetHeld())
         SetRatio(EstimateRatio());
 }
 

@@ -66,13 +66,12 @@ void ReadEXIFResolution(TJPEGImage& document)
 {
     if (!HasEXIF(document.Metadata))
         return;
-    TEXIFFacts facts{document.DensityUnit, document.XDensity, document.YDensity, document.OrientationCode};
+    TEXIFFacts facts{document.Settings().DensityUnit(), document.Settings().XDensity(), document.Settings().YDensity(), document.Settings().OrientationCode()};
     if (!ReadEXIFFacts(EXIFPiece(document.Metadata[1]), facts, &document.Warnings))
         return;
-    document.DensityUnit = facts.DensityUnit;
-    document.XDensity = facts.XDensity;
-    document.YDensity = facts.YDensity;
-    document.OrientationCode = facts.OrientationCode;
+    const TSettingsChange settings = document.ChangeSettings();
+    settings->SetDensity(facts.DensityUnit, facts.XDensity, facts.YDensity);
+    settings->SetOrientationCode(facts.OrientationCode);
 }
 
 void UpdateEXIF(TJPEGImage& document, TMetadataSlots& slots, uint32_t width, uint32_t height)
@@ -82,12 +81,12 @@ void UpdateEXIF(TJPEGImage& document, TMetadataSlots& slots, uint32_t width, uin
     const int32_t rotationItem = document.Modifiers.FindModification(mtRotate);
     const int32_t rotation = rotationItem > 0 ? document.Modifiers.Item(rotationItem).Value1 : 0;
     TEXIFUpdate update;
-    update.DensityUnit = document.DensityUnit;
-    update.XDensity = document.XDensity;
-    update.YDensity = document.YDensity;
+    update.DensityUnit = document.Settings().DensityUnit();
+    update.XDensity = document.Settings().XDensity();
+    update.YDensity = document.Settings().YDensity();
     update.Width = width;
     update.Height = height;
-    update.Orientation = OrientationTagToWrite(rotation, document.OrientationCode);
+    update.Orientation = OrientationTagToWrite(rotation, document.Settings().OrientationCode());
     std::string& slot = slots[1];
     if (LeaveOutLaterEXIF(slot))
         document.Warnings.Add("The source has more than one EXIF block; only the first was kept");

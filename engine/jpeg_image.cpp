@@ -8,13 +8,8 @@
 
 namespace lumbrisk {
 
-TJPEGImage::TJPEGImage() : Params(DefaultProfile()), Data_(std::make_shared<TJPEGData>())
+TJPEGImage::TJPEGImage() : Data_(std::make_shared<TJPEGData>())
 {
-    for (auto& area : FilterStrengths)
-        area.fill(50);
-    const TPrecisionSampling sampling = SamplingOfPrecision(0);
-    Sampling[0] = sampling.Luma;
-    Sampling[1] = Sampling[2] = sampling.Chroma;
 }
 
 void TJPEGImage::LendEncoder(TJPEGEncoder& encoder)
@@ -71,7 +66,7 @@ void TJPEGImage::AssignBitmap(const TBitmap& bitmap)
 
 bool TJPEGImage::IsGreyscale() const
 {
-    return Params.Grayscale || (Data_ && Data_->Grayscale);
+    return Settings_.Profile().Grayscale || (Data_ && Data_->Grayscale);
 }
 
 TOverlay& TJPEGImage::AddOverlay()
@@ -89,17 +84,16 @@ void TJPEGImage::DeleteOverlay(int index)
 void TJPEGImage::CopySourceProperties(const TJPEGImage& source, bool fullCopy)
 {
     Metadata = source.Metadata;
-    DensityUnit = source.DensityUnit;
-    XDensity = source.XDensity;
-    YDensity = source.YDensity;
-    OrientationCode = source.OrientationCode;
+    const TDocumentSettings& from = source.Settings();
+    Settings_.SetDensity(from.DensityUnit(), from.XDensity(), from.YDensity());
+    Settings_.SetOrientationCode(from.OrientationCode());
     if (!fullCopy)
         return;
-    Params.RestartInterval = source.Params.RestartInterval;
-    Params.Grayscale = source.IsGreyscale();
-    Params.ProgressiveEncoding = source.Params.ProgressiveEncoding;
-    Sampling = source.Sampling;
-    Params.KeepJPEGDataMask = source.Params.KeepJPEGDataMask;
+    Settings_.Profile().RestartInterval = source.Settings().Profile().RestartInterval;
+    Settings_.Profile().Grayscale = source.IsGreyscale();
+    Settings_.Profile().ProgressiveEncoding = source.Settings().Profile().ProgressiveEncoding;
+    Settings_.SetSampling(from.Sampling());
+    Settings_.Profile().KeepJPEGDataMask = source.Settings().Profile().KeepJPEGDataMask;
     SourceTables = source.SourceTables;
     ReloadMetadata = false;
 }
@@ -125,7 +119,7 @@ int32_t TJPEGImage::Width() const
         return Decoded_.Width();
     if (PictureToCompress_ != nullptr && !PictureToCompress_->Empty())
         return PictureToCompress_->Width();
-    const int scale = static_cast<int>(DecoderOptions.Scale);
+    const int scale = static_cast<int>(Settings_.DecoderOptions().Scale);
     return (Data_->Width + scale - 1) / scale;
 }
 
@@ -135,7 +129,7 @@ int32_t TJPEGImage::Height() const
         return Decoded_.Height();
     if (PictureToCompress_ != nullptr && !PictureToCompress_->Empty())
         return PictureToCompress_->Height();
-    const int scale = static_cast<int>(DecoderOptions.Scale);
+    const int scale = static_cast<int>(Settings_.DecoderOptions().Scale);
     return (Data_->Height + scale - 1) / scale;
 }
 
@@ -154,8 +148,8 @@ void TJPEGImage::ChooseDecodeScale(int32_t boxWidth, int32_t boxHeight)
     const int32_t width = Data_->Width > 0 ? Data_->Width : Width();
     const int32_t height = Data_->Height > 0 ? Data_->Height : Height();
     const auto scale = static_cast<TDecodeScale>(PreviewScaleDenominator(width, height, boxWidth, boxHeight));
-    if (scale != DecoderOptions.Scale) {
-        DecoderOptions.Scale = scale;
+    if (scale != Settings_.DecoderOptions().Scale) {
+        Settings_.SetDecodeScale(scale);
         Decoded_ = TBitmap();
     }
 }

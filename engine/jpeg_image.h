@@ -1,9 +1,9 @@
 // The image document: one picture with every parameter that decides how it is re-encoded,
 // the compressed result and the metadata carried from its source.
 //
-// Parameters are held as a profile record of current values (`Params`). A few of its fields
-// are folded by the document and read through GetProfile instead: the prefilter strengths
-// (one per kind and area in `FilterStrengths`), the precision (from `Sampling`), the target
+// Parameters are held in the settings (engine/document_settings.h), around a profile record
+// of current values. A few of its fields are folded by the document and read through
+// GetProfile instead: the prefilter strengths, the precision (from the sampling), the target
 // (held or not, by file size or ratio), the resolution (the density), and the overlay,
 // modifier and selection lists, which the document keeps as objects.
 #pragma once
@@ -21,6 +21,7 @@
 #include "codec/jpeg_encoder.h"
 #include "codec/jpeg_error.h"
 #include "engine/document_progress.h"
+#include "engine/document_settings.h"
 #include "engine/jpeg_data.h"
 #include "engine/metadata_markers.h"
 #include "engine/profile.h"
@@ -38,18 +39,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TTargetKind : uint8_t { FileSize, Ratio };
-enum class TDecodeScale : uint8_t { Full = 1, Half = 2, Quarter = 4, Eighth = 8 };
-
-constexpr int kMaxComponents = 10;
-
-struct TDecoderOptions {
-    bool PaletteOutput = false;      // 8-bit: 236 colours, Floyd–Steinberg, two-pass
-    TDecodeScale Scale = TDecodeScale::Full;
-    bool ProgressiveDisplay = false;
-    bool FastDecoding = false;
-};
-
 class TJPEGImage {
 public:
     TJPEGImage();
@@ -61,18 +50,14 @@ public:
     void Assign(const TJPEGImage& other);
     void AssignBitmap(const TBitmap& bitmap);
 
-    // --- Parameters -----------------------------------------------------------------------
-    TJPEGProfile Params;
-    // Strength of each prefilter kind 1..5, base area [0] and selected area [1].
-    std::array<std::array<uint8_t, 5>, 2> FilterStrengths{};
-    std::array<TSamplingFactors, kMaxComponents> Sampling{};
-    bool TargetHeld = false;
-    TTargetKind TargetKind = TTargetKind::FileSize;
-    int32_t MaxAttempts = 10;    // encoder runs one target search may make (3..100)
-    int32_t MaxDifference = 5;   // percent of the target ratio a result may miss it by (1..50)
-    bool OptimizeCoding = true;
-    TDecoderOptions DecoderOptions;
-    bool KeepDecodedPicture = false;
+    // --- Settings -------------------------------------------------------------------------
+    const TDocumentSettings& Settings() const { return Settings_; }
+    // Every change of the settings from outside the document goes through here; the change is
+    // announced through Changes() when the returned handle goes.
+    TSettingsChange ChangeSettings() { return TSettingsChange(Settings_, Changes_); }
+    // Told of each settings change made through ChangeSettings, ApplyProfile, ResetParameterGroup,
+    // SetRatio and SetTargetSize.
+    TChangeNotifier& Changes() { return Changes_; }
 
     // Greyscale by its own switch or by the JPEG data it was loaded from.
     bool IsGreyscale() const;
@@ -96,10 +81,6 @@ public:
     // --- Metadata -------------------------------------------------------------------------
     TMetadataSlots Metadata;
     bool ReloadMetadata = true;
-    uint8_t DensityUnit = 1;     // always per inch after normalisation
-    uint16_t XDensity = 96;
-    uint16_t YDensity = 96;
-    uint8_t OrientationCode = 0; // 0..3
 
     // --- Source link ----------------------------------------------------------------------
     TJPEGImage* SourceDocument = nullptr;  // not owned
@@ -191,6 +172,8 @@ public:
     TBlockMasks BlockMasks;
 
 private:
+    TDocumentSettings Settings_;
+    TChangeNotifier Changes_;
     TJPEGDataRef Data_;
     TBitmap* PictureToCompress_ = nullptr;
     TBitmapView PictureView_;

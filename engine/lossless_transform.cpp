@@ -238,7 +238,7 @@ bool TransformLossless(TJPEGImage& document, const TModifierEntry& entry, bool i
         return false;
     try {
         auto data = std::make_shared<TJPEGData>();
-        data->Bytes = TransformJPEGStream(target.Data()->Bytes, TransformOfEntry(entry), document.OptimizeCoding);
+        data->Bytes = TransformJPEGStream(target.Data()->Bytes, TransformOfEntry(entry), document.Settings().OptimizeCoding());
         const TJPEGHeader header = ReadJPEGHeader(data->Bytes);
         data->Width = header.Width;
         data->Height = header.Height;

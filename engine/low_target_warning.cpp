@@ -22,8 +22,8 @@ std::string LowTargetWarningText()
 
 bool LowTargetWarningApplies(const TJPEGImage& document)
 {
-    return document.TargetHeld && document.Params.CompressionMode == cmFree &&
-           document.Params.ComprRatio > kLowTargetRatio;
+    return document.Settings().TargetHeld() && document.Settings().Profile().CompressionMode == cmFree &&
+           document.Settings().Profile().ComprRatio > kLowTargetRatio;
 }
 
 bool ShowLowTargetWarning(TMessageBoxes& messageBoxes, TSettingsStore& store, const TJPEGImage& document)

@@ -6,67 +6,52 @@
 
 namespace lumbrisk {
 
-namespace {
-
-uint8_t StrengthOf(const std::array<uint8_t, 5>& strengths, int32_t filter)
-{
-    return filter > 0 && filter <= 5 ? strengths[filter - 1] : 0;
-}
-
-void SetStrength(std::array<uint8_t, 5>& strengths, int32_t filter, uint8_t value)
-{
-    if (filter > 0 && filter <= 5)
-        strengths[filter - 1] = value;
-}
-
-}  // namespace
-
 void TJPEGImage::GetProfile(TJPEGProfile& profile) const
 {
     profile = TJPEGProfile{};
-    profile.CompressionMode = Params.CompressionMode;
-    profile.LumQuality = Params.LumQuality;
-    profile.ChromQuality = Params.ChromQuality;
-    if (TargetHeld) {
-        if (TargetKind == TTargetKind::FileSize)
-            profile.TargetFileSize = Params.TargetFileSize;
+    profile.CompressionMode = Settings_.Profile().CompressionMode;
+    profile.LumQuality = Settings_.Profile().LumQuality;
+    profile.ChromQuality = Settings_.Profile().ChromQuality;
+    if (Settings_.TargetHeld()) {
+        if (Settings_.TargetKind() == TTargetKind::FileSize)
+            profile.TargetFileSize = Settings_.Profile().TargetFileSize;
         else
-            profile.ComprRatio = Params.ComprRatio;
+            profile.ComprRatio = Settings_.Profile().ComprRatio;
     }
-    profile.QualityEqualizerBand = Params.QualityEqualizerBand;
-    profile.ActiveFilter = Params.ActiveFilter;
-    profile.FilterValue = StrengthOf(FilterStrengths[0], Params.ActiveFilter);
-    profile.FilterRadius = Params.FilterRadius;
-    profile.SelActiveFilter = Params.SelActiveFilter;
-    profile.SelFilterValue = StrengthOf(FilterStrengths[1], Params.SelActiveFilter);
-    profile.SelFilterRadius = Params.SelFilterRadius;
-    profile.SelQualityEqualizerBand = Params.SelQualityEqualizerBand;
-    profile.SelectiveCompression = Params.SelectiveCompression;
-    profile.SelLumQuality = Params.SelLumQuality;
-    profile.SelChromQuality = Params.SelChromQuality;
-    profile.SelThreshold = Params.SelThreshold;
+    profile.QualityEqualizerBand = Settings_.Profile().QualityEqualizerBand;
+    profile.ActiveFilter = Settings_.Profile().ActiveFilter;
+    profile.FilterValue = Settings_.FilterStrengths(TSettingsArea::Base).Of(Settings_.Profile().ActiveFilter);
+    profile.FilterRadius = Settings_.Profile().FilterRadius;
+    profile.SelActiveFilter = Settings_.Profile().SelActiveFilter;
+    profile.SelFilterValue = Settings_.FilterStrengths(TSettingsArea::Selected).Of(Settings_.Profile().SelActiveFilter);
+    profile.SelFilterRadius = Settings_.Profile().SelFilterRadius;
+    profile.SelQualityEqualizerBand = Settings_.Profile().SelQualityEqualizerBand;
+    profile.SelectiveCompression = Settings_.Profile().SelectiveCompression;
+    profile.SelLumQuality = Settings_.Profile().SelLumQuality;
+    profile.SelChromQuality = Settings_.Profile().SelChromQuality;
+    profile.SelThreshold = Settings_.Profile().SelThreshold;
 
-    profile.Grayscale = Params.Grayscale;
-    profile.ProgressiveEncoding = Params.ProgressiveEncoding;
-    profile.RestartInterval = Params.RestartInterval;
-    profile.EqualizerFullControl = Params.EqualizerFullControl;
-    profile.Comments = Params.Comments;
-    profile.KeepJPEGDataMask = Params.KeepJPEGDataMask;
-    profile.MatchMask = Params.MatchMask;
-    profile.ManualSet = Params.ManualSet;
-    profile.ProfileName = Params.ProfileName;
+    profile.Grayscale = Settings_.Profile().Grayscale;
+    profile.ProgressiveEncoding = Settings_.Profile().ProgressiveEncoding;
+    profile.RestartInterval = Settings_.Profile().RestartInterval;
+    profile.EqualizerFullControl = Settings_.Profile().EqualizerFullControl;
+    profile.Comments = Settings_.Profile().Comments;
+    profile.KeepJPEGDataMask = Settings_.Profile().KeepJPEGDataMask;
+    profile.MatchMask = Settings_.Profile().MatchMask;
+    profile.ManualSet = Settings_.Profile().ManualSet;
+    profile.ProfileName = Settings_.Profile().ProfileName;
 
-    profile.Precision = IsGreyscale() ? 0 : PrecisionOfSampling(Sampling[0].Horizontal, Sampling[1].Horizontal);
+    profile.Precision = IsGreyscale() ? 0 : Settings_.Precision();
 
-    profile.Resampling = Params.Resampling;
-    profile.Resampling.ResolutionHorzDPI = XDensity;
-    profile.Resampling.ResolutionVertDPI = YDensity;
+    profile.Resampling = Settings_.Profile().Resampling;
+    profile.Resampling.ResolutionHorzDPI = Settings_.XDensity();
+    profile.Resampling.ResolutionVertDPI = Settings_.YDensity();
 
     profile.NumOverlays = std::min<int32_t>(static_cast<int32_t>(Overlays.size()), kMaxOverlays);
     for (int32_t i = 0; i < profile.NumOverlays; ++i)
         profile.Overlays[i] = Overlays[i]->Record;
 
-    profile.DoAutoRotate = SourceDocument != nullptr ? SourceDocument->Params.DoAutoRotate : Params.DoAutoRotate;
+    profile.DoAutoRotate = SourceDocument != nullptr ? SourceDocument->Settings().Profile().DoAutoRotate : Settings_.Profile().DoAutoRotate;
 
     // The record holds at most 128 items; a longer list keeps its newest ones.
     profile.NumModifiers = std::min<int32_t>(Modifiers.Count(), kMaxModifiers);
@@ -80,76 +65,77 @@ void TJPEGImage::GetProfile(TJPEGProfile& profile) const
 
 void TJPEGImage::ApplyProfile(const TJPEGProfile& applied)
 {
+    const TSettingsChange announce(Settings_, Changes_);  // when the function ends
     TJPEGProfile profile = applied;
     const uint32_t mask = profile.MatchMask;
     auto has = [mask](int bit) { return (mask & MaskBit(bit)) != 0; };
 
     if (has(mbCompressionLevels)) {
-        Params.CompressionMode = profile.CompressionMode;
-        Params.LumQuality = profile.LumQuality;
-        Params.ChromQuality = profile.ChromQuality;
+        Settings_.Profile().CompressionMode = profile.CompressionMode;
+        Settings_.Profile().LumQuality = profile.LumQuality;
+        Settings_.Profile().ChromQuality = profile.ChromQuality;
     }
     if (has(mbTargetValue)) {
-        TargetHeld = profile.ComprRatio > 0 || profile.TargetFileSize > 0;
+        Settings_.SetTargetHeld(profile.ComprRatio > 0 || profile.TargetFileSize > 0);
         if (profile.ComprRatio > 0) {
-            TargetKind = TTargetKind::Ratio;
+            Settings_.SetTargetKind(TTargetKind::Ratio);
             SetRatio(profile.ComprRatio);
         } else if (profile.TargetFileSize > 0) {
-            TargetKind = TTargetKind::FileSize;
+            Settings_.SetTargetKind(TTargetKind::FileSize);
             SetTargetSize(profile.TargetFileSize);
         }
     }
     if (has(mbEqualizer))
-        Params.QualityEqualizerBand = profile.QualityEqualizerBand;
+        Settings_.Profile().QualityEqualizerBand = profile.QualityEqualizerBand;
     if (has(mbPrefiltering)) {
-        Params.ActiveFilter = profile.ActiveFilter;
-        SetStrength(FilterStrengths[0], profile.ActiveFilter, profile.FilterValue);
-        Params.FilterRadius = profile.FilterRadius;
+        Settings_.Profile().ActiveFilter = profile.ActiveFilter;
+        Settings_.FilterStrengths(TSettingsArea::Base).Set(profile.ActiveFilter, profile.FilterValue);
+        Settings_.Profile().FilterRadius = profile.FilterRadius;
     }
     if (has(mbGrayscale) && !IsGreyscale())
-        Params.Grayscale = profile.Grayscale;
+        Settings_.Profile().Grayscale = profile.Grayscale;
     if (has(mbProgressive))
-        Params.ProgressiveEncoding = profile.ProgressiveEncoding;
-    if (has(mbPrecision) && Params.CompressionMode == cmFree && profile.Precision <= 2) {
-        const TPrecisionSampling sampling = SamplingOfPrecision(profile.Precision);
-        Sampling[0] = sampling.Luma;
-        Sampling[1] = Sampling[2] = sampling.Chroma;
+        Settings_.Profile().ProgressiveEncoding = profile.ProgressiveEncoding;
+    if (has(mbPrecision) && Settings_.Profile().CompressionMode == cmFree && profile.Precision <= 2) {
+        Settings_.SetPrecision(profile.Precision);
     }
     if (has(mbIntegrityMarks))
-        Params.RestartInterval = profile.RestartInterval;
+        Settings_.Profile().RestartInterval = profile.RestartInterval;
     if (has(mbResolution)) {
-        XDensity = static_cast<uint16_t>(std::clamp(profile.Resampling.ResolutionHorzDPI, 0, 65535));
-        YDensity = static_cast<uint16_t>(std::clamp(profile.Resampling.ResolutionVertDPI, 0, 65535));
-        DensityUnit = 1;
+        Settings_.SetDensity(1, static_cast<uint16_t>(std::clamp(profile.Resampling.ResolutionHorzDPI, 0, 65535)),
+                             static_cast<uint16_t>(std::clamp(profile.Resampling.ResolutionVertDPI, 0, 65535)));
     } else {
-        profile.Resampling.ResolutionHorzDPI = XDensity;
-        profile.Resampling.ResolutionVertDPI = YDensity;
+        profile.Resampling.ResolutionHorzDPI = Settings_.XDensity();
+        profile.Resampling.ResolutionVertDPI = Settings_.YDensity();
     }
     if (has(mbCompressionLevels) || has(mbEqualizer) || has(mbSelCompressionLevels) || has(mbSelEqualizer))
-        Params.EqualizerFullControl = profile.EqualizerFullControl;
+        Settings_.Profile().EqualizerFullControl = profile.EqualizerFullControl;
     if (has(mbSelCompressionLevels)) {
-        Params.SelectiveCompression = profile.SelectiveCompression;
-        Params.SelLumQuality = profile.SelLumQuality;
-        Params.SelChromQuality = profile.SelChromQuality;
-        Params.SelThreshold = profile.SelThreshold;
+        Settings_.Profile().SelectiveCompression = profile.SelectiveCompression;
+        Settings_.Profile().SelLumQuality = profile.SelLumQuality;
+        Settings_.Profile().SelChromQuality = profile.SelChromQuality;
+        Settings_.Profile().SelThreshold = profile.SelThreshold;
     }
     if (has(mbSelEqualizer))
-        Params.SelQualityEqualizerBand = profile.SelQualityEqualizerBand;
+        Settings_.Profile().SelQualityEqualizerBand = profile.SelQualityEqualizerBand;
     if (has(mbSelPrefiltering)) {
-        Params.SelActiveFilter = profile.SelActiveFilter;
-        SetStrength(FilterStrengths[1], profile.SelActiveFilter, profile.SelFilterValue);
-        Params.SelFilterRadius = profile.SelFilterRadius;
+        Settings_.Profile().SelActiveFilter = profile.SelActiveFilter;
+        Settings_.FilterStrengths(TSettingsArea::Selected).Set(profile.SelActiveFilter, profile.SelFilterValue);
+        Settings_.Profile().SelFilterRadius = profile.SelFilterRadius;
     }
     if (has(mbTextComments))
-        Params.Comments = profile.Comments;
+        Settings_.Profile().Comments = profile.Comments;
     if (has(mbResizing))
-        Params.Resampling = profile.Resampling;
+        Settings_.Profile().Resampling = profile.Resampling;
 
-    Params.ProfileName = profile.ProfileName;
-    Params.MatchMask = profile.MatchMask;
-    Params.ManualSet = profile.ManualSet;
-    Params.KeepJPEGDataMask = profile.KeepJPEGDataMask;
-    (SourceDocument != nullptr ? SourceDocument->Params : Params).DoAutoRotate = profile.DoAutoRotate;
+    Settings_.Profile().ProfileName = profile.ProfileName;
+    Settings_.Profile().MatchMask = profile.MatchMask;
+    Settings_.Profile().ManualSet = profile.ManualSet;
+    Settings_.Profile().KeepJPEGDataMask = profile.KeepJPEGDataMask;
+    if (SourceDocument != nullptr)
+        SourceDocument->ChangeSettings()->Profile().DoAutoRotate = profile.DoAutoRotate;
+    else
+        Settings_.Profile().DoAutoRotate = profile.DoAutoRotate;
 
     if (has(mbWatermarks)) {
         const int32_t count = std::clamp(profile.NumOverlays, 0, kMaxOverlays);
@@ -198,6 +184,7 @@ void TJPEGImage::ApplyProfile(const TJPEGProfile& applied)
 
 bool TJPEGImage::ResetParameterGroup(int group)
 {
+    const TSettingsChange announce(Settings_, Changes_);  // when the function ends
     auto reset = [](auto& field, auto value) {
         const bool changed = field != value;
         field = value;
@@ -205,28 +192,28 @@ bool TJPEGImage::ResetParameterGroup(int group)
     };
     switch (group) {
     case 0: {
-        const bool lum = reset(Params.LumQuality, uint8_t{50});
-        const bool chrom = reset(Params.ChromQuality, uint8_t{50});
+        const bool lum = reset(Settings_.Profile().LumQuality, uint8_t{50});
+        const bool chrom = reset(Settings_.Profile().ChromQuality, uint8_t{50});
         return lum || chrom;
     }
     case 1: {
-        const bool lum = reset(Params.SelLumQuality, uint8_t{50});
-        const bool chrom = reset(Params.SelChromQuality, uint8_t{50});
-        const bool threshold = reset(Params.SelThreshold, uint8_t{50});
+        const bool lum = reset(Settings_.Profile().SelLumQuality, uint8_t{50});
+        const bool chrom = reset(Settings_.Profile().SelChromQuality, uint8_t{50});
+        const bool threshold = reset(Settings_.Profile().SelThreshold, uint8_t{50});
         return lum || chrom || threshold;
     }
     case 2:
-        return reset(Params.QualityEqualizerBand, TEqualizerBands{});
+        return reset(Settings_.Profile().QualityEqualizerBand, TEqualizerBands{});
     case 3:
-        return reset(Params.SelQualityEqualizerBand, TEqualizerBands{});
+        return reset(Settings_.Profile().SelQualityEqualizerBand, TEqualizerBands{});
     case 4:
     case 5: {
         const int area = group - 4;
-        int32_t& filter = area == 0 ? Params.ActiveFilter : Params.SelActiveFilter;
-        int32_t& radius = area == 0 ? Params.FilterRadius : Params.SelFilterRadius;
+        int32_t& filter = area == 0 ? Settings_.Profile().ActiveFilter : Settings_.Profile().SelActiveFilter;
+        int32_t& radius = area == 0 ? Settings_.Profile().FilterRadius : Settings_.Profile().SelFilterRadius;
         const bool wasActive = filter != 0;
         filter = 0;
-        FilterStrengths[area].fill(50);
+        Settings_.FilterStrengths(static_cast<TSettingsArea>(area)).Reset();
         radius = 5;
         return wasActive;
     }

@@ -43,7 +43,8 @@ std::string EncodedPhoto(int32_t width, int32_t height, SetUp setUp)
 {
     TJPEGImage document;
     document.AssignBitmap(codec_test::MakePhoto(width, height));
-    document.Params.LumQuality = document.Params.ChromQuality = 85;
+    document.ChangeSettings()->Profile().LumQuality = 85;
+    document.ChangeSettings()->Profile().ChromQuality = 85;
     setUp(document);
     return Bytes(document.SaveToBytes());
 }
@@ -57,14 +58,14 @@ protected:
         auto add = [&](const std::string& name, const std::string& bytes) {
             Files_.push_back(folder.WriteFile("in/" + name, bytes).string());
         };
-        add("grey.jpg", EncodedPhoto(96, 64, [](TJPEGImage& d) { d.Params.Grayscale = true; }));
+        add("grey.jpg", EncodedPhoto(96, 64, [](TJPEGImage& d) { d.ChangeSettings()->Profile().Grayscale = true; }));
         add("dense.jpg", EncodedPhoto(80, 72, [](TJPEGImage& d) {
-                d.XDensity = d.YDensity = 300;
-                d.Params.RestartInterval = 3;
+                d.ChangeSettings()->SetDensity(d.Settings().DensityUnit(), 300, 300);
+                d.ChangeSettings()->Profile().RestartInterval = 3;
             }));
-        add("progressive.jpg", EncodedPhoto(88, 56, [](TJPEGImage& d) { d.Params.ProgressiveEncoding = true; }));
+        add("progressive.jpg", EncodedPhoto(88, 56, [](TJPEGImage& d) { d.ChangeSettings()->Profile().ProgressiveEncoding = true; }));
         add("full-chroma.jpg", EncodedPhoto(64, 64, [](TJPEGImage& d) {
-                d.Sampling[0] = d.Sampling[1] = d.Sampling[2] = TSamplingFactors{1, 1};
+                d.ChangeSettings()->SetPrecision(1);
             }));
         add("camera.jpg", Bytes(exif_test::JPEGWithSegments(codec_test::MakePhoto(120, 80, TRowOrder::BottomUp, 7),
                                                             {exif_test::Segment(0xE1, exif_test::CameraPayload(1))})));

@@ -77,7 +77,8 @@ TEST(SelectiveBatch, SelectionUnitsOfTheProfileFileReachTheEncoder)
     TScratchFolder folder;
     TJPEGImage source;
     source.AssignBitmap(codec_test::MakePhoto(96, 64));
-    source.Params.LumQuality = source.Params.ChromQuality = 95;
+    source.ChangeSettings()->Profile().LumQuality = 95;
+    source.ChangeSettings()->Profile().ChromQuality = 95;
     const std::vector<uint8_t>& sourceBytes = source.SaveToBytes();
     const std::string sourcePath =
         folder.WriteFile("in/photo.jpg", std::string(sourceBytes.begin(), sourceBytes.end())).string();

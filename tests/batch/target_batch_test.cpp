@@ -53,7 +53,8 @@ TEST(TargetBatch, SizeAndRatioTargetsGiveWhatTheSearchGives)
     TBitmap picture = codec_test::MakePhoto(kWidth, kHeight, TRowOrder::BottomUp, 3);
     TJPEGImage source;
     source.SetPictureToCompress(&picture);
-    source.Params.LumQuality = source.Params.ChromQuality = 92;
+    source.ChangeSettings()->Profile().LumQuality = 92;
+    source.ChangeSettings()->Profile().ChromQuality = 92;
     const std::vector<uint8_t> sourceBytes = source.SaveToBytes();
     const std::string sourcePath =
         folder.WriteFile("in/photo.jpg", std::string(sourceBytes.begin(), sourceBytes.end())).string();

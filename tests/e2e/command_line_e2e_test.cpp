@@ -154,7 +154,7 @@ TEST_F(CommandLineE2ETest, RotationOfTheProfileTurnsEveryResult)
     for (uint8_t mode : {uint8_t{cmFree}, uint8_t{cmLossless}}) {
         WriteJPEGFile(Folder, "in/wide.jpg", 48, 32);
         TJPEGImage document;
-        document.Params.CompressionMode = mode;
+        document.ChangeSettings()->Profile().CompressionMode = mode;
         document.Modifiers.AddModification(mtRotate, 1, 0, 0, false, false);
         SaveProfileFile(document, Profile);
         EXPECT_EQ(RunBatch("*.jpg", Out, {"/r"}), "OK!\r\n") << int(mode);
@@ -170,7 +170,7 @@ TEST_F(CommandLineE2ETest, LosslessModeOnAnotherFormatFailsTheFileWithItsReason)
     std::filesystem::create_directories(In);
     ASSERT_EQ(std::system(("convert -size 40x30 gradient:red-blue '" + In + "b.png'").c_str()), 0);
     TJPEGImage document;
-    document.Params.CompressionMode = cmLossless;
+    document.ChangeSettings()->Profile().CompressionMode = cmLossless;
     SaveProfileFile(document, Profile);
     const std::string log = RunBatch("*.png", Out);
     EXPECT_EQ(log.rfind("Error(s):\r\n", 0), 0u) << log;

@@ -26,8 +26,8 @@ protected:
     {
         std::filesystem::create_directories(Out);
         TJPEGImage document;
-        document.Params.LumQuality = 70;
-        document.Params.ChromQuality = 70;
+        document.ChangeSettings()->Profile().LumQuality = 70;
+        document.ChangeSettings()->Profile().ChromQuality = 70;
         SaveProfileFile(document, Folder.Folder() + "web.vxp");
         Profile = Folder.Folder() + "web.vxp";
     }

@@ -333,7 +333,7 @@ TEST_F(CommandLineE2ETest, LosslessTurnOfAStreamNamingAMissingTableIsAnErrorEntr
     for (const char* name : {"lossless-optimized-coding-crash.jpg", "lossless-optimized-coding-crash-min.jpg"})
         std::filesystem::copy_file(std::filesystem::path(LUMBRISK_FIXTURES) / "crashes" / name, In + name);
     TJPEGImage document;
-    document.Params.CompressionMode = cmLossless;
+    document.ChangeSettings()->Profile().CompressionMode = cmLossless;
     document.Modifiers.AddModification(mtRotate, 1, 0, 0, false, false);
     SaveProfileFile(document, Profile);
 

@@ -79,8 +79,8 @@ inline std::string WriteJPEGFile(const TScratchFolder& folder, const std::string
     }
     TJPEGImage document;
     document.AssignBitmap(bitmap);
-    document.Params.LumQuality = 80;
-    document.Params.ChromQuality = 80;
+    document.ChangeSettings()->Profile().LumQuality = 80;
+    document.ChangeSettings()->Profile().ChromQuality = 80;
     const std::vector<uint8_t>& bytes = document.SaveToBytes();
     return folder.WriteFile(relativePath, std::string(bytes.begin(), bytes.end())).string();
 }

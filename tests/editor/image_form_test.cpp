@@ -53,8 +53,8 @@ std::vector<uint16_t> ExpectedLumaTable(const TImageForm& window)
 {
     TBitmap picture = window.WorkingPicture();
     TJPEGImage reference;
-    reference.Params = window.Document().Params;
-    reference.Sampling = window.Document().Sampling;
+    reference.ChangeSettings()->Profile() = window.Document().Settings().Profile();
+    reference.ChangeSettings()->SetSampling(window.Document().Settings().Sampling());
     reference.SetPictureToCompress(&picture);
     reference.Compress();
     return LumaTable(reference.Data()->Bytes);
@@ -204,7 +204,7 @@ void TImageFormTest::AReducedViewGetsTheResultReducedUntilAZoomInNeedsMore()
     QCOMPARE(window->ResultPicture().Width(), 201);
     QCOMPARE(window->ResultPicture().Height(), 151);
     // The scale served that run only: the document decodes in full for anyone else.
-    QVERIFY(window->Document().DecoderOptions.Scale == TDecodeScale::Full);
+    QVERIFY(window->Document().Settings().DecoderOptions().Scale == TDecodeScale::Full);
     const std::vector<uint8_t> stream = window->Document().Data()->Bytes;
     const bool saved = window->Saved();
 
@@ -273,25 +273,25 @@ void TImageFormTest::CommonProfileCarriesTheLastEditedParameters()
     form.Action(TCommand::OptCommProfile)->trigger();
     QVERIFY(form.Action(TCommand::OptCommProfile)->isChecked());
     form.Action(TCommand::OptProg)->trigger();
-    QVERIFY(first->Document().Params.ProgressiveEncoding);
-    QVERIFY(!second->Document().Params.ProgressiveEncoding);
+    QVERIFY(first->Document().Settings().Profile().ProgressiveEncoding);
+    QVERIFY(!second->Document().Settings().Profile().ProgressiveEncoding);
 
     area->setActiveSubWindow(second);
-    QVERIFY(second->Document().Params.ProgressiveEncoding);
+    QVERIFY(second->Document().Settings().Profile().ProgressiveEncoding);
     QTRY_VERIFY_WITH_TIMEOUT(!second->HasChanges() && !second->Busy(), kProcessWait);
     QVERIFY(isProgressive(*second));
     // Back in the first window, the parameters are the same: only its own edit is processed.
     area->setActiveSubWindow(first);
-    QVERIFY(first->Document().Params.ProgressiveEncoding);
+    QVERIFY(first->Document().Settings().Profile().ProgressiveEncoding);
     QTRY_VERIFY_WITH_TIMEOUT(!first->HasChanges() && !first->Busy(), kProcessWait);
     QVERIFY(isProgressive(*first));
 
     form.Action(TCommand::OptCommProfile)->trigger();
     QVERIFY(!form.Action(TCommand::OptCommProfile)->isChecked());
     form.Action(TCommand::OptOpt)->trigger();
-    QVERIFY(!first->Document().Params.ProgressiveEncoding);
+    QVERIFY(!first->Document().Settings().Profile().ProgressiveEncoding);
     area->setActiveSubWindow(second);
-    QVERIFY(second->Document().Params.ProgressiveEncoding);
+    QVERIFY(second->Document().Settings().Profile().ProgressiveEncoding);
     QVERIFY(!second->HasChanges());
 }
 
@@ -307,7 +307,8 @@ void TImageFormTest::ChangedLevelIsProcessedAndStopLeavesItNotApplied()
     QVERIFY(window != nullptr);
     TJPEGImage& document = window->Document();
 
-    document.Params.LumQuality = document.Params.ChromQuality = 30;
+    document.ChangeSettings()->Profile().LumQuality = 30;
+    document.ChangeSettings()->Profile().ChromQuality = 30;
     window->MarkChanged(true);
     QVERIFY(window->HasChanges());
     QCOMPARE(form.MainStatusBar()->StateText(), QString("Changed"));
@@ -319,7 +320,8 @@ void TImageFormTest::ChangedLevelIsProcessedAndStopLeavesItNotApplied()
     // Stopped: the shown result stays the one before and nothing restarts by itself.
     {
         TStopWhenCompressing stop(*window);
-        document.Params.LumQuality = document.Params.ChromQuality = 70;
+        document.ChangeSettings()->Profile().LumQuality = 70;
+        document.ChangeSettings()->Profile().ChromQuality = 70;
         window->MarkChanged(true);
         QTRY_VERIFY_WITH_TIMEOUT(window->NotApplied(), kProcessWait);
     }
@@ -327,7 +329,8 @@ void TImageFormTest::ChangedLevelIsProcessedAndStopLeavesItNotApplied()
     QVERIFY(document.Data()->Bytes == first);
     QVERIFY(!window->ReadyToProcess());
 
-    document.Params.LumQuality = document.Params.ChromQuality = 80;
+    document.ChangeSettings()->Profile().LumQuality = 80;
+    document.ChangeSettings()->Profile().ChromQuality = 80;
     window->MarkChanged(true);
     QVERIFY(!window->NotApplied());
     QTRY_VERIFY_WITH_TIMEOUT(!window->HasChanges() && !window->Busy(), kProcessWait);
@@ -415,7 +418,7 @@ void TImageFormTest::FailedSaveKeepsTheWindowAndSaysWhy()
     QPointer<TImageForm> window = OpenAndProcess(form, file);
     QVERIFY(window != nullptr);
     // An unsaved change the failure must not lose either.
-    window->Document().Params.LumQuality = 31;
+    window->Document().ChangeSettings()->Profile().LumQuality = 31;
     const std::vector<uint8_t> result = window->Document().Data()->Bytes;
     auto listing = [&scratch] {
         std::set<std::string> names;
@@ -439,7 +442,7 @@ void TImageFormTest::FailedSaveKeepsTheWindowAndSaysWhy()
     QVERIFY(!window.isNull());
     QVERIFY(!window->Saved());
     QVERIFY(window->Document().Data()->Bytes == result);
-    QCOMPARE(window->Document().Params.LumQuality, 31);
+    QCOMPARE(window->Document().Settings().Profile().LumQuality, 31);
     QCOMPARE(window->FileName(), file);
     QVERIFY(window->SaveResult(scratch.Path() + "/elsewhere.jpg", TSaveKind::UserSave));
     QVERIFY(FileBytes(scratch.Path() + "/elsewhere.jpg") == result);
@@ -471,7 +474,7 @@ void TImageFormTest::CloseAsksOnlyForAnUnsavedAppliedResult()
     QVERIFY(window != nullptr);
     if (stopped) {
         TStopWhenCompressing stop(*window);
-        window->Document().Params.LumQuality = 40;
+        window->Document().ChangeSettings()->Profile().LumQuality = 40;
         window->MarkChanged(true);
         QTRY_VERIFY_WITH_TIMEOUT(window->NotApplied(), kProcessWait);
     }
@@ -585,7 +588,8 @@ void TImageFormTest::DuplicateTakesThePictureAndTheParameters()
     TMainForm form(store, boxes, {"lumbrisk"});
     TImageForm* original = OpenAndProcess(form, CopySample(scratch, "harbour.jpg"));
     QVERIFY(original != nullptr);
-    original->Document().Params.LumQuality = original->Document().Params.ChromQuality = 40;
+    original->Document().ChangeSettings()->Profile().LumQuality = 40;
+    original->Document().ChangeSettings()->Profile().ChromQuality = 40;
     form.Action(TCommand::OptProg)->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!original->HasChanges() && !original->Busy(), kProcessWait);
     original->Views().SetZoom(50);
@@ -599,7 +603,7 @@ void TImageFormTest::DuplicateTakesThePictureAndTheParameters()
     QVERIFY(copy->HasJPEGSource());
     QCOMPARE(copy->SourceInfo().FileSize, original->SourceInfo().FileSize);
     QCOMPARE(copy->Views().Zoom(), 50);
-    QCOMPARE(copy->Document().Params.LumQuality, uint8_t(40));
+    QCOMPARE(copy->Document().Settings().Profile().LumQuality, uint8_t(40));
     QTRY_VERIFY_WITH_TIMEOUT(copy->ResultSize() > 0 && !copy->Busy() && !copy->HasChanges(), kProcessWait);
     QVERIFY(copy->WorkingPicture().Width() == original->WorkingPicture().Width());
     QVERIFY(copy->Document().Data()->Bytes == original->Document().Data()->Bytes);
@@ -618,8 +622,8 @@ void TImageFormTest::LowTargetIsWarnedAboutWhenProcessingStarts()
     QVERIFY(boxes.InfoCBoxRequests().empty());
 
     TJPEGImage& document = window->Document();
-    document.TargetHeld = true;
-    document.TargetKind = TTargetKind::Ratio;
+    document.ChangeSettings()->SetTargetHeld(true);
+    document.ChangeSettings()->SetTargetKind(TTargetKind::Ratio);
     document.SetRatio(150);
     window->MarkChanged(true);
     QTRY_VERIFY_WITH_TIMEOUT(!window->HasChanges() && !window->Busy(), kProcessWait);
@@ -640,9 +644,11 @@ void TImageFormTest::AResizeStepResamplesTheSourceBeforeCompressing()
 
     // Half size, by percent of the source.
     TJPEGImage& document = window->Document();
-    document.Params.Resampling.ResamplingWidth = document.Params.Resampling.ResamplingHeight = 50;
-    document.Params.Resampling.ResamplingWUnits = document.Params.Resampling.ResamplingHUnits = ruPercent;
-    document.Params.Resampling.ResamplingFidLevel = 256;
+    document.ChangeSettings()->Profile().Resampling.ResamplingWidth = 50;
+    document.ChangeSettings()->Profile().Resampling.ResamplingHeight = 50;
+    document.ChangeSettings()->Profile().Resampling.ResamplingWUnits = ruPercent;
+    document.ChangeSettings()->Profile().Resampling.ResamplingHUnits = ruPercent;
+    document.ChangeSettings()->Profile().Resampling.ResamplingFidLevel = 256;
     const int32_t resize = document.Modifiers.AddModification(mtResize, 0, 0, 0, false, true);
     window->MarkChanged(true);
     window->SetForceProcess();

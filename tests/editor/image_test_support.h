@@ -59,7 +59,8 @@ inline std::string WriteBusyJPEG(const TEditorScratch& scratch, const std::strin
     }
     TJPEGImage document;
     document.SetPictureToCompress(&picture);
-    document.Params.LumQuality = document.Params.ChromQuality = 95;
+    document.ChangeSettings()->Profile().LumQuality = 95;
+    document.ChangeSettings()->Profile().ChromQuality = 95;
     document.Compress();
     const std::string path = scratch.Path() + "/" + name;
     WriteBytes(path, document.Data()->Bytes);

@@ -379,7 +379,7 @@ void TPreferencesDialogTest::OKReplacesTheWindowsRecordAndStoresIt()
     form.Action(TCommand::OptPrefs)->trigger();
     QCOMPARE(form.Preferences().SaveWindowSize, !before.SaveWindowSize);
     QCOMPARE(form.Preferences().ComprRatioMaxNumAppr, 33);
-    QCOMPARE(form.ActiveImageForm()->Document().MaxAttempts, 33);  // open documents follow
+    QCOMPARE(form.ActiveImageForm()->Document().Settings().MaxAttempts(), 33);  // open documents follow
 
     // Written at once, not only when the window closes.
     TSettingsStore reader(scratch.SettingsFile());

@@ -67,6 +67,7 @@ private slots:
     void EntriesAreThereWhenLoadFromIs();
     void TheMainWindowLoadsEntriesIntoTheActiveWindow();
     void NewWindowsStartFromTheDefaultProfileWhenAskedTo();
+    void TheMenuMarksFollowTheActiveDocumentsSettings();
     void OnlyTheLatestReadIsHandedBack();
 };
 
@@ -143,16 +144,16 @@ void TProfileMenuTest::ChoosingAnEntryLoadsItsProfile()
     Entry(submenu.Menu, "web")->trigger();
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.front().at(1).value<std::string>(), std::string("web"));
-    QCOMPARE(document.Params.LumQuality, 71);  // level 30
-    QCOMPARE(document.Params.ChromQuality, 66);
-    QVERIFY(document.Params.ProgressiveEncoding);
+    QCOMPARE(document.Settings().Profile().LumQuality, 71);  // level 30
+    QCOMPARE(document.Settings().Profile().ChromQuality, 66);
+    QVERIFY(document.Settings().Profile().ProgressiveEncoding);
 
     // The file went away after the menu was built: the entry does nothing.
     std::filesystem::remove(folder.Path() / "web.vxp");
-    document.Params.LumQuality = 12;
+    document.ChangeSettings()->Profile().LumQuality = 12;
     Entry(*menus.DropDownMenu(), "web")->trigger();
     QCOMPARE(chosen.count(), 1);
-    QCOMPARE(document.Params.LumQuality, 12);
+    QCOMPARE(document.Settings().Profile().LumQuality, 12);
 }
 
 void TProfileMenuTest::EntriesAreThereWhenLoadFromIs()
@@ -212,16 +213,16 @@ void TProfileMenuTest::TheMainWindowLoadsEntriesIntoTheActiveWindow()
     // The file is read on a helper thread: the command returns at once, and the profile is
     // applied when the window's event loop gets the file back.
     const TJPEGImage& document = form.ActiveImageForm()->Document();
-    QCOMPARE(document.Params.LumQuality, 50);
-    QTRY_COMPARE_WITH_TIMEOUT(document.Params.LumQuality, 71, kProcessWait);
-    QVERIFY(document.Params.ProgressiveEncoding);
+    QCOMPARE(document.Settings().Profile().LumQuality, 50);
+    QTRY_COMPARE_WITH_TIMEOUT(document.Settings().Profile().LumQuality, 71, kProcessWait);
+    QVERIFY(document.Settings().Profile().ProgressiveEncoding);
     QCOMPARE(form.Preferences().NameDefProfile, std::string("web"));
 
     // A profile file that does not read says why and leaves the document as it was.
     Entry(*form.ProfileMenus()->DropDownMenu(), "bad")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!boxes.Shown().empty(), kProcessWait);
     QCOMPARE(boxes.Shown().back().Text, std::string("'lots' is not a valid integer value"));
-    QCOMPARE(document.Params.LumQuality, 71);
+    QCOMPARE(document.Settings().Profile().LumQuality, 71);
     QCOMPARE(form.Preferences().NameDefProfile, std::string("web"));
     form.ActiveImageForm()->WaitWhileBusy();
 }
@@ -251,10 +252,46 @@ void TProfileMenuTest::NewWindowsStartFromTheDefaultProfileWhenAskedTo()
         form.ProfileMenus()->SetFolder(profiles.Folder());
         form.OpenDocumentList(std::vector<std::string>{picture});
         QTRY_VERIFY_WITH_TIMEOUT(form.ActiveImageForm() != nullptr, kProcessWait);
-        QCOMPARE(form.ActiveImageForm()->Document().Params.LumQuality, c.LumQuality);
+        QCOMPARE(form.ActiveImageForm()->Document().Settings().Profile().LumQuality, c.LumQuality);
         QVERIFY(boxes.Shown().empty());
         form.ActiveImageForm()->WaitWhileBusy();
     }
+}
+
+// A change made to the document directly, not through a menu command, still moves the marks:
+// the main window hears of it through the document's change notification.
+void TProfileMenuTest::TheMenuMarksFollowTheActiveDocumentsSettings()
+{
+    testing::TEditorScratch scratch;
+    const std::string picture = scratch.Touch("picture.bmp");
+    THeadlessMessageBoxes boxes;
+    TSettingsStore store(scratch.SettingsFile());
+    TMainForm form(store, boxes, {"lumbrisk"});
+    form.OpenDocumentList(std::vector<std::string>{picture});
+    QTRY_VERIFY_WITH_TIMEOUT(form.ActiveImageForm() != nullptr, kProcessWait);
+    TImageForm& window = *form.ActiveImageForm();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), kProcessWait);
+    const struct {
+        void (*Change)(TJPEGImage&);
+        TCommand Marked;
+    } cases[] = {
+        {[](TJPEGImage& d) { d.ChangeSettings()->SetPrecision(1); }, TCommand::OptPrecHigh},
+        {[](TJPEGImage& d) { d.ChangeSettings()->SetPrecision(2); }, TCommand::OptPrecLow},
+        {[](TJPEGImage& d) { d.ChangeSettings()->Profile().ProgressiveEncoding = true; }, TCommand::OptProg},
+        {[](TJPEGImage& d) { d.ChangeSettings()->Profile().ProgressiveEncoding = false; }, TCommand::OptOpt},
+        {[](TJPEGImage& d) {
+             TJPEGProfile profile;
+             d.GetProfile(profile);
+             profile.CompressionMode = cmOriginal;
+             d.ApplyProfile(profile);
+         }, TCommand::ModeOriginalCompr},
+    };
+    for (const auto& c : cases) {
+        window.WaitWhileBusy();
+        c.Change(window.Document());
+        QTRY_VERIFY_WITH_TIMEOUT(form.Action(c.Marked)->isChecked(), kProcessWait);
+    }
+    window.WaitWhileBusy();
 }
 
 // Two profiles chosen one after the other: the second is applied, the first never arrives after
@@ -272,7 +309,7 @@ void TProfileMenuTest::OnlyTheLatestReadIsHandedBack()
             TJPEGImage document;
             if (profile != nullptr)
                 profile->ApplyTo(document);
-            answered.push_back(document.Params.ProfileName);
+            answered.push_back(document.Settings().Profile().ProfileName);
             error = why;
         };
         loader.Load(first, answer);

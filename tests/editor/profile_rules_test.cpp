@@ -154,9 +154,9 @@ TEST_F(ProfileListTest, ANewWindowStartsFromTheNamedProfileOnlyWhenAskedTo)
         preferences.InitComprParams = c.InitComprParams;
         preferences.NameDefProfile = c.Name;
         TJPEGImage document;
-        const int32_t before = document.Params.LumQuality;
+        const int32_t before = document.Settings().Profile().LumQuality;
         EXPECT_EQ(LoadDefaultProfile(document, preferences, Folder()), c.Loaded) << int(c.InitComprParams) << c.Name;
-        EXPECT_EQ(document.Params.LumQuality, c.Loaded ? 21 : before) << int(c.InitComprParams) << c.Name;
+        EXPECT_EQ(document.Settings().Profile().LumQuality, c.Loaded ? 21 : before) << int(c.InitComprParams) << c.Name;
     }
 }
 
@@ -167,10 +167,10 @@ TEST_F(ProfileListTest, AnUnreadableDefaultProfileLeavesTheDocumentAsItWas)
     preferences.InitComprParams = 2;
     preferences.NameDefProfile = "bad";
     TJPEGImage document;
-    const TJPEGProfile before = document.Params;
+    const TJPEGProfile before = document.Settings().Profile();
     EXPECT_THROW(LoadDefaultProfile(document, preferences, Folder()), EProfileFile);
-    EXPECT_EQ(document.Params.LumQuality, before.LumQuality);
-    EXPECT_EQ(document.Params.ChromQuality, before.ChromQuality);
+    EXPECT_EQ(document.Settings().Profile().LumQuality, before.LumQuality);
+    EXPECT_EQ(document.Settings().Profile().ChromQuality, before.ChromQuality);
 }
 
 TEST(StoredTextTest, FirstCharactersCountsUtf8Characters)

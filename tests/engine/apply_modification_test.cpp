@@ -80,8 +80,8 @@ TEST(ApplyModification, DocumentResizeFollowsTheResamplingParameters)
     for (const TDocumentResizeCase& item : cases) {
         SCOPED_TRACE(item.What);
         TJPEGImage document;
-        document.Params.Resampling = item.Resampling;
-        document.XDensity = document.YDensity = item.Density;
+        document.ChangeSettings()->Profile().Resampling = item.Resampling;
+        document.ChangeSettings()->SetDensity(document.Settings().DensityUnit(), item.Density, item.Density);
         document.Modifiers.AddModification(mtResize, 0, 0, 0, false, false);
         for (const TRowOrder order : {TRowOrder::BottomUp, TRowOrder::TopDown}) {
             const TBitmap photo = MakePhoto(100, 50);
@@ -110,7 +110,7 @@ TEST(ApplyModification, LosslessModeOnlyMarksOtherKinds)
     document.LoadFromBytes(codec_test::OurEncode(
         picture, codec_test::SettingsFor(picture, {2, 2}, {1, 1}),
         codec_test::OptionsWith(codec_test::ScaledTable(false, 90), codec_test::ScaledTable(true, 90))));
-    document.Params.CompressionMode = cmLossless;
+    document.ChangeSettings()->Profile().CompressionMode = cmLossless;
     document.Modifiers.AddModification(mtBrightness, 50, 0, 0, false, false);
     document.Modifiers.AddModification(mtRotate, 3, 0, 0, false, false);
     TBitmap working = picture;

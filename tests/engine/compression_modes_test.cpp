@@ -26,9 +26,9 @@ TEST(CompressionModes, LosslessOnANonJpegSourceBecomesOriginalWithTheFirstText)
 {
     TJPEGImage document;
     document.AssignBitmap(MakePhoto(20, 20));
-    document.Params.CompressionMode = cmLossless;
+    document.ChangeSettings()->Profile().CompressionMode = cmLossless;
     NormalizeCompressionMode(document);
-    EXPECT_EQ(document.Params.CompressionMode, cmOriginal);
+    EXPECT_EQ(document.Settings().Profile().CompressionMode, cmOriginal);
     EXPECT_EQ(MakeModeMessage(document.ModeChangeReasons),
               "The compression mode set with the profile cannot be applied for this source image format.");
     EXPECT_EQ(document.ModeChangeReasons, 0);
@@ -48,11 +48,11 @@ TEST(CompressionModes, ReasonsByTheModificationsPresent)
     for (const Case& c : cases) {
         TJPEGImage document;
         OpenJPEG(document, {2, 2}, {1, 1});
-        document.Params.CompressionMode = cmLossless;
+        document.ChangeSettings()->Profile().CompressionMode = cmLossless;
         for (const auto& [kind, applied] : c.items)
             document.Modifiers.AddModification(kind, 10, 0, 0, applied, false);
         NormalizeCompressionMode(document);
-        EXPECT_EQ(document.Params.CompressionMode, c.mode) << c.name;
+        EXPECT_EQ(document.Settings().Profile().CompressionMode, c.mode) << c.name;
         EXPECT_EQ(document.ModeChangeReasons, c.reasons) << c.name;
     }
 }
@@ -61,7 +61,7 @@ TEST(CompressionModes, MessageJoinsTheTextsInBitOrderAndTheBatchGetsThemAsLines)
 {
     TJPEGImage document;
     OpenJPEG(document, {2, 2}, {1, 1});
-    document.Params.CompressionMode = cmLossless;
+    document.ChangeSettings()->Profile().CompressionMode = cmLossless;
     document.Modifiers.AddModification(mtContrast, 20, 0, 0, false, false);
     document.Modifiers.AddModification(mtBrightness, 20, 0, 0, true, false);
     document.ModeChangeReasons = mrSourceFormat;  // a stale reason from an earlier file
@@ -84,10 +84,10 @@ TEST(CompressionModes, OtherModesAreNeverChanged)
     for (uint8_t mode : {cmFree, cmOriginal}) {
         TJPEGImage document;
         document.AssignBitmap(MakePhoto(8, 8));
-        document.Params.CompressionMode = mode;
+        document.ChangeSettings()->Profile().CompressionMode = mode;
         document.Modifiers.AddModification(mtBrightness, 5, 0, 0, true, false);
         NormalizeCompressionMode(document);
-        EXPECT_EQ(document.Params.CompressionMode, mode);
+        EXPECT_EQ(document.Settings().Profile().CompressionMode, mode);
         EXPECT_EQ(document.ModeChangeReasons, 0);
     }
 }
@@ -107,8 +107,8 @@ TEST(OriginalMode, JpegSourceKeepsItsSamplingAndTablesWhateverTheParametersSay)
     profile.Precision = 2;  // Low, taken while the mode is still Free
     profile.LumQuality = profile.ChromQuality = 10;
     document.ApplyProfile(profile);
-    ASSERT_EQ(document.Sampling[1], (TSamplingFactors{2, 2}));
-    document.Params.CompressionMode = cmOriginal;
+    ASSERT_EQ(document.Settings().Sampling()[1], (TSamplingFactors{2, 2}));
+    document.ChangeSettings()->Profile().CompressionMode = cmOriginal;
     document.Compress();
     ASSERT_TRUE(document.HasData()) << document.RunError;
     const TJPEGHeader result = ReadJPEGHeader(document.Data()->Bytes);
@@ -125,9 +125,9 @@ TEST(OriginalMode, SmallNonJpegPictureUsesHighPrecisionAndQuality96)
     TBitmap picture = MakePhoto(100, 100);
     TJPEGImage document;
     document.SetPictureToCompress(&picture);
-    document.Params.CompressionMode = cmOriginal;
-    document.Params.LumQuality = 20;
-    document.Params.ChromQuality = 20;
+    document.ChangeSettings()->Profile().CompressionMode = cmOriginal;
+    document.ChangeSettings()->Profile().LumQuality = 20;
+    document.ChangeSettings()->Profile().ChromQuality = 20;
     document.Compress();
     ASSERT_TRUE(document.HasData()) << document.RunError;
     const TJPEGHeader result = ReadJPEGHeader(document.Data()->Bytes);

@@ -94,25 +94,23 @@ TEST(DocumentCodec, DecodingTakesTheStreamFacts)
     TBitmap picture = MakePhoto(100, 100);
     TJPEGImage writer;
     writer.SetPictureToCompress(&picture);
-    writer.DensityUnit = 2;  // per centimetre
-    writer.XDensity = 100;
-    writer.YDensity = 100;
-    writer.Params.RestartInterval = 3;
-    writer.Params.ProgressiveEncoding = true;
+    writer.ChangeSettings()->SetDensity(2, 100, 100);  // per centimetre
+    writer.ChangeSettings()->Profile().RestartInterval = 3;
+    writer.ChangeSettings()->Profile().ProgressiveEncoding = true;
     writer.Compress();
     ASSERT_TRUE(writer.HasData());
 
     TJPEGImage reader;
     reader.LoadFromBytes(writer.Data()->Bytes);
-    EXPECT_TRUE(reader.Params.ProgressiveEncoding);
+    EXPECT_TRUE(reader.Settings().Profile().ProgressiveEncoding);
     EXPECT_EQ(reader.Width(), 100);
     const TBitmap& decoded = reader.GetBitmap();
     EXPECT_EQ(decoded.Width(), 100);
     EXPECT_EQ(decoded.PixelFormat(), TPixelFormat::pf24bit);
-    EXPECT_EQ(reader.DensityUnit, 1);
-    EXPECT_EQ(reader.XDensity, 254);
-    EXPECT_EQ(reader.YDensity, 254);
-    EXPECT_EQ(reader.Params.RestartInterval, 3u);
+    EXPECT_EQ(reader.Settings().DensityUnit(), 1);
+    EXPECT_EQ(reader.Settings().XDensity(), 254);
+    EXPECT_EQ(reader.Settings().YDensity(), 254);
+    EXPECT_EQ(reader.Settings().Profile().RestartInterval, 3u);
     ASSERT_EQ(reader.SourceTables.size(), 2u);
     EXPECT_EQ(reader.SourceTables[0][0], 20);
 }
@@ -122,7 +120,7 @@ TEST(DocumentCodec, GreyscaleOutputDecodesToAPalettePicture)
     TBitmap picture = MakePhoto(30, 20);
     TJPEGImage writer;
     writer.SetPictureToCompress(&picture);
-    writer.Params.Grayscale = true;
+    writer.ChangeSettings()->Profile().Grayscale = true;
     writer.Compress();
     ASSERT_TRUE(writer.HasData());
     EXPECT_TRUE(writer.Data()->Grayscale);
@@ -144,8 +142,8 @@ TEST(DocumentCodec, KeptSegmentsAndCommentsAreWrittenAgain)
     writer.SetPictureToCompress(&picture);
     writer.Metadata[2] = "A@@@VTX@@@B";
     writer.Metadata[kCommentSlot] = "C1\r\nC2";
-    writer.Params.KeepJPEGDataMask = 0x10004;
-    writer.Params.Comments = "O";
+    writer.ChangeSettings()->Profile().KeepJPEGDataMask = 0x10004;
+    writer.ChangeSettings()->Profile().Comments = "O";
     writer.Compress();
     ASSERT_TRUE(writer.HasData()) << writer.RunError;
     const TJPEGHeader header = HeaderOf(writer);
@@ -169,7 +167,7 @@ TEST(DocumentCodec, OriginalModeOnASmallPictureUsesHighPrecisionAndQualityNinety
     TBitmap picture = MakePhoto(100, 100);
     TJPEGImage document;
     document.SetPictureToCompress(&picture);
-    document.Params.CompressionMode = cmOriginal;
+    document.ChangeSettings()->Profile().CompressionMode = cmOriginal;
     document.Compress();
     ASSERT_TRUE(document.HasData());
     const TJPEGHeader header = HeaderOf(document);
@@ -201,7 +199,7 @@ TEST(DocumentCodec, ACancelledRunKeepsThePreviousResult)
     TCancelOnStart observer(flag);
     document.Cancellation = &flag;
     document.ProgressObserver = &observer;
-    document.Params.LumQuality = 90;
+    document.ChangeSettings()->Profile().LumQuality = 90;
     EXPECT_THROW(document.Compress(), ECancelled);
     EXPECT_EQ(document.Data()->Bytes, before);
 }

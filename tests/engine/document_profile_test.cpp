@@ -46,17 +46,17 @@ TEST(DocumentProfile, MaskWithOnlyTheTargetBitChangesOnlyTheAlwaysAppliedFields)
     profile.ProfileName = "web";
     profile.ManualSet = 9;
     document.ApplyProfile(profile);
-    EXPECT_EQ(document.Params.LumQuality, 50);
-    EXPECT_EQ(document.Params.QualityEqualizerBand, (TEqualizerBands{}));
-    EXPECT_FALSE(document.Params.Grayscale);
-    EXPECT_EQ(document.Params.Comments, "");
-    EXPECT_TRUE(document.TargetHeld);
-    EXPECT_EQ(document.TargetKind, TTargetKind::FileSize);
-    EXPECT_EQ(document.Params.TargetFileSize, 250);
-    EXPECT_EQ(document.Params.KeepJPEGDataMask, 3u);
-    EXPECT_TRUE(document.Params.DoAutoRotate);
-    EXPECT_EQ(document.Params.ProfileName, "web");
-    EXPECT_EQ(document.Params.ManualSet, 9u);
+    EXPECT_EQ(document.Settings().Profile().LumQuality, 50);
+    EXPECT_EQ(document.Settings().Profile().QualityEqualizerBand, (TEqualizerBands{}));
+    EXPECT_FALSE(document.Settings().Profile().Grayscale);
+    EXPECT_EQ(document.Settings().Profile().Comments, "");
+    EXPECT_TRUE(document.Settings().TargetHeld());
+    EXPECT_EQ(document.Settings().TargetKind(), TTargetKind::FileSize);
+    EXPECT_EQ(document.Settings().Profile().TargetFileSize, 250);
+    EXPECT_EQ(document.Settings().Profile().KeepJPEGDataMask, 3u);
+    EXPECT_TRUE(document.Settings().Profile().DoAutoRotate);
+    EXPECT_EQ(document.Settings().Profile().ProfileName, "web");
+    EXPECT_EQ(document.Settings().Profile().ManualSet, 9u);
     EXPECT_TRUE(document.ProfileApplied());
     EXPECT_EQ(ProfileOf(document).TargetFileSize, 250);
 }
@@ -78,11 +78,11 @@ TEST(DocumentProfile, PrecisionAppliesOnlyInFreeMode)
 TEST(DocumentProfile, GreyscaleDocumentsStayGreyscale)
 {
     TJPEGImage document;
-    document.Params.Grayscale = true;
+    document.ChangeSettings()->Profile().Grayscale = true;
     TJPEGProfile profile = ProfileOf(document);
     profile.Grayscale = false;
     document.ApplyProfile(profile);
-    EXPECT_TRUE(document.Params.Grayscale);
+    EXPECT_TRUE(document.Settings().Profile().Grayscale);
     EXPECT_EQ(ProfileOf(document).Precision, 0);
 }
 
@@ -121,13 +121,13 @@ TEST(DocumentProfile, FilterStrengthFollowsTheActiveKind)
     profile.FilterValue = 80;
     profile.FilterRadius = 2;
     document.ApplyProfile(profile);
-    EXPECT_EQ(document.FilterStrengths[0][2], 80);
-    EXPECT_EQ(document.FilterStrengths[0][0], 50);
+    EXPECT_EQ(document.Settings().FilterStrengths(TSettingsArea::Base).Of(3), 80);
+    EXPECT_EQ(document.Settings().FilterStrengths(TSettingsArea::Base).Of(1), 50);
     const TJPEGProfile back = ProfileOf(document);
     EXPECT_EQ(back.FilterValue, 80);
     EXPECT_EQ(back.FilterRadius, 2);
     EXPECT_TRUE(document.ResetParameterGroup(4));
-    EXPECT_EQ(document.FilterStrengths[0][2], 50);
+    EXPECT_EQ(document.Settings().FilterStrengths(TSettingsArea::Base).Of(3), 50);
     EXPECT_FALSE(document.ResetParameterGroup(4));
 }
 
@@ -135,12 +135,12 @@ TEST(DocumentProfile, ResetParameterGroupReportsChanges)
 {
     TJPEGImage document;
     EXPECT_FALSE(document.ResetParameterGroup(0));
-    document.Params.ChromQuality = 10;
+    document.ChangeSettings()->Profile().ChromQuality = 10;
     EXPECT_TRUE(document.ResetParameterGroup(0));
-    EXPECT_EQ(document.Params.ChromQuality, 50);
-    document.Params.SelThreshold = 3;
+    EXPECT_EQ(document.Settings().Profile().ChromQuality, 50);
+    document.ChangeSettings()->Profile().SelThreshold = 3;
     EXPECT_TRUE(document.ResetParameterGroup(1));
-    document.Params.SelQualityEqualizerBand[4] = -1;
+    document.ChangeSettings()->Profile().SelQualityEqualizerBand[4] = -1;
     EXPECT_FALSE(document.ResetParameterGroup(2));
     EXPECT_TRUE(document.ResetParameterGroup(3));
     document.AddOverlay();
@@ -228,7 +228,7 @@ TEST(DocumentProfile, ChooseDecodeScaleFitsTheBox)
         TBitmap picture(c.width, c.height);
         document.SetPictureToCompress(&picture);
         document.ChooseDecodeScale(c.boxWidth, c.boxHeight);
-        EXPECT_EQ(document.DecoderOptions.Scale, c.scale) << c.width << "x" << c.height;
+        EXPECT_EQ(document.Settings().DecoderOptions().Scale, c.scale) << c.width << "x" << c.height;
     }
 }
 

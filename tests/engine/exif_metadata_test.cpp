@@ -217,9 +217,9 @@ TEST(DocumentExif, ResolutionOfTheExifSegmentStandsOverTheJfifDensity)
     const auto bytes = exif_test::JPEGWithSegments(picture, {Segment(MarkerAPP0 + 1, CameraPayload(1))}, true);
     TJPEGImage document;
     Open(document, bytes);
-    EXPECT_EQ(document.DensityUnit, 1);
-    EXPECT_EQ(document.XDensity, 300);
-    EXPECT_EQ(document.YDensity, 300);
+    EXPECT_EQ(document.Settings().DensityUnit(), 1);
+    EXPECT_EQ(document.Settings().XDensity(), 300);
+    EXPECT_EQ(document.Settings().YDensity(), 300);
     ASSERT_EQ(ListEXIFTags(document).size(), TagValues(CameraPayload(1)).size());
     EXPECT_EQ(ListEXIFTags(document)[0].Name, "Make");
 }
@@ -234,9 +234,9 @@ TEST(DocumentExif, JfifDensityPerCentimetreIsTakenPerInch)
     options.Stream.YDensity = 72;
     TJPEGImage document;
     Open(document, codec_test::OurEncode(picture, codec_test::SettingsFor(picture, {2, 2}, {1, 1}), options));
-    EXPECT_EQ(document.DensityUnit, 1);
-    EXPECT_EQ(document.XDensity, 183);
-    EXPECT_EQ(document.YDensity, 183);
+    EXPECT_EQ(document.Settings().DensityUnit(), 1);
+    EXPECT_EQ(document.Settings().XDensity(), 183);
+    EXPECT_EQ(document.Settings().YDensity(), 183);
 }
 
 TEST(DocumentExif, KeepMaskChoosesBetweenJfifAndTheExifSegment)
@@ -246,7 +246,7 @@ TEST(DocumentExif, KeepMaskChoosesBetweenJfifAndTheExifSegment)
     for (uint32_t mask : {kDefaultKeepJPEGDataMask, kDefaultKeepJPEGDataMask | 2u}) {
         TJPEGImage document;
         Open(document, bytes);
-        document.Params.KeepJPEGDataMask = mask;
+        document.ChangeSettings()->Profile().KeepJPEGDataMask = mask;
         document.Compress();
         ASSERT_TRUE(document.HasData()) << document.RunError;
         const TJPEGHeader header = ReadJPEGHeader(document.Data()->Bytes);
@@ -267,7 +267,7 @@ TEST(DocumentExif, CameraExifSurvivesAReEncodeWithOnlyItsOwnTagsUpdated)
         picture, {Segment(MarkerAPP0 + 1, source), Segment(MarkerAPP0 + 1, xmp)});
     TJPEGImage document;
     Open(document, bytes);
-    document.Params.KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
+    document.ChangeSettings()->Profile().KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
     document.Compress();
     ASSERT_TRUE(document.HasData()) << document.RunError;
     const TJPEGHeader header = ReadJPEGHeader(document.Data()->Bytes);
@@ -296,14 +296,14 @@ TEST(DocumentExif, AutoRotateTurnsOrientationSixUprightAndWritesOrientationOne)
 
     TJPEGImage asStored;
     Open(asStored, bytes);
-    EXPECT_EQ(asStored.OrientationCode, 2);
+    EXPECT_EQ(asStored.Settings().OrientationCode(), 2);
     TBitmap stored = ConvertTo24Bit(asStored.DecodedPicture());
     EXPECT_EQ(stored.Width(), 48);
 
     TJPEGImage turned;
-    turned.Params.DoAutoRotate = true;
+    turned.ChangeSettings()->Profile().DoAutoRotate = true;
     Open(turned, bytes);
-    EXPECT_EQ(turned.OrientationCode, 0);
+    EXPECT_EQ(turned.Settings().OrientationCode(), 0);
     const TBitmap& upright = turned.DecodedPicture();
     ASSERT_EQ(upright.Width(), 32);
     ASSERT_EQ(upright.Height(), 48);
@@ -315,7 +315,7 @@ TEST(DocumentExif, AutoRotateTurnsOrientationSixUprightAndWritesOrientationOne)
             worst = std::max(worst, std::abs(int(upright.ScanLine(y)[x]) - int(expected.ScanLine(y)[x])));
     EXPECT_LE(worst, 4);
 
-    turned.Params.KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
+    turned.ChangeSettings()->Profile().KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
     turned.Compress();
     ASSERT_TRUE(turned.HasData()) << turned.RunError;
     const TJPEGHeader header = ReadJPEGHeader(turned.Data()->Bytes);
@@ -344,10 +344,10 @@ TEST(DocumentExif, AutoRotateKeepsOnlyTheFirstOfTwoExifSegments)
         picture, {Segment(MarkerAPP0 + 1, CameraPayload(6)), Segment(MarkerAPP0 + 1, "XMP packet"),
                   Segment(MarkerAPP0 + 1, CameraPayload(6, Exiv2::bigEndian))});
     TJPEGImage document;
-    document.Params.DoAutoRotate = true;
+    document.ChangeSettings()->Profile().DoAutoRotate = true;
     Open(document, bytes);
-    ASSERT_EQ(document.OrientationCode, 0);
-    document.Params.KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
+    ASSERT_EQ(document.Settings().OrientationCode(), 0);
+    document.ChangeSettings()->Profile().KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
     document.Compress();
     ASSERT_TRUE(document.HasData()) << document.RunError;
     EXPECT_TRUE(document.Warnings.Contains("The source has more than one EXIF block; only the first was kept"));
@@ -397,14 +397,14 @@ TEST(DocumentExif, AutoRotateWithAFullExifSegmentWritesAnOrientationThatAgreesWi
             picture, {Segment(MarkerAPP0 + 1, c.payload), Segment(MarkerAPP0 + 1, "XMP packet")});
         TJPEGImage asStored;
         Open(asStored, bytes);
-        ASSERT_EQ(asStored.OrientationCode, 2);
+        ASSERT_EQ(asStored.Settings().OrientationCode(), 2);
         TBitmap stored = ConvertTo24Bit(asStored.DecodedPicture());
         const TBitmap upright = RotateBitmap(ViewOf(stored), rcClockwise);
 
         TJPEGImage document;
-        document.Params.DoAutoRotate = true;
+        document.ChangeSettings()->Profile().DoAutoRotate = true;
         Open(document, bytes);
-        document.Params.KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
+        document.ChangeSettings()->Profile().KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
         // Each run starts from the source's payload and says what it gave up.
         document.Compress();
         document.Compress();
@@ -426,7 +426,7 @@ TEST(DocumentExif, AutoRotateWithAFullExifSegmentWritesAnOrientationThatAgreesWi
 
         TJPEGImage written;
         Open(written, document.Data()->Bytes);
-        EXPECT_EQ(written.OrientationCode, 0);
+        EXPECT_EQ(written.Settings().OrientationCode(), 0);
         const TBitmap result = ConvertTo24Bit(written.DecodedPicture());
         ASSERT_EQ(result.Width(), 32);
         ASSERT_EQ(result.Height(), 48);
@@ -461,8 +461,8 @@ TEST(DocumentExif, CommentsLongerThanASegmentComeBackWhole)
         SCOPED_TRACE(c.name);
         TJPEGImage document;
         Open(document, source);
-        document.Params.KeepJPEGDataMask = c.mask;
-        document.Params.Comments = c.own;
+        document.ChangeSettings()->Profile().KeepJPEGDataMask = c.mask;
+        document.ChangeSettings()->Profile().Comments = c.own;
         document.Compress();
         ASSERT_TRUE(document.HasData()) << document.RunError;
 
@@ -470,8 +470,8 @@ TEST(DocumentExif, CommentsLongerThanASegmentComeBackWhole)
         TJPEGImage again;
         Open(again, document.Data()->Bytes);
         EXPECT_TRUE(ExistingComments(again) == c.expected);
-        again.Params.KeepJPEGDataMask = kDefaultKeepJPEGDataMask;
-        again.Params.Comments.clear();
+        again.ChangeSettings()->Profile().KeepJPEGDataMask = kDefaultKeepJPEGDataMask;
+        again.ChangeSettings()->Profile().Comments.clear();
         again.Compress();
         ASSERT_TRUE(again.HasData()) << again.RunError;
         TJPEGImage third;

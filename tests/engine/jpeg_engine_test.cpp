@@ -81,7 +81,7 @@ TEST(JPEGEngine, DecodesAtTheDocumentsScaleAndADecodeJobDecodesAgain)
     TBitmap picture = MakePhoto(321, 239);
     TJPEGImage document;
     document.SetPictureToCompress(&picture);
-    document.DecoderOptions.Scale = TDecodeScale::Quarter;
+    document.ChangeSettings()->SetDecodeScale(TDecodeScale::Quarter);
     TJobRun compress;
     compress.Run(document, TEngineJob::Compress());
     ASSERT_TRUE(document.HasData());
@@ -90,7 +90,7 @@ TEST(JPEGEngine, DecodesAtTheDocumentsScaleAndADecodeJobDecodesAgain)
     const std::vector<uint8_t> stream = document.Data()->Bytes;
 
     document.DecodedPicture() = TBitmap();
-    document.DecoderOptions.Scale = TDecodeScale::Full;
+    document.ChangeSettings()->SetDecodeScale(TDecodeScale::Full);
     TJobRun decode;
     decode.Run(document, TEngineJob::DecodeResult());
     EXPECT_TRUE(decode.CallsOnMainThread);
@@ -111,9 +111,9 @@ TEST(JPEGEngine, TerminationDuringATargetSearchAbortsAndKeepsTheEarlierData)
     document.Compress();
     const TJPEGDataRef before = document.Data();
     ASSERT_TRUE(document.HasData());
-    document.Params.ActiveFilter = 5;
-    document.Params.FilterRadius = 8;
-    document.TargetHeld = true;
+    document.ChangeSettings()->Profile().ActiveFilter = 5;
+    document.ChangeSettings()->Profile().FilterRadius = 8;
+    document.ChangeSettings()->SetTargetHeld(true);
     document.SetTargetSize(100);
 
     TJobRun run;
@@ -134,7 +134,7 @@ TEST(JPEGEngine, TerminationStopsARunShorterThanTheReportInterval)
     document.SetPictureToCompress(&picture);
     document.Compress();
     const TJPEGDataRef before = document.Data();
-    document.Params.LumQuality = 20;
+    document.ChangeSettings()->Profile().LumQuality = 20;
     TJobRun run;
     run.TerminateBeforeStart = true;
     run.Run(document, TEngineJob::Compress());

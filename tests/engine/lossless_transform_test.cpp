@@ -157,7 +157,7 @@ TEST(LosslessMode, ProgressiveSourceBecomesSequentialWithTheSameTablesAndCoeffic
     TJPEGImage document;
     document.LoadFromBytes(source);
     document.GetBitmap();
-    document.Params.CompressionMode = cmLossless;
+    document.ChangeSettings()->Profile().CompressionMode = cmLossless;
     document.Compress();
     ASSERT_TRUE(document.HasData()) << document.RunError;
     const TJPEGHeader header = ReadJPEGHeader(document.Data()->Bytes);
@@ -179,10 +179,10 @@ TEST(LosslessMode, RotationsTurnTheSourceStreamLikeJpegtran)
     const std::vector<uint8_t> source = SourceStream(kSamplings[2], 640, 480);
     for (bool optimize : {false, true}) {
         TJPEGImage document;
-        document.OptimizeCoding = optimize;
+        document.ChangeSettings()->SetOptimizeCoding(optimize);
         document.LoadFromBytes(source);
         document.GetBitmap();
-        document.Params.CompressionMode = cmLossless;
+        document.ChangeSettings()->Profile().CompressionMode = cmLossless;
         document.Modifiers.AddModification(mtRotate, 1, 0, 0, false, false);
         TBitmap working = document.DecodedPicture();
         document.SetPictureToCompress(&working);
@@ -204,7 +204,7 @@ TEST(LosslessMode, WithoutAnyJpegSourceTheRunFails)
     TJPEGImage document;
     TBitmap picture = MakePhoto(16, 16);
     document.SetPictureToCompress(&picture);
-    document.Params.CompressionMode = cmLossless;
+    document.ChangeSettings()->Profile().CompressionMode = cmLossless;
     document.Compress();
     EXPECT_FALSE(document.HasData());
     EXPECT_FALSE(document.RunError.empty());

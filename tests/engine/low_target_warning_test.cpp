@@ -29,9 +29,9 @@ TEST(LowTargetWarning, AppliesToAHeldFreeModeTargetAboveRatio100)
     };
     for (const TCase& item : cases) {
         TJPEGImage document;
-        document.TargetHeld = item.Held;
-        document.Params.CompressionMode = item.Mode;
-        document.Params.ComprRatio = item.Ratio;
+        document.ChangeSettings()->SetTargetHeld(item.Held);
+        document.ChangeSettings()->Profile().CompressionMode = item.Mode;
+        document.ChangeSettings()->Profile().ComprRatio = item.Ratio;
         EXPECT_EQ(LowTargetWarningApplies(document), item.Applies) << item.Name;
     }
 }
@@ -42,10 +42,10 @@ TEST(LowTargetWarning, ShownUntilTheUserTurnsItOff)
     TSettingsStore store(folder.Path() / "settings.conf");
     THeadlessMessageBoxes boxes;
     TJPEGImage document;
-    document.TargetHeld = true;
+    document.ChangeSettings()->SetTargetHeld(true);
     document.AssignBitmap(TBitmap(1000, 1000));
     document.SetTargetSize(20);  // 3000000 / 20480: ratio 146
-    ASSERT_GT(document.Params.ComprRatio, 100.0f);
+    ASSERT_GT(document.Settings().Profile().ComprRatio, 100.0f);
 
     boxes.QueueInfoCBoxAnswer({TModalResult::OK, true});
     EXPECT_TRUE(ShowLowTargetWarning(boxes, store, document));

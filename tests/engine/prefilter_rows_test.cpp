@@ -143,10 +143,9 @@ std::vector<uint8_t> CompressedBytes(const TBitmap& picture, int32_t kind, int32
 {
     TJPEGImage document;
     document.AssignBitmap(picture);
-    document.Params.ActiveFilter = kind;
-    if (kind > 0)
-        document.FilterStrengths[0][static_cast<size_t>(kind - 1)] = static_cast<uint8_t>(strength);
-    document.Params.FilterRadius = radius;
+    document.ChangeSettings()->Profile().ActiveFilter = kind;
+    document.ChangeSettings()->FilterStrengths(TSettingsArea::Base).Set(kind, static_cast<uint8_t>(strength));
+    document.ChangeSettings()->Profile().FilterRadius = radius;
     document.Compress();
     EXPECT_EQ(document.RunError, "");
     return document.HasData() ? document.Data()->Bytes : std::vector<uint8_t>{};

@@ -69,20 +69,20 @@ TEST_F(ProfileFileTest, DefaultDocumentIsWrittenLineForLine)
 TEST_F(ProfileFileTest, FileWithOneLevelKeepsTheRestAtItsDefaults)
 {
     TJPEGImage document;
-    document.XDensity = 300;
-    document.Params.QualityEqualizerBand[1] = 9;
-    document.Params.KeepJPEGDataMask = 7;
+    document.ChangeSettings()->SetDensity(1, 300, 96);
+    document.ChangeSettings()->Profile().QualityEqualizerBand[1] = 9;
+    document.ChangeSettings()->Profile().KeepJPEGDataMask = 7;
     LoadProfileFile(document, Write("level.vxp", "LumCompressionLevel=80"));
-    EXPECT_EQ(document.Params.LumQuality, 21);
-    EXPECT_EQ(document.Params.ChromQuality, 50);
-    EXPECT_EQ(document.Params.CompressionMode, 0);
-    EXPECT_EQ(document.Params.QualityEqualizerBand, (TEqualizerBands{}));
-    EXPECT_EQ(document.Params.FilterRadius, 3);
-    EXPECT_EQ(document.Params.MatchMask, 2080639u | 0x1F8100u);  // upgraded from version 3
-    EXPECT_EQ(document.Params.KeepJPEGDataMask, 7u);
-    EXPECT_EQ(document.XDensity, 300);
-    EXPECT_EQ(document.Params.ProfileName, "level");
-    EXPECT_TRUE(document.Params.DoAutoRotate);
+    EXPECT_EQ(document.Settings().Profile().LumQuality, 21);
+    EXPECT_EQ(document.Settings().Profile().ChromQuality, 50);
+    EXPECT_EQ(document.Settings().Profile().CompressionMode, 0);
+    EXPECT_EQ(document.Settings().Profile().QualityEqualizerBand, (TEqualizerBands{}));
+    EXPECT_EQ(document.Settings().Profile().FilterRadius, 3);
+    EXPECT_EQ(document.Settings().Profile().MatchMask, 2080639u | 0x1F8100u);  // upgraded from version 3
+    EXPECT_EQ(document.Settings().Profile().KeepJPEGDataMask, 7u);
+    EXPECT_EQ(document.Settings().XDensity(), 300);
+    EXPECT_EQ(document.Settings().Profile().ProfileName, "level");
+    EXPECT_TRUE(document.Settings().Profile().DoAutoRotate);
 }
 
 TEST_F(ProfileFileTest, RatioAndOverlayTextAndCommentFormats)
@@ -136,8 +136,8 @@ TEST_F(ProfileFileTest, ABadNumberLeavesTheDocumentUnchanged)
     TJPEGImage document;
     const std::string path = Write("bad.vxp", "LumCompressionLevel=10\r\nChromCompressionLevel=12abc\r\n");
     EXPECT_THROW(LoadProfileFile(document, path), EProfileFile);
-    EXPECT_EQ(document.Params.LumQuality, 50);
-    EXPECT_EQ(document.Params.ProfileName, "");
+    EXPECT_EQ(document.Settings().Profile().LumQuality, 50);
+    EXPECT_EQ(document.Settings().Profile().ProfileName, "");
     EXPECT_THROW(LoadProfileFile(document, (Folder / "missing.vxp").string()), EProfileFile);
     EXPECT_THROW(SaveProfileFile(document, (Folder / "no" / "such" / "folder.vxp").string()), EProfileFile);
 }
@@ -158,12 +158,12 @@ TEST_F(ProfileFileTest, AFileLargerThanAnyProfileIsRefusedUnread)
             EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos) << error.what();
             EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
         }
-        EXPECT_EQ(document.Params.LumQuality, 50);
+        EXPECT_EQ(document.Settings().Profile().LumQuality, 50);
     }
     std::filesystem::resize_file(path, kMaximumProfileFileSize);
     TJPEGImage document;
     LoadProfileFile(document, path);
-    EXPECT_EQ(document.Params.LumQuality, 21);
+    EXPECT_EQ(document.Settings().Profile().LumQuality, 21);
 }
 
 // A name that is not a regular file is refused at once, never waited on.
@@ -248,7 +248,7 @@ TEST_F(ProfileFileTest, WindowsCodePageTextIsKept)
     profile.MatchMask |= MaskBit(mbTextComments);
     document.ApplyProfile(profile);
     LoadProfileFile(document, Write("win.vxp", "[ Main ]\r\nMatchMask=2080639\r\nComments=Caf\xE9 \x80\r\n"));
-    EXPECT_EQ(document.Params.Comments, "Caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(document.Settings().Profile().Comments, "Caf\xC3\xA9 \xE2\x82\xAC");
 }
 
 TEST_F(ProfileFileTest, SelectionUnitsBeyondTheDataAreCutOff)

@@ -39,10 +39,12 @@ THalves Compress(const TBitmap& picture, bool leftHalfUnit, int threshold, bool 
 {
     TJPEGImage document;
     document.AssignBitmap(picture);
-    document.Params.LumQuality = document.Params.ChromQuality = 20;
-    document.Params.SelectiveCompression = true;
-    document.Params.SelLumQuality = document.Params.SelChromQuality = 90;
-    document.Params.SelThreshold = static_cast<uint8_t>(threshold);
+    document.ChangeSettings()->Profile().LumQuality = 20;
+    document.ChangeSettings()->Profile().ChromQuality = 20;
+    document.ChangeSettings()->Profile().SelectiveCompression = true;
+    document.ChangeSettings()->Profile().SelLumQuality = 90;
+    document.ChangeSettings()->Profile().SelChromQuality = 90;
+    document.ChangeSettings()->Profile().SelThreshold = static_cast<uint8_t>(threshold);
     if (leftHalfUnit) {
         TSelectionUnit unit;
         unit.Kind = skRectangle;

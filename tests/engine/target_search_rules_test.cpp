@@ -274,17 +274,17 @@ TEST(DocumentTarget, SizeAndRatioTargetsFollowEachOther)
     TJPEGImage document;
     document.AssignBitmap(TBitmap(640, 480));
     document.SetTargetSize(120);
-    EXPECT_EQ(document.Params.ComprRatio, 8.0f);  // the search aims at 921600 / 8 bytes = 112.5 KB
-    EXPECT_EQ(document.Params.TargetFileSize, 120);
+    EXPECT_EQ(document.Settings().Profile().ComprRatio, 8.0f);  // the search aims at 921600 / 8 bytes = 112.5 KB
+    EXPECT_EQ(document.Settings().Profile().TargetFileSize, 120);
     EXPECT_EQ(document.TargetValue(), 120);
 
-    document.TargetKind = TTargetKind::Ratio;
+    document.ChangeSettings()->SetTargetKind(TTargetKind::Ratio);
     document.SetRatio(8);
-    EXPECT_EQ(document.Params.TargetFileSize, 112);  // 112.5 to even
+    EXPECT_EQ(document.Settings().Profile().TargetFileSize, 112);  // 112.5 to even
     document.SetRatio(12.5f);
     EXPECT_EQ(document.TargetValue(), 12);
     document.SetRatio(0);
-    EXPECT_EQ(document.Params.TargetFileSize, 72);  // a zero ratio leaves the size alone
+    EXPECT_EQ(document.Settings().Profile().TargetFileSize, 72);  // a zero ratio leaves the size alone
 }
 
 TEST(DocumentTarget, EstimatedRatio)
@@ -303,9 +303,9 @@ TEST(DocumentTarget, EstimatedRatio)
         document.ReplaceData(data);
         EXPECT_EQ(document.EstimateRatio(), item.Expected) << item.Bytes;
     }
-    document.TargetHeld = true;
-    document.TargetKind = TTargetKind::Ratio;
-    document.Params.ComprRatio = 14.5f;
+    document.ChangeSettings()->SetTargetHeld(true);
+    document.ChangeSettings()->SetTargetKind(TTargetKind::Ratio);
+    document.ChangeSettings()->Profile().ComprRatio = 14.5f;
     EXPECT_EQ(document.EstimateRatio(), 14.0f);
 }
 

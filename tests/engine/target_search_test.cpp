@@ -41,8 +41,8 @@ public:
 
 void HoldSize(TJPEGImage& document, int32_t kilobytes)
 {
-    document.TargetHeld = true;
-    document.TargetKind = TTargetKind::FileSize;
+    document.ChangeSettings()->SetTargetHeld(true);
+    document.ChangeSettings()->SetTargetKind(TTargetKind::FileSize);
     document.SetTargetSize(kilobytes);
 }
 
@@ -61,7 +61,7 @@ TEST(TargetSearch, SizeTargetLandsWhereTheAcceptanceRuleSays)
     TJPEGImage document;
     document.SetPictureToCompress(&picture);
     HoldSize(document, 120);
-    ASSERT_EQ(document.Params.ComprRatio, 8.0f);
+    ASSERT_EQ(document.Settings().Profile().ComprRatio, 8.0f);
     TAttemptRecorder recorder;
     document.ProgressObserver = &recorder;
     document.Compress();
@@ -95,9 +95,9 @@ TEST(TargetSearch, StopsAfterTheAllowedNumberOfRuns)
     for (const int32_t maxAttempts : {3, 5, 0}) {
         TJPEGImage document;
         document.SetPictureToCompress(&picture);
-        document.MaxAttempts = maxAttempts;
-        document.TargetHeld = true;
-        document.TargetKind = TTargetKind::Ratio;
+        document.ChangeSettings()->SetMaxAttempts(maxAttempts);
+        document.ChangeSettings()->SetTargetHeld(true);
+        document.ChangeSettings()->SetTargetKind(TTargetKind::Ratio);
         document.SetRatio(5000);
         TAttemptRecorder recorder;
         document.ProgressObserver = &recorder;
@@ -118,7 +118,7 @@ TEST(TargetSearch, OriginalAndLosslessModesCompressOnceWithTheGivenLevels)
         TJPEGImage document;
         document.LoadFromBytes(sourceBytes);
         document.GetBitmap();
-        document.Params.CompressionMode = mode;
+        document.ChangeSettings()->Profile().CompressionMode = mode;
         HoldSize(document, 1);
         TAttemptRecorder recorder;
         document.ProgressObserver = &recorder;
@@ -182,24 +182,25 @@ TEST(TargetSearch, EachAttemptIsTheFileAFreshRunWithItsLevelsWrites)
 {
     const std::vector<TSearchCase> cases = {
         {"adjustment mode", [](TJPEGImage&) {}},
-        {"full equalizer control", [](TJPEGImage& d) { d.Params.EqualizerFullControl = true; }},
+        {"full equalizer control", [](TJPEGImage& d) { d.ChangeSettings()->Profile().EqualizerFullControl = true; }},
         {"selective compression", [](TJPEGImage& d) {
-             d.Params.SelectiveCompression = true;
-             d.Params.SelLumQuality = d.Params.SelChromQuality = 85;
-             d.Params.SelThreshold = 40;
+             d.ChangeSettings()->Profile().SelectiveCompression = true;
+             d.ChangeSettings()->Profile().SelLumQuality = 85;
+             d.ChangeSettings()->Profile().SelChromQuality = 85;
+             d.ChangeSettings()->Profile().SelThreshold = 40;
              d.SelectionUnits.push_back(CentreEllipse());
          }},
         {"prefilters in both areas", [](TJPEGImage& d) {
-             d.Params.ActiveFilter = 4;
-             d.Params.FilterRadius = 2;
-             d.Params.SelectiveCompression = true;
-             d.Params.SelActiveFilter = 1;
-             d.Params.SelFilterRadius = 3;
+             d.ChangeSettings()->Profile().ActiveFilter = 4;
+             d.ChangeSettings()->Profile().FilterRadius = 2;
+             d.ChangeSettings()->Profile().SelectiveCompression = true;
+             d.ChangeSettings()->Profile().SelActiveFilter = 1;
+             d.ChangeSettings()->Profile().SelFilterRadius = 3;
              d.SelectionUnits.push_back(CentreEllipse());
          }},
         {"progressive greyscale", [](TJPEGImage& d) {
-             d.Params.ProgressiveEncoding = true;
-             d.Params.Grayscale = true;
+             d.ChangeSettings()->Profile().ProgressiveEncoding = true;
+             d.ChangeSettings()->Profile().Grayscale = true;
          }},
     };
     TBitmap picture = MakePhoto(200, 136, TRowOrder::TopDown, 7);
@@ -231,8 +232,8 @@ TEST(TargetSearch, ARepeatedSearchForANearbyRatioStartsWhereTheLastEnded)
     TBitmap picture = MakePhoto(160, 120);
     TJPEGImage document;
     document.SetPictureToCompress(&picture);
-    document.TargetHeld = true;
-    document.TargetKind = TTargetKind::Ratio;
+    document.ChangeSettings()->SetTargetHeld(true);
+    document.ChangeSettings()->SetTargetKind(TTargetKind::Ratio);
     document.SetRatio(12);
     document.Compress();
     ASSERT_TRUE(document.HasData());
@@ -240,8 +241,8 @@ TEST(TargetSearch, ARepeatedSearchForANearbyRatioStartsWhereTheLastEnded)
     // Levels of its own within 20 of where the last search ended, so the start point tells
     // which ones the new search took.
     auto nearby = [](uint8_t quality) { return static_cast<uint8_t>(quality > 50 ? quality - 10 : quality + 10); };
-    document.Params.LumQuality = nearby(ended.LumQuality);
-    document.Params.ChromQuality = nearby(ended.ChromQuality);
+    document.ChangeSettings()->Profile().LumQuality = nearby(ended.LumQuality);
+    document.ChangeSettings()->Profile().ChromQuality = nearby(ended.ChromQuality);
 
     document.SetRatio(13);
     TAttemptRecorder recorder;

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    {MarkerAPP0 + 1, {'X', 'M', 'P'}}},
                   document.Metadata);
     ReadEXIFResolution(document);
-    if (document.OrientationCode > 3)
+    if (document.Settings().OrientationCode() > 3)
         std::abort();
     const std::string before = document.Metadata[1];
     const uint32_t width = size > 0 ? data[0] * 97u + 1 : 1;

@@ -244,7 +244,7 @@ TEST_F(PictureLoader, JpegWithExifIsNamedSo)
     TJPEGImage document;
     document.AssignBitmap(bitmap);
     document.Metadata[1] = std::string("Exif\0\0II*\0\x08\0\0\0\0\0", 16);
-    document.Params.KeepJPEGDataMask |= 2;
+    document.ChangeSettings()->Profile().KeepJPEGDataMask |= 2;
     test::WriteBytes(Folder.Path("exif.jpg"), document.SaveToBytes());
     LoadPicture(Picture, Folder.Path("exif.jpg"), true, Info, 500, 500);
     EXPECT_EQ(Info.FormatName, "JPEG/EXIF compliant");
@@ -264,7 +264,7 @@ TEST_F(PictureLoader, PreviewNamesExifByTheFirstApp1Segment)
         TJPEGImage document;
         document.AssignBitmap(TBitmap(16, 16));
         document.Metadata[1] = c.app1;
-        document.Params.KeepJPEGDataMask |= 2;
+        document.ChangeSettings()->Profile().KeepJPEGDataMask |= 2;
         test::WriteBytes(Folder.Path("app1.jpg"), document.SaveToBytes());
         LoadPicture(Picture, Folder.Path("app1.jpg"), true, Info, 500, 500);
         EXPECT_EQ(Info.FormatName, c.formatName) << c.app1;
