@@ -115,6 +115,12 @@ void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeSt
                 observer->ResamplingEnded();
             break;
         case TStepKind::Modify:
+            // The pixel kinds write three bytes a pixel in place: a grey or palette picture (a
+            // greyscale JPEG decodes to one) becomes 24-bit first, as the image window's copy is.
+            if (working.PixelFormat() != TPixelFormat::pf24bit) {
+                working = To24Bit(std::move(working));
+                RenewPictureView(document, working);
+            }
             ApplyModification(document, step.Index, ViewOf(working), working);
             break;
         case TStepKind::HandStep:     // done by hand in the image window; a replay has no hand

@@ -8,6 +8,7 @@
 #include "codec_test_support.h"
 #include "common/rounding.h"
 #include "engine/jpeg_image.h"
+#include "imaging/pixel_helpers.h"
 #include "imaging/rotate_bitmap.h"
 #include "tests/imaging/pattern_bitmap.h"
 
@@ -36,6 +37,46 @@ TEST(ApplyModification, ReplayTurnsThePictureByTheNetRotationOfTheList)
     EXPECT_TRUE(document.Modifiers.Item(1).Applied);
     EXPECT_EQ(document.PictureView().Width, 4);  // the document's view follows the new size
     EXPECT_EQ(document.Width(), 4);
+}
+
+TEST(ApplyModification, ReplayOnAGreyPictureGivesWhatItGivesOnTheSamePictureIn24Bit)
+{
+    // A greyscale JPEG decodes to an 8-bit picture with a grey palette; every pixel kind ran in
+    // place on it as if it had three bytes a pixel, and wrote past its rows.
+    TBitmap grey(9, 5, TPixelFormat::pf8bit);
+    for (int32_t index = 0; index < 256; ++index)
+        grey.Palette()[index] = static_cast<uint32_t>(index) * 0x010101u;
+    grey.SetPaletteSize(256);
+    for (int32_t y = 0; y < grey.Height(); ++y)
+        for (int32_t x = 0; x < grey.Width(); ++x)
+            grey.ScanLine(y)[x] = static_cast<uint8_t>(x * 27 + y * 11);
+
+    const struct {
+        uint8_t Kind;
+        int32_t Value1, Value2, Value3;
+    } cases[] = {
+        {mtBrightness, 40, 0, 0},  {mtColorLevels, 10, -20, 30}, {mtSaturation, 50, 0, 0},
+        {mtTemperature, 30, 0, 0}, {mtSharpness, 60, 0, 0},      {mtContrast, 25, 0, 0},
+        {mtRotate, 1, 0, 0},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(static_cast<int>(item.Kind));
+        TJPEGImage greyDocument;
+        greyDocument.Modifiers.AddModification(item.Kind, item.Value1, item.Value2, item.Value3, false, false);
+        TBitmap working = grey;
+        greyDocument.SetPictureToCompress(&working);
+        ReplayModifications(greyDocument, working, {});
+
+        TJPEGImage rgbDocument;
+        rgbDocument.Modifiers.AddModification(item.Kind, item.Value1, item.Value2, item.Value3, false, false);
+        TBitmap expected = ConvertTo24Bit(grey);
+        ReplayModifications(rgbDocument, expected, {});
+
+        EXPECT_EQ(working.PixelFormat(), TPixelFormat::pf24bit);
+        EXPECT_TRUE(SamePixels(working, expected));
+        EXPECT_EQ(greyDocument.PictureView().Width, expected.Width());  // the view follows the new picture
+        EXPECT_TRUE(greyDocument.Modifiers.Item(1).Applied);
+    }
 }
 
 TEST(ApplyModification, CorrectionsChangeThePictureAndResizeNeedsAStep)
