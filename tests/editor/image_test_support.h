@@ -22,7 +22,7 @@ namespace lumbrisk::testing {
 // Milliseconds the event loop may spin until a picture is loaded or processed on a loaded machine.
 inline constexpr int kProcessWait = 60000;
 
-inline const std::filesystem::path kSamples = std::filesystem::path(__FILE__).parent_path() / "../../examples/samples";
+inline const std::filesystem::path kSamples = LUMBRISK_SAMPLES;
 
 inline std::vector<uint8_t> FileBytes(const std::string& path)
 {

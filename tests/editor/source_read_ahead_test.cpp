@@ -16,7 +16,7 @@ namespace {
 
 using testing::TScratchFolder;
 
-const std::filesystem::path kSamples = std::filesystem::path(__FILE__).parent_path() / "../../examples/samples";
+const std::filesystem::path kSamples = LUMBRISK_SAMPLES;
 const TImageSourceOptions kOptions{true, 512u << 20};
 
 bool SamePixels(const TBitmap& a, const TBitmap& b)
