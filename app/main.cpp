@@ -12,12 +12,9 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv, argv + argc);
     switch (lumbrisk::SelectRunMode(arguments)) {
-    case lumbrisk::TRunMode::Uninstall:
-        break;
-    case lumbrisk::TRunMode::CommandLineBatch:
-        return lumbrisk::ReplaceByModeProgram(lumbrisk::kBatchProgram, argv);
-    case lumbrisk::TRunMode::Editor:
-        return lumbrisk::ReplaceByModeProgram(lumbrisk::kEditorProgram, argv);
+    case lumbrisk::TRunMode::Uninstall: break;
+    case lumbrisk::TRunMode::CommandLineBatch: return lumbrisk::ReplaceByModeProgram(lumbrisk::kBatchProgram, argv);
+    case lumbrisk::TRunMode::Editor: return lumbrisk::ReplaceByModeProgram(lumbrisk::kEditorProgram, argv);
     }
     return 0;
 }

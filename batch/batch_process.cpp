@@ -115,7 +115,8 @@ void TBatchProcess::Run()
     } catch (const std::exception& failure) {
         // Without its profile nothing can be processed; the run says so instead of ending with
         // an empty error list that reads as success.
-        ErrorList_.push_back(ErrorEntry(EscapedLogName(Options.ProfileFile), failure.what(), {&Options.ProfileFile, 1}));
+        ErrorList_.push_back(
+            ErrorEntry(EscapedLogName(Options.ProfileFile), failure.what(), {&Options.ProfileFile, 1}));
     }
     if (profileLoaded && !FileList_.empty()) {
         OverlayPictures_ = std::make_unique<TOverlayPictures>(MemoryLimit());
@@ -178,7 +179,7 @@ struct TBatchProcess::TFileRun {
     std::string Result{};         // the result's name, as far as it is known yet
     bool ReadRecorded = false;    // the read's outcome went to the numbering
     bool ReadAsJpeg = false;
-    std::string DataLoss{};       // the decoder's first word of data lost in the source
+    std::string DataLoss{};  // the decoder's first word of data lost in the source
 };
 
 // A stage of one file failed: the error entry's status line and the message under it.
@@ -220,8 +221,8 @@ bool TBatchProcess::ProcessFile(TJPEGImage& document, TFileWork& work)
     run.Options.ForceJpgExt = true;
     run.Result = MakeResultName(run.Source, run.Options);
     static constexpr void (TBatchProcess::*kStages[])(TFileRun&) = {
-        &TBatchProcess::ReadStage,     &TBatchProcess::NameStage,   &TBatchProcess::DecodeStage,
-        &TBatchProcess::ProfileStage,  &TBatchProcess::ModeStage,   &TBatchProcess::ModifyStage,
+        &TBatchProcess::ReadStage,     &TBatchProcess::NameStage,    &TBatchProcess::DecodeStage,
+        &TBatchProcess::ProfileStage,  &TBatchProcess::ModeStage,    &TBatchProcess::ModifyStage,
         &TBatchProcess::CompressStage, &TBatchProcess::DeliverStage,
     };
     try {
@@ -289,8 +290,8 @@ void TBatchProcess::DecodeStage(TFileRun& run)
 {
     InStage(ReadingStatusLine(run.Source, run.Result), [&] {
         SetStage(run.Work, TBatchStage::Decompressing);
-        run.DataLoss = Steps_.PrepareWorkingPicture(
-            run.Document, [&](int32_t percent) { ReportStagePercent(run.Work, percent); });
+        run.DataLoss =
+            Steps_.PrepareWorkingPicture(run.Document, [&](int32_t percent) { ReportStagePercent(run.Work, percent); });
     });
 }
 

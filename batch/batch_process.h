@@ -124,10 +124,10 @@ private:
     };
     // What the run knows of each file of the list.
     struct TFileRecord {
-        std::optional<bool> Read;        // the read step's outcome, once known
+        std::optional<bool> Read;  // the read step's outcome, once known
         bool ReadAsJpeg = false;
         std::optional<TBatchProcOptions> Numbered;  // the numbers it is named with
-        std::string NamingError;         // why its numbers or its result could not be given
+        std::string NamingError;                    // why its numbers or its result could not be given
         bool Done = false;
         std::optional<std::string> ErrorEntry;
     };

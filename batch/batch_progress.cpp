@@ -30,13 +30,10 @@ float FileFraction(TBatchStage stage, int32_t stagePercent, const TTimeShares& s
     switch (stage) {
     case TBatchStage::Compressing:
         return static_cast<float>(stagePercent) * shares.Compression * 0.01f + shares.Resampling;
-    case TBatchStage::Resampling:
-        return static_cast<float>(stagePercent) * shares.Resampling * 0.01f;
-    case TBatchStage::Saving:
-        return 1;
+    case TBatchStage::Resampling: return static_cast<float>(stagePercent) * shares.Resampling * 0.01f;
+    case TBatchStage::Saving: return 1;
     case TBatchStage::Loading:
-    case TBatchStage::Decompressing:
-        return 0;
+    case TBatchStage::Decompressing: return 0;
     }
     return 0;
 }

@@ -9,9 +9,9 @@
 namespace lumbrisk {
 
 struct TBatchWorkerLimits {
-    int32_t Cores = 1;             // processor cores the run may use (at least 1)
-    uint64_t MemoryLimit = 0;      // bytes one file's pictures may need (WorkingMemoryLimitBytes)
-    uint64_t PhysicalMemory = 0;   // the machine's memory in bytes; 0 when unknown
+    int32_t Cores = 1;            // processor cores the run may use (at least 1)
+    uint64_t MemoryLimit = 0;     // bytes one file's pictures may need (WorkingMemoryLimitBytes)
+    uint64_t PhysicalMemory = 0;  // the machine's memory in bytes; 0 when unknown
 };
 
 // The workers of a run of `files` files: `requested` (0 or less: one per core), at most the

@@ -46,8 +46,8 @@ int32_t NumberValue(const std::optional<std::string>& value, std::string_view na
         return 0;
     if (const std::optional<int32_t> number = ParseDecimalInteger(*value))
         return *number;
-    messages.push_back(std::string(name) + " needs a whole number from -2147483648 to 2147483647 : " +
-                       EscapedLogName(*value));
+    messages.push_back(std::string(name) +
+                       " needs a whole number from -2147483648 to 2147483647 : " + EscapedLogName(*value));
     return 0;
 }
 
@@ -141,9 +141,8 @@ TCommandLineSwitches ParseCommandLineSwitches(std::span<const std::string> switc
 
 TBatchProcOptions CommandLineBatchOptions(std::span<const std::string> arguments)
 {
-    const TCommandLineSwitches switches =
-        ParseCommandLineSwitches(arguments.size() > kSwitchesStart ? arguments.subspan(kSwitchesStart)
-                                                                   : std::span<const std::string>());
+    const TCommandLineSwitches switches = ParseCommandLineSwitches(
+        arguments.size() > kSwitchesStart ? arguments.subspan(kSwitchesStart) : std::span<const std::string>());
     TBatchProcOptions options;
     options.SrcFolder = std::string(FolderPart(arguments[4]));
     options.DestFolder = IncludeTrailingSeparator(arguments[5]);
@@ -196,14 +195,16 @@ int RunCommandLineBatch(std::span<const std::string> arguments, TBatchFileSteps&
     const auto runStart = std::chrono::system_clock::now();
     // The inputs are listed before the log is created: a log that would replace one of them is
     // refused and nothing is written.
-    const std::vector<std::string> sources = arguments.size() > 4 ? ListSources(arguments[4]) : std::vector<std::string>();
+    const std::vector<std::string> sources =
+        arguments.size() > 4 ? ListSources(arguments[4]) : std::vector<std::string>();
     std::vector<std::string> inputs = sources;
     if (arguments.size() > 3)
         inputs.push_back(arguments[3]);
 
     if (arguments.size() < kSwitchesStart) {
         if (arguments.size() > 2 && !arguments[2].empty() && !LogIsAnInput(arguments[2], inputs))
-            std::ofstream(arguments[2], std::ios::binary | std::ios::trunc) << "Not enough actual parameters" << kLineEnd;
+            std::ofstream(arguments[2], std::ios::binary | std::ios::trunc)
+                << "Not enough actual parameters" << kLineEnd;
         return 0;
     }
     const std::string& logPath = arguments[2];

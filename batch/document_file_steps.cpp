@@ -12,7 +12,8 @@ namespace {
 // The document's progress events as stage percents of the batch.
 class TStagePercentObserver final : public TDocumentProgressObserver {
 public:
-    TStagePercentObserver(TJPEGImage& document, const TStagePercentReport& report) : Document_(document), Report_(report)
+    TStagePercentObserver(TJPEGImage& document, const TStagePercentReport& report)
+        : Document_(document), Report_(report)
     {
         Document_.ProgressObserver = Report_ ? this : nullptr;
     }

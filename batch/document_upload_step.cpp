@@ -17,8 +17,7 @@ void TDocumentFileSteps::Upload(TJPEGImage& document, TBatchProcOptions& options
             report(UploadPercent(sent, total));
     };
     TSharingIdentifiers identifiers{options.SharingUserID, options.GalleryID};
-    const TUploadOutcome outcome =
-        UploadImage(document, UploadClient_.get(), true, identifiers, SharingAddresses_);
+    const TUploadOutcome outcome = UploadImage(document, UploadClient_.get(), true, identifiers, SharingAddresses_);
     UploadClient_->OnUploadProgress = nullptr;
     if (!outcome.Success)
         throw EBatchStep(outcome.Text);

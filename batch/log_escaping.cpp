@@ -54,7 +54,8 @@ std::string EscapeNamesInLogText(std::string_view text, std::span<const std::str
     std::string escaped;
     escaped.reserve(text.size());
     for (std::size_t index = 0; index < text.size(); ++index) {
-        const bool programLineBreak = text.compare(index, 2, "\r\n") == 0 && !withinName[index] && !withinName[index + 1];
+        const bool programLineBreak =
+            text.compare(index, 2, "\r\n") == 0 && !withinName[index] && !withinName[index + 1];
         if (programLineBreak) {
             escaped += "\r\n";
             ++index;

@@ -25,20 +25,20 @@ struct TBatchProcOptions {
     std::string ProfileFile;      // compression profile applied to every image
     bool Upload = false;          // results go to the sharing service instead of files
     std::string SharingUserID;
-    std::string GalleryID;        // empty: the first upload creates a gallery
-    bool FNContOrig = false;      // the result name holds the source's base name
+    std::string GalleryID;    // empty: the first upload creates a gallery
+    bool FNContOrig = false;  // the result name holds the source's base name
     uint8_t FNPrefType = nkNone;
     uint8_t FNSufType = nkNone;
     std::string FNPrefix;
     std::string FNSuffix;
     // The running numbers are 64-bit so that a run started near the top of the 32-bit range
     // (the command line takes any 32-bit start) goes on counting instead of wrapping.
-    int64_t FNPrefInitN = 0;      // number of the next file's numeral prefix
-    int64_t FNSufInitN = 0;       // number of the next file's numeral suffix
+    int64_t FNPrefInitN = 0;  // number of the next file's numeral prefix
+    int64_t FNSufInitN = 0;   // number of the next file's numeral suffix
     bool FNLeadZeroes = false;
-    int32_t FNLeadZeroesN = 0;    // minimum digit count when padding
-    uint8_t UIMode = 0;           // interface mode of the run, 0..3; not used for naming
-    bool ForceJpgExt = false;     // the result's extension becomes ".jpg"
+    int32_t FNLeadZeroesN = 0;  // minimum digit count when padding
+    uint8_t UIMode = 0;         // interface mode of the run, 0..3; not used for naming
+    bool ForceJpgExt = false;   // the result's extension becomes ".jpg"
 
     friend bool operator==(const TBatchProcOptions&, const TBatchProcOptions&) = default;
 };

@@ -19,9 +19,9 @@ struct TStoredField {
                                  int64_t Record::*, std::string Record::*>;
     std::string_view StoreName;
     TMember Member;
-    int64_t DefaultNumber = 0;        // booleans: 0 or 1
+    int64_t DefaultNumber = 0;  // booleans: 0 or 1
     std::string_view DefaultText = {};
-    std::size_t MaxCharacters = 0;    // texts: 0 for no limit
+    std::size_t MaxCharacters = 0;  // texts: 0 for no limit
     // The store keeps the negation, and every save writes it as set ("ParamsSaved").
     bool InvertedAndSavedSet = false;
 };
@@ -155,8 +155,8 @@ void ReadField(const TSettingsStore& store, const TStoredField<Record>& field, R
                 record.*member = ReadInteger64(store, field.StoreName, field.DefaultNumber);
             } else {
                 // 8-bit fields keep the low byte, bit sets the 32 bits, as the store's integers.
-                record.*member = static_cast<TValue>(
-                    store.ReadInteger(field.StoreName, static_cast<int32_t>(field.DefaultNumber)));
+                record.*member =
+                    static_cast<TValue>(store.ReadInteger(field.StoreName, static_cast<int32_t>(field.DefaultNumber)));
             }
         },
         field.Member);

@@ -15,7 +15,7 @@ struct TPrefsRecord {
     // Every field takes its table default.
     TPrefsRecord();
 
-    bool FirstRun;               // true until the preferences were saved once ("ParamsSaved")
+    bool FirstRun;  // true until the preferences were saved once ("ParamsSaved")
     bool SaveWindowSize;
     bool SaveWindowPos;
     bool SaveToolbarsPos;
@@ -28,12 +28,12 @@ struct TPrefsRecord {
     uint8_t ComprPriority;       // 0 lowest .. 4 highest
     int32_t ComprDelay;          // milliseconds
     int32_t ComprRatioMaxNumAppr;
-    int32_t ComprRatioMaxDiff;   // percent
+    int32_t ComprRatioMaxDiff;  // percent
     bool ExtraOptimization;
     bool KeepOrigDatetime;
-    uint8_t ImageInfoOptions;    // bit set, bits 2..5
+    uint8_t ImageInfoOptions;  // bit set, bits 2..5
     bool WarnToSave;
-    uint8_t InitWindowSize;      // 0 normal, 2 maximized
+    uint8_t InitWindowSize;  // 0 normal, 2 maximized
     uint8_t InitImagesArrangement;
     uint8_t InitImageScale;
     bool AutoComprOnAccept;
@@ -47,7 +47,7 @@ struct TPrefsRecord {
     bool CloseAfterSaving;
     int32_t ImageBrowseDirection;  // +1 or -1
     bool AutoRotate;
-    std::string SharingUserID;     // at most 8 characters
+    std::string SharingUserID;  // at most 8 characters
     int32_t QResizeIndex;
     int32_t QResizeSize;
     // Bytes a picture may need while it is processed (imaging/picture_limits.h); a larger

@@ -49,7 +49,8 @@ std::optional<TResultClash> TResultClaims::Claim(std::size_t sourceIndex, const 
 std::string ResultPlace(const std::string& resultPath)
 {
     const std::string_view folder = FolderPart(resultPath);
-    const std::filesystem::path folderPath = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+    const std::filesystem::path folderPath =
+        folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
     std::error_code error;
     std::filesystem::path resolved = std::filesystem::weakly_canonical(folderPath, error);
     if (error)

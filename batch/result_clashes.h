@@ -20,9 +20,9 @@ namespace lumbrisk {
 // A result that would replace a source or the result of an earlier source.
 struct TResultClash {
     std::string Result;
-    std::string Source;          // whose result it is
-    std::string Replaced;        // the source it would replace, or the earlier source
-    bool ReplacesSource = false; // else it is the result of `Replaced`
+    std::string Source;           // whose result it is
+    std::string Replaced;         // the source it would replace, or the earlier source
+    bool ReplacesSource = false;  // else it is the result of `Replaced`
 
     // One line naming the clash.
     std::string Text() const;

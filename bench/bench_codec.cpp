@@ -47,8 +47,8 @@ TBitmap MakePicture(int32_t width, int32_t height)
             const int noise = static_cast<int>((state >> 24) & 7) - 4;
             const int edge = ((x / 97) + (y / 61)) % 4 == 0 ? 30 : 0;
             for (int c = 0; c < 3; ++c)
-                row[3 * x + c] = static_cast<uint8_t>(
-                    std::clamp(down[3 * y + c] + across[3 * x + c] + (c == 1 ? noise : -noise) + (c == 0 ? -edge : edge), 0, 255));
+                row[3 * x + c] = static_cast<uint8_t>(std::clamp(
+                    down[3 * y + c] + across[3 * x + c] + (c == 1 ? noise : -noise) + (c == 0 ? -edge : edge), 0, 255));
         }
     }
     return picture;
@@ -56,9 +56,9 @@ TBitmap MakePicture(int32_t width, int32_t height)
 
 TQuantTable StandardTable(bool chroma, int quality)
 {
-    static constexpr uint8_t Luma[64] = {16, 11, 10, 16, 24, 40, 51, 61, 12, 12, 14, 19, 26, 58, 60, 55,
-                                         14, 13, 16, 24, 40, 57, 69, 56, 14, 17, 22, 29, 51, 87, 80, 62,
-                                         18, 22, 37, 56, 68, 109, 103, 77, 24, 35, 55, 64, 81, 104, 113, 92,
+    static constexpr uint8_t Luma[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                         14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                         18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
                                          49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
     const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
     TQuantTable table{};

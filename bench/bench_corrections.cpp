@@ -31,17 +31,15 @@ void Correction(benchmark::State& state)
         kind->Apply(entry, ViewOf(working), working);
         benchmark::DoNotOptimize(working.Memory());
     }
-    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(width) * height * 1e-6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(static_cast<double>(width) * height * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(Correction)
     ->ArgsProduct({{mtBrightness, mtColorLevels, mtSaturation, mtTemperature}, {60}, {4000}, {3000}})
     ->ArgsProduct({{mtSharpness, mtContrast}, {-70, 90}, {4000}, {3000}})
-    ->ArgsProduct({{mtBrightness, mtColorLevels, mtSaturation, mtTemperature, mtSharpness, mtContrast},
-                   {60},
-                   {64},
-                   {48}})
+    ->ArgsProduct(
+        {{mtBrightness, mtColorLevels, mtSaturation, mtTemperature, mtSharpness, mtContrast}, {60}, {64}, {48}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

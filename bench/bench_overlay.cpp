@@ -79,8 +79,8 @@ struct TCodecRun {
 
 void BM_RowFeeding(benchmark::State& state)
 {
-    TBitmap picture = codec_test::MakePhoto(static_cast<int32_t>(state.range(0)),
-                                            static_cast<int32_t>(state.range(1)), TRowOrder::TopDown);
+    TBitmap picture = codec_test::MakePhoto(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)),
+                                            TRowOrder::TopDown);
     TJPEGImage plain, text, logo;
     for (TJPEGImage* document : {&plain, &text, &logo})
         document->SetPictureToCompress(&picture);
@@ -113,8 +113,14 @@ void BM_RowFeeding(benchmark::State& state)
     const std::array<std::function<void()>, 4> variants = {
         [&] { benchmark::DoNotOptimize(codec.Encode(picture)); },
         [&] { plain.Compress(); },
-        [&] { textOverlay.State |= kOverlayContentChanged; text.Compress(); },
-        [&] { logoOverlay.State |= kOverlayContentChanged; logo.Compress(); },
+        [&] {
+            textOverlay.State |= kOverlayContentChanged;
+            text.Compress();
+        },
+        [&] {
+            logoOverlay.State |= kOverlayContentChanged;
+            logo.Compress();
+        },
     };
     size_t turn = 0;
     for (auto _ : state) {

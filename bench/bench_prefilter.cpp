@@ -36,8 +36,8 @@ void PrefilterPicture(benchmark::State& state)
         }
         benchmark::DoNotOptimize(band.Memory());
     }
-    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(width) * height * 1e-6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(static_cast<double>(width) * height * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(PrefilterPicture)

@@ -32,8 +32,7 @@ struct TPrepared {
     TJPEGEncoder Encoder;
 
     TPrepared(int32_t width, int32_t height)
-        : Picture(codec_test::MakePhoto(width, height)),
-          Settings(codec_test::SettingsFor(Picture, {2, 2}, {1, 1})),
+        : Picture(codec_test::MakePhoto(width, height)), Settings(codec_test::SettingsFor(Picture, {2, 2}, {1, 1})),
           Options(codec_test::OptionsWith(codec_test::ScaledTable(false, kQuality),
                                           codec_test::ScaledTable(true, kQuality)))
     {
@@ -45,8 +44,14 @@ struct TPrepared {
     }
 };
 
-int32_t Width(const benchmark::State& state) { return static_cast<int32_t>(state.range(0)); }
-int32_t Height(const benchmark::State& state) { return static_cast<int32_t>(state.range(1)); }
+int32_t Width(const benchmark::State& state)
+{
+    return static_cast<int32_t>(state.range(0));
+}
+int32_t Height(const benchmark::State& state)
+{
+    return static_cast<int32_t>(state.range(1));
+}
 
 void OneOff(benchmark::State& state)
 {
@@ -68,8 +73,7 @@ void Requantize(benchmark::State& state)
         for (int component = 0; component < dct.ComponentCount(); ++component) {
             const TComponentGeometry& geometry = dct.Geometry(component);
             const int32_t blocks = geometry.WidthInBlocks * geometry.HeightInBlocks;
-            QuantizeBlocks(dct.Block(component, 0, 0), blocks, component == 0 ? luma : chroma,
-                           output.data() + offset);
+            QuantizeBlocks(dct.Block(component, 0, 0), blocks, component == 0 ? luma : chroma, output.data() + offset);
             offset += static_cast<size_t>(blocks) * 64;
         }
         benchmark::DoNotOptimize(output.data());

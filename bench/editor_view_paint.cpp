@@ -97,8 +97,8 @@ void Report(const char* name, const TTimes& times, double floorMs)
 {
     std::printf("%-42s %4zu frames  wall median %6.2f worst %6.2f ms  processor median %6.2f "
                 "worst %6.2f ms  median/peer %5.1f  %s\n",
-                name, times.Wall.Values.size(), times.Wall.Median(), times.Wall.Worst(),
-                times.Processor.Median(), times.Processor.Worst(), times.Processor.Median() / floorMs,
+                name, times.Wall.Values.size(), times.Wall.Median(), times.Wall.Worst(), times.Processor.Median(),
+                times.Processor.Worst(), times.Processor.Median() / floorMs,
                 times.Processor.Worst() <= kFrameBudgetMs ? "within 16.7 ms" : "OVER 16.7 ms");
 }
 
@@ -130,16 +130,16 @@ void SendWheel(TPictureView* view, int notches)
 {
     QWidget* viewport = view->viewport();
     const QPointF centre(viewport->width() / 2.0, viewport->height() / 2.0);
-    QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, -120 * notches),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &wheel);
 }
 
-void RunPicture(const char* orderName, TRowOrder order, QSize pictureSize, QSize windowSize,
-                double floorMs, int scrollSteps)
+void RunPicture(const char* orderName, TRowOrder order, QSize pictureSize, QSize windowSize, double floorMs,
+                int scrollSteps)
 {
-    std::printf("\n%s picture %d x %d, views %d x %d\n", orderName, pictureSize.width(),
-                pictureSize.height(), windowSize.width(), windowSize.height());
+    std::printf("\n%s picture %d x %d, views %d x %d\n", orderName, pictureSize.width(), pictureSize.height(),
+                windowSize.width(), windowSize.height());
     const TBitmap source = MakePicture(pictureSize.width(), pictureSize.height(), order);
     const TBitmap result = MakePicture(pictureSize.width(), pictureSize.height(), order);
     {
@@ -149,11 +149,8 @@ void RunPicture(const char* orderName, TRowOrder order, QSize pictureSize, QSize
         QImage target(1, 1, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&target);
         TDisplayPicture::TFrameScratch frame;
-        const auto built = TimeMs([&] {
-            display.Draw(painter, pictureSize / 10, QRect(0, 0, 1, 1), frame);
-        });
-        std::printf("%-42s wall %.2f ms, processor %.2f ms\n", "halved copies for 10 %", built.first,
-                    built.second);
+        const auto built = TimeMs([&] { display.Draw(painter, pictureSize / 10, QRect(0, 0, 1, 1), frame); });
+        std::printf("%-42s wall %.2f ms, processor %.2f ms\n", "halved copies for 10 %", built.first, built.second);
     }
     TImageViews views;
     views.resize(windowSize);
@@ -174,8 +171,8 @@ void RunPicture(const char* orderName, TRowOrder order, QSize pictureSize, QSize
 
     views.ApplyInitialScale(1);
     const auto first = frame();
-    std::printf("%-42s wall %.2f ms, processor %.2f ms at zoom %d\n",
-                "first frame at the fitting zoom", first.first, first.second, views.Zoom());
+    std::printf("%-42s wall %.2f ms, processor %.2f ms at zoom %d\n", "first frame at the fitting zoom", first.first,
+                first.second, views.Zoom());
 
     // Each zoom is also painted again in parts: the two pictures alone (what the views'
     // resampling costs) and the scroll bars alone (what the style costs), so a slow frame
@@ -252,15 +249,12 @@ int main(int argc, char** argv)
     std::printf("  BGR888 1:1           %7.2f ms\n",
                 DrawImageMs(QImage::Format_BGR888, window, window, false, repeats));
     const QSize third = window / 3;
-    std::printf("  RGB32  300 %% crisp   %7.2f ms\n",
-                DrawImageMs(QImage::Format_RGB32, third, window, false, repeats));
+    std::printf("  RGB32  300 %% crisp   %7.2f ms\n", DrawImageMs(QImage::Format_RGB32, third, window, false, repeats));
     std::printf("  BGR888 300 %% crisp   %7.2f ms\n",
                 DrawImageMs(QImage::Format_BGR888, third, window, false, repeats));
     const QSize twice = window * 2;
-    std::printf("  RGB32  50 %% smooth   %7.2f ms\n",
-                DrawImageMs(QImage::Format_RGB32, twice, window, true, repeats));
-    std::printf("  BGR888 50 %% smooth   %7.2f ms\n",
-                DrawImageMs(QImage::Format_BGR888, twice, window, true, repeats));
+    std::printf("  RGB32  50 %% smooth   %7.2f ms\n", DrawImageMs(QImage::Format_RGB32, twice, window, true, repeats));
+    std::printf("  BGR888 50 %% smooth   %7.2f ms\n", DrawImageMs(QImage::Format_BGR888, twice, window, true, repeats));
 
     {
         // Qt's own first paint (style, fonts) is not the picture's cost.

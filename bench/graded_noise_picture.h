@@ -17,9 +17,8 @@ inline TBitmap MakeGradedNoisePicture(int32_t width, int32_t height)
         uint8_t* row = picture.ScanLine(y);
         for (int32_t x = 0; x < width * 3; ++x) {
             state = state * 1664525u + 1013904223u;
-            row[x] = static_cast<uint8_t>(std::clamp<int32_t>((x / 3 * 200) / width + (y * 50) / height +
-                                                                  static_cast<int32_t>(state >> 28),
-                                                              0, 255));
+            row[x] = static_cast<uint8_t>(std::clamp<int32_t>(
+                (x / 3 * 200) / width + (y * 50) / height + static_cast<int32_t>(state >> 28), 0, 255));
         }
     }
     return picture;

@@ -46,8 +46,8 @@ void CheckPictureWorkingMemory(int64_t width, int64_t height, uint64_t limitByte
     if (needed <= limitBytes)
         return;
     throw EPictureTooLarge("The picture is too large to process (" + std::to_string(width) + " x " +
-                           std::to_string(height) + " pixels needs about " + Megabytes(needed) +
-                           " MB; the limit is " + Megabytes(limitBytes) + " MB)");
+                           std::to_string(height) + " pixels needs about " + Megabytes(needed) + " MB; the limit is " +
+                           Megabytes(limitBytes) + " MB)");
 }
 
 }  // namespace lumbrisk

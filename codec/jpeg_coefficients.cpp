@@ -43,7 +43,7 @@ TCoefficientImage ReadCoefficients(std::span<const uint8_t> bytes, TWarningList*
         component.Blocks.resize(static_cast<size_t>(component.WidthInBlocks) * component.HeightInBlocks * 64);
         for (int32_t blockRow = 0; blockRow < component.HeightInBlocks; ++blockRow) {
             JBLOCKARRAY rows = (*info->mem->access_virt_barray)(decompressor.Common(), arrays[c],
-                                                                 static_cast<JDIMENSION>(blockRow), 1, FALSE);
+                                                                static_cast<JDIMENSION>(blockRow), 1, FALSE);
             std::memcpy(component.Block(blockRow, 0), rows[0],
                         static_cast<size_t>(component.WidthInBlocks) * sizeof(JBLOCK));
         }

@@ -16,7 +16,7 @@
 namespace lumbrisk {
 
 struct TStoredQuantTable {
-    int Slot = 0;  // the table id in the stream, 0..5
+    int Slot = 0;                       // the table id in the stream, 0..5
     std::array<uint16_t, 64> Values{};  // natural order
 };
 
@@ -25,7 +25,7 @@ struct TJPEGHeader {
     int32_t Height = 0;
     int ComponentCount = 0;
     bool Greyscale = false;
-    bool Progressive = false;  // several scans
+    bool Progressive = false;                  // several scans
     std::vector<TComponentSampling> Sampling;  // every component, in frame order
     uint32_t RestartInterval = 0;
     bool HasJFIF = false;
@@ -34,7 +34,7 @@ struct TJPEGHeader {
     uint16_t YDensity = 1;
     bool HasAdobe = false;
     uint8_t AdobeTransform = 0;
-    std::vector<TMarkerSegment> Markers;  // every APPn and COM segment, in file order
+    std::vector<TMarkerSegment> Markers;         // every APPn and COM segment, in file order
     std::vector<TStoredQuantTable> QuantTables;  // in slot order
 };
 

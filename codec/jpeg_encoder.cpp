@@ -90,7 +90,8 @@ public:
             if (options.SelectiveQuantization) {
                 Divisors_[c].Base = divisorsOf(table + 2, table);
                 Divisors_[c].Selected = divisorsOf(table + 4, table);
-                if (options.BlockMasks[c].size() != static_cast<size_t>(geometry.WidthInBlocks) * geometry.HeightInBlocks)
+                if (options.BlockMasks[c].size() !=
+                    static_cast<size_t>(geometry.WidthInBlocks) * geometry.HeightInBlocks)
                     throw EJPEG("Block mask size does not match the picture");
             }
         }

@@ -48,10 +48,8 @@ bool TellsOfDataLoss(int messageCode)
     case JWRN_MUST_RESYNC:
     case JWRN_EXTRANEOUS_DATA:
     case JWRN_BOGUS_PROGRESSION:
-    case JWRN_NOT_SEQUENTIAL:
-        return true;
-    default:
-        return false;
+    case JWRN_NOT_SEQUENTIAL: return true;
+    default: return false;
     }
 }
 

@@ -93,7 +93,7 @@ LUMBRISK_AVX2 void StoreEight(__m256i values, uint8_t* output)
 }  // namespace
 
 __attribute__((target("avx2"))) int32_t ConvertRowColourAVX2(const uint8_t* bgr, int32_t width, uint8_t* luma,
-                                                          uint8_t* blueDifference, uint8_t* redDifference)
+                                                             uint8_t* blueDifference, uint8_t* redDifference)
 {
     const __m256i lumaRound = _mm256_set1_epi32(1 << 15);
     const __m256i chromaRound = _mm256_set1_epi32((128 << 16) + (1 << 15) - 1);
@@ -137,12 +137,12 @@ __attribute__((target("avx2"))) void ForwardDCTBlocksAVX2(const uint8_t* samples
     for (int32_t block = 0; block < count; ++block) {
         __m256i d[8];
         for (int row = 0; row < 8; ++row)
-            d[row] = _mm256_sub_epi32(
-                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + row * stride + 8 * block))),
-                centre);
-        Transpose(d);  // d[c] = column c, lanes = rows
-        Pass<true>(d);  // d[u] = horizontal frequency u of every row
-        Transpose(d);  // d[r] = row r, lanes = u
+            d[row] = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(
+                                          reinterpret_cast<const __m128i*>(samples + row * stride + 8 * block))),
+                                      centre);
+        Transpose(d);    // d[c] = column c, lanes = rows
+        Pass<true>(d);   // d[u] = horizontal frequency u of every row
+        Transpose(d);    // d[r] = row r, lanes = u
         Pass<false>(d);  // d[v] = coefficients v × 8 + 0..7
         int16_t* out = output + 64 * block;
         for (int row = 0; row < 8; row += 2)

@@ -12,7 +12,7 @@ bool CPUHasAVX2();
 // Blue-green-red pixels → Y, Cb, Cr with the library's fixed-point rule, eight at a time;
 // returns how many pixels it converted (the rest, fewer than eight, is the caller's).
 int32_t ConvertRowColourAVX2(const uint8_t* bgr, int32_t width, uint8_t* luma, uint8_t* blueDifference,
-                          uint8_t* redDifference);
+                             uint8_t* redDifference);
 void ForwardDCTBlocksAVX2(const uint8_t* samples, ptrdiff_t stride, int32_t count, int16_t* output);
 
 }  // namespace lumbrisk::codec_detail

@@ -25,8 +25,7 @@ inline uint8_t LumaOf(int32_t red, int32_t green, int32_t blue)
     return static_cast<uint8_t>((FixRY * red + FixGY * green + FixBY * blue + OneHalf) >> ScaleBits);
 }
 
-void ConvertRowColour(const uint8_t* bgr, int32_t width, uint8_t* luma, uint8_t* blueDifference,
-                      uint8_t* redDifference)
+void ConvertRowColour(const uint8_t* bgr, int32_t width, uint8_t* luma, uint8_t* blueDifference, uint8_t* redDifference)
 {
     int32_t x = 0;
     if (codec_detail::CPUHasAVX2())
@@ -41,16 +40,14 @@ void ConvertRowColour(const uint8_t* bgr, int32_t width, uint8_t* luma, uint8_t*
     }
 }
 
-LUMBRISK_CLONES void ConvertRowGrey(const uint8_t* bgr, int32_t width,
-                                                                       uint8_t* luma)
+LUMBRISK_CLONES void ConvertRowGrey(const uint8_t* bgr, int32_t width, uint8_t* luma)
 {
     for (int32_t x = 0; x < width; ++x)
         luma[x] = LumaOf(bgr[3 * x + 2], bgr[3 * x + 1], bgr[3 * x]);
 }
 
 // 2×2 → 1 with the library's alternating bias 1, 2, 1, 2 … (no systematic rounding drift).
-LUMBRISK_CLONES void Downsample2x2(const uint8_t* top, const uint8_t* bottom,
-                                                                      uint8_t* output, int32_t outputWidth)
+LUMBRISK_CLONES void Downsample2x2(const uint8_t* top, const uint8_t* bottom, uint8_t* output, int32_t outputWidth)
 {
     for (int32_t x = 0; x < outputWidth; ++x) {
         const int32_t bias = 1 + (x & 1);
@@ -238,8 +235,7 @@ TForwardRows::TForwardRows(const TForwardLayout& layout) : Layout_(layout)
     DCTRow_.Reserve(static_cast<size_t>(widest) * 64);
 }
 
-void TForwardRows::Run(int32_t imcu, const TRowFetcher& rows, TDCTCoefficients* kept,
-                       const TBlockRowConsumer& consume)
+void TForwardRows::Run(int32_t imcu, const TRowFetcher& rows, TDCTCoefficients* kept, const TBlockRowConsumer& consume)
 {
     const int count = Layout_.ComponentCount();
     const auto& sampling = Layout_.Settings.Sampling;
@@ -282,7 +278,8 @@ void TForwardRows::Run(int32_t imcu, const TRowFetcher& rows, TDCTCoefficients* 
                 uint8_t* out = buffer + static_cast<size_t>(row) * columns;
                 const int32_t globalRow = imcu * componentRows + row;
                 if (globalRow >= realRows) {
-                    std::memcpy(out, buffer + static_cast<size_t>(realRows - 1 - imcu * componentRows) * columns, columns);
+                    std::memcpy(out, buffer + static_cast<size_t>(realRows - 1 - imcu * componentRows) * columns,
+                                columns);
                     continue;
                 }
                 const int first = row * verticalRatio;

@@ -98,8 +98,8 @@ void TermDestination(j_compress_ptr info)
 
 void InstallMemorySource(j_decompress_ptr info, std::span<const uint8_t> bytes)
 {
-    auto* source = static_cast<TMemorySource*>((*info->mem->alloc_small)(
-        reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(TMemorySource)));
+    auto* source = static_cast<TMemorySource*>(
+        (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(TMemorySource)));
     source->Library.init_source = InitSource;
     source->Library.fill_input_buffer = FillInputBuffer;
     source->Library.skip_input_data = SkipInputData;
@@ -115,8 +115,8 @@ void InstallMemorySource(j_decompress_ptr info, std::span<const uint8_t> bytes)
 
 void InstallMemoryDestination(j_compress_ptr info, TByteSink& sink)
 {
-    auto* destination = static_cast<TMemoryDestination*>((*info->mem->alloc_small)(
-        reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(TMemoryDestination)));
+    auto* destination = static_cast<TMemoryDestination*>(
+        (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(TMemoryDestination)));
     destination->Library.init_destination = InitDestination;
     destination->Library.empty_output_buffer = EmptyOutputBuffer;
     destination->Library.term_destination = TermDestination;

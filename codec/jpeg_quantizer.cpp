@@ -35,8 +35,9 @@ __attribute__((target("avx2"))) void QuantizeBlocksAVX2(const int16_t* dct, int3
             const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + k));
             const __m256i low = _mm256_cvtps_epi32(_mm256_mul_ps(
                 _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(raw))), _mm256_loadu_ps(divisors + k)));
-            const __m256i high = _mm256_cvtps_epi32(_mm256_mul_ps(
-                _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(raw, 1))), _mm256_loadu_ps(divisors + k + 8)));
+            const __m256i high = _mm256_cvtps_epi32(
+                _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(raw, 1))),
+                              _mm256_loadu_ps(divisors + k + 8)));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
                                 _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8));
         }
@@ -66,8 +67,7 @@ void QuantizeBlocks(const int16_t* dct, int32_t count, const TDivisorTable& divi
 }
 
 void QuantizeBlocksSelective(const int16_t* dct, int32_t count, const uint8_t* masks, const TDivisorTable& fileDivisors,
-                             const TDivisorTable& baseDivisors, const TDivisorTable& selectedDivisors,
-                             int16_t* output)
+                             const TDivisorTable& baseDivisors, const TDivisorTable& selectedDivisors, int16_t* output)
 {
     for (int32_t block = 0; block < count; ++block) {
         const int16_t* values = dct + block * 64;

@@ -25,7 +25,6 @@ void QuantizeBlocks(const int16_t* dct, int32_t count, const TDivisorTable& divi
 
 // The same with a mask byte per block choosing between selected and base divisors.
 void QuantizeBlocksSelective(const int16_t* dct, int32_t count, const uint8_t* masks, const TDivisorTable& fileDivisors,
-                             const TDivisorTable& baseDivisors, const TDivisorTable& selectedDivisors,
-                             int16_t* output);
+                             const TDivisorTable& baseDivisors, const TDivisorTable& selectedDivisors, int16_t* output);
 
 }  // namespace lumbrisk

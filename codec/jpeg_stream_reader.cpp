@@ -38,7 +38,8 @@ TJPEGHeader HeaderOf(TDecompressor& decompressor, const TTableIdRemap& remap)
     header.HasAdobe = info->saw_Adobe_marker != FALSE;
     header.AdobeTransform = info->Adobe_transform;
     for (jpeg_saved_marker_ptr marker = info->marker_list; marker != nullptr; marker = marker->next)
-        header.Markers.push_back({marker->marker, std::vector<uint8_t>(marker->data, marker->data + marker->data_length)});
+        header.Markers.push_back(
+            {marker->marker, std::vector<uint8_t>(marker->data, marker->data + marker->data_length)});
     // Ids the walk did not see (it stops at damaged segments) keep their own library slot.
     std::array<int, 6> libraryIdOf = remap.LibraryIdOf;
     for (int slot = 0; slot < 4; ++slot)

@@ -113,7 +113,8 @@ void WriteStream(const TStreamLayout& layout, const TStreamOptions& options, con
         blockArrays[c].RealRows = realRows;
         blockArrays[c].Rows.resize(static_cast<size_t>(RoundUp(realRows, component.Sampling.Vertical)));
         for (size_t row = 0; row < blockArrays[c].Rows.size(); ++row)
-            blockArrays[c].Rows[row] = blocks + std::min<size_t>(row, static_cast<size_t>(realRows - 1)) * counts[c].first;
+            blockArrays[c].Rows[row] =
+                blocks + std::min<size_t>(row, static_cast<size_t>(realRows - 1)) * counts[c].first;
         arrays[c] = reinterpret_cast<jvirt_barray_ptr>(&blockArrays[c]);
     }
     info->mem->access_virt_barray = AccessOwnBlocks;

@@ -21,7 +21,7 @@ namespace lumbrisk::codec_detail {
 
 struct TStreamComponent {
     TComponentSampling Sampling;
-    int TableSlot = 0;  // 0..3, as written to the file
+    int TableSlot = 0;                // 0..3, as written to the file
     const int16_t* Blocks = nullptr;  // real blocks row by row, 64 values each, natural order
 };
 

@@ -55,7 +55,7 @@ void WalkSegments(std::span<const uint8_t> bytes, VisitorType&& visit)
         if (marker == MarkerSOS) {
             // Entropy-coded data: FF 00 is a stuffed byte, FF D0..D7 a restart marker.
             while (position + 1 < size && !(bytes[position] == MarkerPrefix && bytes[position + 1] != 0x00 &&
-                                             !(bytes[position + 1] >= 0xD0 && bytes[position + 1] <= 0xD7)))
+                                            !(bytes[position + 1] >= 0xD0 && bytes[position + 1] <= 0xD7)))
                 ++position;
         }
     }

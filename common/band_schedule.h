@@ -52,8 +52,8 @@ private:
     std::atomic<bool> Stop_{false};
     std::mutex Mutex_;
     std::condition_variable Changed_;
-    std::vector<uint8_t> Done_;  // per band, under Mutex_
-    int32_t Ready_ = 0;          // bands 0..Ready_-1 are done, under Mutex_
+    std::vector<uint8_t> Done_;   // per band, under Mutex_
+    int32_t Ready_ = 0;           // bands 0..Ready_-1 are done, under Mutex_
     std::exception_ptr Failure_;  // under Mutex_
     std::vector<std::thread> Helpers_;
 };

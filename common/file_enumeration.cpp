@@ -121,8 +121,8 @@ std::vector<std::string> FilterPatterns(std::string_view filter, int filterIndex
     return patterns;
 }
 
-void ListFilesByFilter(std::vector<std::string>& list, std::string_view folder, std::string_view filter,
-                       bool recurse, int filterIndex)
+void ListFilesByFilter(std::vector<std::string>& list, std::string_view folder, std::string_view filter, bool recurse,
+                       int filterIndex)
 {
     for (const std::string& pattern : FilterPatterns(filter, filterIndex))
         ListFiles(list, folder, pattern, recurse);

@@ -28,7 +28,7 @@ std::vector<std::string> FilterPatterns(std::string_view filter, int filterIndex
 
 // ListFiles once per pattern of the chosen filter pair, in the patterns' order (a file that
 // matches two patterns is listed twice).
-void ListFilesByFilter(std::vector<std::string>& list, std::string_view folder, std::string_view filter,
-                       bool recurse, int filterIndex);
+void ListFilesByFilter(std::vector<std::string>& list, std::string_view folder, std::string_view filter, bool recurse,
+                       int filterIndex);
 
 }  // namespace lumbrisk

@@ -14,9 +14,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool isName)
         case '\\': out += "\\\\"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
-        case '=':
-            out += isName ? "\\=" : "=";
-            break;
+        case '=': out += isName ? "\\=" : "="; break;
         case '[':
         case '#':
             if (isName && index == 0)

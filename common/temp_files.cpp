@@ -29,8 +29,8 @@ bool IsUniqueCharacter(char character)
 // before this run started.
 bool IsStale(const std::string& path, const struct stat& named, std::chrono::system_clock::time_point runStart)
 {
-    const auto written = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+    const auto written =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::seconds(named.st_mtim.tv_sec) + std::chrono::nanoseconds(named.st_mtim.tv_nsec)));
     if (written >= runStart)
         return false;
@@ -38,8 +38,8 @@ bool IsStale(const std::string& path, const struct stat& named, std::chrono::sys
     if (descriptor < 0)
         return false;
     struct stat opened {};
-    const bool sameFile = ::fstat(descriptor, &opened) == 0 && opened.st_dev == named.st_dev &&
-                          opened.st_ino == named.st_ino;
+    const bool sameFile =
+        ::fstat(descriptor, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
     const bool unlocked = sameFile && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
     ::close(descriptor);
     return unlocked;
@@ -89,8 +89,8 @@ TOwnTemporaryFile CreateOwnTemporaryFile(std::string_view folder)
     file.Descriptor = ::mkostemps(file.Path.data(), static_cast<int>(kOwnSuffix.size()), O_CLOEXEC);
     if (file.Descriptor < 0) {
         const int error = errno;
-        throw ETempFile("Cannot create a file in " + (folder.empty() ? std::string(".") : std::string(folder)) +
-                        ": " + std::strerror(error));
+        throw ETempFile("Cannot create a file in " + (folder.empty() ? std::string(".") : std::string(folder)) + ": " +
+                        std::strerror(error));
     }
     // Nobody else has the new file open, so the lock is granted at once.
     ::flock(file.Descriptor, LOCK_EX | LOCK_NB);

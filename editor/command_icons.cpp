@@ -39,8 +39,8 @@ QString BadgeLetters(std::string_view caption)
     QString letters;
     bool wordStart = true;
     for (const char character : caption) {
-        const bool letter = (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z')
-                            || (character >= '0' && character <= '9');
+        const bool letter = (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z') ||
+                            (character >= '0' && character <= '9');
         if (character == '&')
             continue;
         if (letter && wordStart && letters.size() < 2)

@@ -261,7 +261,8 @@ bool IsCommandEnabled(const TCommandInfo& command, const TCommandState& state)
     if (Has(needs, kNeedsWatermark) && state.WatermarkCount == 0)
         return false;
     // Selection commands act on the drawn areas, or in the Correction mode on the red-eye spots.
-    if (Has(needs, kNeedsSelections) && (correction ? state.RedEyeSpotCount == 0 : state.SelectionCount == 0 || lossless))
+    if (Has(needs, kNeedsSelections) &&
+        (correction ? state.RedEyeSpotCount == 0 : state.SelectionCount == 0 || lossless))
         return false;
     if (Has(needs, kNeedsZoomNotFitting) && state.ZoomFits)
         return false;

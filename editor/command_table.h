@@ -13,24 +13,118 @@
 namespace lumbrisk {
 
 enum class TCommand : std::uint8_t {
-    FileOpen, FileIBPNext, FileIBPSkip, FileBatchProc, FileLoadProfile, FileSaveProfile, FileSave, FileSaveAs,
-    FileSaveToApp, FileSaveToWeb, FileExportBMP, FileIBPStop, EditCompress, EditStop, FileClose, FileSelSource,
-    FileAcquire, FileMail, FileSysMenu, FileExit,
-    ModifyRot90R, ModifyRot90L, ModifyRot180, EditResize, EditCrop, ModifyRedEyes, EditApply, EditCopy, EditPaste,
-    EditNewWtrmk, EditDelWtrmk, EditComment, EditProfile,
-    ModifyBright, ModifyColors, ModifySatur, ModifyTemper, ModifySharp, ModifyContrast, PrefilterUnsharp,
-    PrefilterLumaEqualize, PrefilterRangeEqualize, PrefilterSmooth, PrefilterNoise,
-    ModeCompression, ModeCorrection, ModeFreeCompr, ModeOriginalCompr, ModeLosslessCompr, OptToolMove, OptToolSel,
-    OptToolZoom, SelRect, SelEllipt, SelPoly, SelDel, SelDelAll, SelHide, OptEqAdj, OptEqFull, OptCompAut,
+    FileOpen,
+    FileIBPNext,
+    FileIBPSkip,
+    FileBatchProc,
+    FileLoadProfile,
+    FileSaveProfile,
+    FileSave,
+    FileSaveAs,
+    FileSaveToApp,
+    FileSaveToWeb,
+    FileExportBMP,
+    FileIBPStop,
+    EditCompress,
+    EditStop,
+    FileClose,
+    FileSelSource,
+    FileAcquire,
+    FileMail,
+    FileSysMenu,
+    FileExit,
+    ModifyRot90R,
+    ModifyRot90L,
+    ModifyRot180,
+    EditResize,
+    EditCrop,
+    ModifyRedEyes,
+    EditApply,
+    EditCopy,
+    EditPaste,
+    EditNewWtrmk,
+    EditDelWtrmk,
+    EditComment,
+    EditProfile,
+    ModifyBright,
+    ModifyColors,
+    ModifySatur,
+    ModifyTemper,
+    ModifySharp,
+    ModifyContrast,
+    PrefilterUnsharp,
+    PrefilterLumaEqualize,
+    PrefilterRangeEqualize,
+    PrefilterSmooth,
+    PrefilterNoise,
+    ModeCompression,
+    ModeCorrection,
+    ModeFreeCompr,
+    ModeOriginalCompr,
+    ModeLosslessCompr,
+    OptToolMove,
+    OptToolSel,
+    OptToolZoom,
+    SelRect,
+    SelEllipt,
+    SelPoly,
+    SelDel,
+    SelDelAll,
+    SelHide,
+    OptEqAdj,
+    OptEqFull,
+    OptCompAut,
     OptCompCmd,
-    OptHoldTarget, OptTargetSize, OptTargetRatio, OptCommProfile, OptPlain, OptSel, OptOpt, OptProg, OptColor,
-    OptGray, OptPrecNorm, OptPrecHigh, OptPrecLow, OptKeepEXIF, OptKeepComm, OptMetadata, EditAutoRotate, OptDPI,
-    OptIntMarks, OptMaxOpt, OptKeepDate, OptPrefs, OptReset,
-    ViewZoomFit, ViewZoomIn, ViewZoomOut, ViewActSize, ViewCenter, ViewArrHorz, ViewArrVert, ViewArrRes, ViewInfo,
-    ViewLargeButtons, ViewHighlight, ViewShowTips, ViewFlatBtns,
-    WindowCascade, WindowTileHorizontal, WindowTileVertical, WindowMinimizeAll, WindowArrangeAll, WindowDupl,
+    OptHoldTarget,
+    OptTargetSize,
+    OptTargetRatio,
+    OptCommProfile,
+    OptPlain,
+    OptSel,
+    OptOpt,
+    OptProg,
+    OptColor,
+    OptGray,
+    OptPrecNorm,
+    OptPrecHigh,
+    OptPrecLow,
+    OptKeepEXIF,
+    OptKeepComm,
+    OptMetadata,
+    EditAutoRotate,
+    OptDPI,
+    OptIntMarks,
+    OptMaxOpt,
+    OptKeepDate,
+    OptPrefs,
+    OptReset,
+    ViewZoomFit,
+    ViewZoomIn,
+    ViewZoomOut,
+    ViewActSize,
+    ViewCenter,
+    ViewArrHorz,
+    ViewArrVert,
+    ViewArrRes,
+    ViewInfo,
+    ViewLargeButtons,
+    ViewHighlight,
+    ViewShowTips,
+    ViewFlatBtns,
+    WindowCascade,
+    WindowTileHorizontal,
+    WindowTileVertical,
+    WindowMinimizeAll,
+    WindowArrangeAll,
+    WindowDupl,
     WindowFit,
-    HelpContents, HelpGettingStarted, HelpSupport, HelpFeedback, HelpTellFriends, HelpWebSite, HelpAbout,
+    HelpContents,
+    HelpGettingStarted,
+    HelpSupport,
+    HelpFeedback,
+    HelpTellFriends,
+    HelpWebSite,
+    HelpAbout,
     HelpContext,
     Count
 };
@@ -39,9 +133,29 @@ inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(TCommand::
 
 // Menus and submenus of the menu bar; None: the command is in no menu.
 enum class TMenu : std::uint8_t {
-    None, File, FileLoadProfile, FileExportTo, Edit, EditRotate, EditWatermark, Correct, CorrectPrefiltering, Mode,
-    ModeCompression, ModeTool, ModeSelection, ModeEqualizer, ModeCompressOn, Options, OptionsTargetValue,
-    OptionsPrecision, OptionsAdvanced, View, ViewToolbars, Window, Help
+    None,
+    File,
+    FileLoadProfile,
+    FileExportTo,
+    Edit,
+    EditRotate,
+    EditWatermark,
+    Correct,
+    CorrectPrefiltering,
+    Mode,
+    ModeCompression,
+    ModeTool,
+    ModeSelection,
+    ModeEqualizer,
+    ModeCompressOn,
+    Options,
+    OptionsTargetValue,
+    OptionsPrecision,
+    OptionsAdvanced,
+    View,
+    ViewToolbars,
+    Window,
+    Help
 };
 
 struct TMenuInfo {
@@ -52,8 +166,22 @@ struct TMenuInfo {
 
 // Toolbars, in the order of the "&Toolbars" menu (their tags 1 to 15); None: on no toolbar.
 enum class TToolbar : std::uint8_t {
-    None, File, Edit, Mode, Selection, Tools, Zoom, View, Window, Options, Controls, Compression, Prefiltering,
-    Watermark, Correction, Filters
+    None,
+    File,
+    Edit,
+    Mode,
+    Selection,
+    Tools,
+    Zoom,
+    View,
+    Window,
+    Options,
+    Controls,
+    Compression,
+    Prefiltering,
+    Watermark,
+    Correction,
+    Filters
 };
 
 enum class TToolbarDock : std::uint8_t { Top, Left, Right, Bottom };
@@ -68,10 +196,46 @@ struct TToolbarInfo {
 
 // Pictures for commands; the user interface chooses how each looks.
 enum class TCommandIcon : std::uint8_t {
-    None, Open, Batch, LoadProfile, SaveProfile, Save, SaveAs, SaveToWeb, Close, Compress, Stop, Mail, Exit,
-    RotateRight, RotateLeft, Resize, Crop, RedEye, Apply, Copy, Paste, Comment, Profile, ModeSwitch, Move,
-    Select, Zoom, SelectionDelete, ZoomFit, ZoomIn, ZoomOut, ActualSize, Information, Cascade, TileHorizontal,
-    TileVertical, Duplicate, Help, Reset, Preferences
+    None,
+    Open,
+    Batch,
+    LoadProfile,
+    SaveProfile,
+    Save,
+    SaveAs,
+    SaveToWeb,
+    Close,
+    Compress,
+    Stop,
+    Mail,
+    Exit,
+    RotateRight,
+    RotateLeft,
+    Resize,
+    Crop,
+    RedEye,
+    Apply,
+    Copy,
+    Paste,
+    Comment,
+    Profile,
+    ModeSwitch,
+    Move,
+    Select,
+    Zoom,
+    SelectionDelete,
+    ZoomFit,
+    ZoomIn,
+    ZoomOut,
+    ActualSize,
+    Information,
+    Cascade,
+    TileHorizontal,
+    TileVertical,
+    Duplicate,
+    Help,
+    Reset,
+    Preferences
 };
 
 enum class TCommandKind : std::uint8_t { Plain, Check, Radio };
@@ -79,21 +243,21 @@ enum class TCommandKind : std::uint8_t { Plain, Check, Radio };
 // What a command needs to be enabled; all named conditions must hold.
 enum TCommandNeeds : std::uint32_t {
     kNeedsNothing = 0,
-    kNeedsWindow = 1u << 0,             // an image window is active
-    kNeedsIdleWindow = 1u << 1,         // ... and not processing
-    kNeedsBusyWindow = 1u << 2,         // ... compressing or resampling
-    kNeedsResult = 1u << 3,             // ... holding a result (and no correction pending)
-    kNeedsCompressionMode = 1u << 4,    // the interface is in the Compression mode
-    kNeedsCorrectionMode = 1u << 5,     // the interface is in the Correction mode
-    kNeedsNotLossless = 1u << 6,        // the active document is not in the Lossless mode
-    kNeedsFreeMode = 1u << 7,           // the active document is in the Free mode
-    kNeedsTrueColor = 1u << 8,          // the active document is not greyscale
-    kNeedsLosslessSource = 1u << 9,     // a JPEG source whose corrections are all rotations
+    kNeedsWindow = 1u << 0,           // an image window is active
+    kNeedsIdleWindow = 1u << 1,       // ... and not processing
+    kNeedsBusyWindow = 1u << 2,       // ... compressing or resampling
+    kNeedsResult = 1u << 3,           // ... holding a result (and no correction pending)
+    kNeedsCompressionMode = 1u << 4,  // the interface is in the Compression mode
+    kNeedsCorrectionMode = 1u << 5,   // the interface is in the Correction mode
+    kNeedsNotLossless = 1u << 6,      // the active document is not in the Lossless mode
+    kNeedsFreeMode = 1u << 7,         // the active document is in the Free mode
+    kNeedsTrueColor = 1u << 8,        // the active document is not greyscale
+    kNeedsLosslessSource = 1u << 9,   // a JPEG source whose corrections are all rotations
     kNeedsNoInteractiveBatch = 1u << 10,
     kNeedsInteractiveBatch = 1u << 11,
     kNeedsClipboardBitmap = 1u << 12,
-    kNeedsWatermark = 1u << 13,         // at least one watermark
-    kNeedsSelections = 1u << 14,        // selections (Correction mode: red-eye spots)
+    kNeedsWatermark = 1u << 13,   // at least one watermark
+    kNeedsSelections = 1u << 14,  // selections (Correction mode: red-eye spots)
     kNeedsZoomNotFitting = 1u << 15,
     kNeedsZoomBelowMaximum = 1u << 16,  // zoom below 300
     kNeedsZoomAboveMinimum = 1u << 17,  // zoom above 10
@@ -107,13 +271,13 @@ struct TCommandInfo {
     std::string_view Shortcut;  // key names joined by "+", "Shift+Ctrl+O"; empty: none
     TCommandIcon Icon;
     TMenu Menu;
-    bool SeparatorBefore;       // in its menu
+    bool SeparatorBefore;  // in its menu
     TToolbar Toolbar;
-    int ContextPosition;        // 1-based place in the image context menu; 0: not there
+    int ContextPosition;  // 1-based place in the image context menu; 0: not there
     TCommandKind Kind;
-    int RadioGroup;             // commands of a Radio kind with the same number exclude each other
-    std::uint32_t Needs;        // TCommandNeeds
-    bool Hidden;                // never shown, reachable by its shortcut only
+    int RadioGroup;       // commands of a Radio kind with the same number exclude each other
+    std::uint32_t Needs;  // TCommandNeeds
+    bool Hidden;          // never shown, reachable by its shortcut only
 };
 
 // What the enable rules look at: the main window's state and its active image window's.

@@ -5,7 +5,7 @@
 namespace lumbrisk {
 
 TDefaultParamsControls DefaultParamsControls(uint8_t initComprParams, const std::string& name,
-                                            std::span<const std::string> names)
+                                             std::span<const std::string> names)
 {
     TDefaultParamsControls controls;
     if (initComprParams == 1) {
@@ -14,8 +14,7 @@ TDefaultParamsControls DefaultParamsControls(uint8_t initComprParams, const std:
         controls.Button = 2;
         controls.ListEnabled = true;
         const auto found = std::find(names.begin(), names.end(), name);
-        controls.ListIndex = found == names.end() ? kNoListSelection
-                                                  : static_cast<int>(found - names.begin()) + 1;
+        controls.ListIndex = found == names.end() ? kNoListSelection : static_cast<int>(found - names.begin()) + 1;
     }
     return controls;
 }

@@ -15,15 +15,15 @@ inline constexpr int kProfilePromptItem = 0;
 inline constexpr int kNoListSelection = -1;
 
 struct TDefaultParamsControls {
-    int Button = 0;                    // 0 program defaults, 1 most recent, 2 the listed profile
+    int Button = 0;  // 0 program defaults, 1 most recent, 2 the listed profile
     int ListIndex = kProfilePromptItem;
-    bool ListEnabled = false;          // only while the third button is checked
+    bool ListEnabled = false;  // only while the third button is checked
 };
 
 // The controls for the stored values: 1 checks the second button; 2 checks the third and selects
 // `name` in the list (no selection when it is not there); anything else checks the first.
 TDefaultParamsControls DefaultParamsControls(uint8_t initComprParams, const std::string& name,
-                                            std::span<const std::string> names);
+                                             std::span<const std::string> names);
 
 struct TDefaultParams {
     uint8_t InitComprParams = 0;

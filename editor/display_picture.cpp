@@ -62,8 +62,8 @@ constexpr int kBandPixels = 32 * 1024;
 // at the pixel centres. Crisp taps take the level pixel under the centre; smooth ones blend
 // the two level pixels around it. Fills, per control pixel, the first of the two level pixels
 // and the weight of the second, which is the next pixel when the weight is above zero.
-void AxisTaps(int start, int count, int levelSize, int controlSize, bool smooth,
-              std::vector<int32_t>& firsts, std::vector<int32_t>& weights)
+void AxisTaps(int start, int count, int levelSize, int controlSize, bool smooth, std::vector<int32_t>& firsts,
+              std::vector<int32_t>& weights)
 {
     firsts.resize(static_cast<size_t>(count));
     weights.resize(static_cast<size_t>(count));
@@ -100,8 +100,7 @@ constexpr uint32_t kOpaque = 0xff000000u;
 
 uint32_t Rgb32(int blue, int green, int red)
 {
-    return kOpaque | static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 |
-           static_cast<uint32_t>(blue);
+    return kOpaque | static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue);
 }
 
 // A level row shown at its own size.
@@ -133,8 +132,7 @@ LUMBRISK_CLONES void BlendRows(const uint8_t* upper, const uint8_t* lower, int l
 {
     const int upperWeight = kWeightOne - lowerWeight;
     for (size_t i = 0; i < count; ++i)
-        blended[i] =
-            static_cast<uint16_t>((upper[i] * upperWeight + lower[i] * lowerWeight) ^ kSignFlip);
+        blended[i] = static_cast<uint16_t>((upper[i] * upperWeight + lower[i] * lowerWeight) ^ kSignFlip);
 }
 
 // Both weights of a column, as the horizontal pass reads them: first column's low, second's high.
@@ -146,8 +144,8 @@ uint32_t WeightPair(int secondWeight)
 // The horizontal half: each pixel blends the columns at its offset in `blended` and 3 entries
 // on (a zero weight makes the second's value irrelevant at the right edge; the row has 4 spare
 // entries there, as the vector loads read one entry more).
-LUMBRISK_CLONES void BlendColumns(const uint16_t* blended, const int32_t* offsets,
-                                  const uint32_t* weightPairs, int width, uint32_t* out)
+LUMBRISK_CLONES void BlendColumns(const uint16_t* blended, const int32_t* offsets, const uint32_t* weightPairs,
+                                  int width, uint32_t* out)
 {
     int x = 0;
 #if defined(__SSE2__)
@@ -167,8 +165,7 @@ LUMBRISK_CLONES void BlendColumns(const uint16_t* blended, const int32_t* offset
     for (; x + 4 <= width; x += 4) {
         const __m128i low = _mm_packs_epi32(sums(x), sums(x + 1));
         const __m128i high = _mm_packs_epi32(sums(x + 2), sums(x + 3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
     }
 #endif
     for (; x < width; ++x) {
@@ -189,8 +186,7 @@ LUMBRISK_CLONES void BlendColumns(const uint16_t* blended, const int32_t* offset
 void TDisplayPicture::Assign(const TBitmap* bitmap, int halvings, QSize size)
 {
     Halved_.clear();
-    const bool usable = bitmap != nullptr && !bitmap->Empty() &&
-                        bitmap->PixelFormat() == TPixelFormat::pf24bit;
+    const bool usable = bitmap != nullptr && !bitmap->Empty() && bitmap->PixelFormat() == TPixelFormat::pf24bit;
     Bitmap_ = usable ? bitmap : nullptr;
     Base_ = usable ? std::clamp(halvings, 0, kMaximumHalvings) : 0;
     if (!usable)
@@ -206,15 +202,13 @@ TDisplayPicture::TLevel TDisplayPicture::Level(int level) const
     // Levels finer than the bitmap do not exist: the caller asks for Base_ or coarser.
     while (Base_ + static_cast<int>(Halved_.size()) < level) {
         const TLevel previous = Level(Base_ + static_cast<int>(Halved_.size()));
-        Halved_.push_back(HalveLevel(previous.Width, previous.Height,
-                                     [&previous](int y) { return previous.Row(y); }));
+        Halved_.push_back(HalveLevel(previous.Width, previous.Height, [&previous](int y) { return previous.Row(y); }));
     }
     const TBitmap& bitmap = level == Base_ ? *Bitmap_ : Halved_[static_cast<size_t>(level - Base_ - 1)];
     return {bitmap.Width(), bitmap.Height(), bitmap.ScanLine(0), bitmap.RowStep()};
 }
 
-void TDisplayPicture::Draw(QPainter& painter, QSize controlSize, const QRect& area,
-                           TFrameScratch& scratch) const
+void TDisplayPicture::Draw(QPainter& painter, QSize controlSize, const QRect& area, TFrameScratch& scratch) const
 {
     const QRect visible = area & QRect(QPoint(0, 0), controlSize);
     if (Empty() || visible.isEmpty())
@@ -231,8 +225,8 @@ void TDisplayPicture::Draw(QPainter& painter, QSize controlSize, const QRect& ar
     const TLevel level = Level(levelIndex);
     // A copy exactly the control's size (50 %, 25 % ...) needs no blending. A picture held
     // coarser than the control is blended up rather than shown in blocks.
-    const bool smooth = (reducing || levelIndex > 0) &&
-                        (level.Width != controlSize.width() || level.Height != controlSize.height());
+    const bool smooth =
+        (reducing || levelIndex > 0) && (level.Width != controlSize.width() || level.Height != controlSize.height());
 
     const int width = visible.width();
     const int height = visible.height();
@@ -240,8 +234,7 @@ void TDisplayPicture::Draw(QPainter& painter, QSize controlSize, const QRect& ar
     const std::vector<int32_t>& rows = scratch.RowFirst;
     const std::vector<int32_t>& rowWeights = scratch.RowWeights;
     AxisTaps(visible.left(), width, level.Width, controlSize.width(), smooth, columns, scratch.ColumnWeights);
-    AxisTaps(visible.top(), height, level.Height, controlSize.height(), smooth, scratch.RowFirst,
-             scratch.RowWeights);
+    AxisTaps(visible.top(), height, level.Height, controlSize.height(), smooth, scratch.RowFirst, scratch.RowWeights);
     // Crisp rows are read in place, at byte offsets. Smooth rows are blended from the first
     // column's first pixel to the last column's second, and read at offsets into that.
     const int firstByte = smooth ? 3 * columns.front() : 0;
@@ -252,8 +245,8 @@ void TDisplayPicture::Draw(QPainter& painter, QSize controlSize, const QRect& ar
     if (smooth) {
         scratch.Blended.resize(blendedBytes + 4);
         scratch.ColumnWeightPairs.resize(static_cast<size_t>(width));
-        std::transform(scratch.ColumnWeights.begin(), scratch.ColumnWeights.end(),
-                       scratch.ColumnWeightPairs.begin(), WeightPair);
+        std::transform(scratch.ColumnWeights.begin(), scratch.ColumnWeights.end(), scratch.ColumnWeightPairs.begin(),
+                       WeightPair);
     }
     const bool unitColumns = level.Width == controlSize.width();
 
@@ -267,10 +260,9 @@ void TDisplayPicture::Draw(QPainter& painter, QSize controlSize, const QRect& ar
             if (smooth) {
                 const int lowerWeight = rowWeights[row];
                 BlendRows(level.Row(rows[row]) + firstByte,
-                          level.Row(rows[row] + (lowerWeight > 0 ? 1 : 0)) + firstByte, lowerWeight,
-                          blendedBytes, scratch.Blended.data());
-                BlendColumns(scratch.Blended.data(), columns.data(), scratch.ColumnWeightPairs.data(), width,
-                             out);
+                          level.Row(rows[row] + (lowerWeight > 0 ? 1 : 0)) + firstByte, lowerWeight, blendedBytes,
+                          scratch.Blended.data());
+                BlendColumns(scratch.Blended.data(), columns.data(), scratch.ColumnWeightPairs.data(), width, out);
             } else if (y > 0 && rows[row] == rows[row - 1]) {
                 // An enlarged row repeats the one above it.
                 std::copy_n(out - width, width, out);

@@ -28,7 +28,8 @@ std::size_t ByteLengthOfCharacters(std::string_view text, std::size_t limit)
             following = 2;
         else if ((lead & 0xF8) == 0xF0)
             following = 3;
-        while (following > 0 && position < text.size() && IsContinuationByte(static_cast<unsigned char>(text[position]))) {
+        while (following > 0 && position < text.size() &&
+               IsContinuationByte(static_cast<unsigned char>(text[position]))) {
             ++position;
             --following;
         }
@@ -40,8 +41,8 @@ std::size_t ByteLengthOfCharacters(std::string_view text, std::size_t limit)
 
 std::string HandOverArgument(std::string_view argument, std::string_view workingFolder)
 {
-    if (argument.empty() || argument.front() == '/' || StartsWith(argument, "http:") || StartsWith(argument, "file:")
-        || workingFolder.empty())
+    if (argument.empty() || argument.front() == '/' || StartsWith(argument, "http:") || StartsWith(argument, "file:") ||
+        workingFolder.empty())
         return std::string(argument);
     std::string absolute(workingFolder);
     if (absolute.back() != '/')

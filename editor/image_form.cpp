@@ -34,8 +34,7 @@ namespace lumbrisk {
 
 namespace {
 
-constexpr char kNoResources[] =
-    "There are not enough free resources in the system to proceed the current operation. ";
+constexpr char kNoResources[] = "There are not enough free resources in the system to proceed the current operation. ";
 constexpr char kNotAppliedQuestion[] =
     "Current compression parameters are not applied.\r\nSave the last resulting image ?";
 constexpr char kOverwriteQuestion[] =
@@ -71,7 +70,8 @@ std::string DamagedSourceQuestion(const std::string& damage)
 {
     return "The source image is damaged (" + damage +
            "): the parts that could not be read are grey in the processed image, and replacing the source loses "
-           "them for good.\r\n\r\n" + kOverwriteQuestion;
+           "them for good.\r\n\r\n" +
+           kOverwriteQuestion;
 }
 
 std::string OverwriteOtherFileQuestion(const std::string& target)
@@ -261,7 +261,8 @@ bool TImageForm::ReadyToProcess() const
         return false;
     const int delay =
         InterfaceMode_ == TInterfaceMode::Correction ? kCorrectionDelay : Services_.Preferences.ComprDelay;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - LastChange_);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - LastChange_);
     return elapsed.count() > delay;
 }
 
@@ -333,9 +334,7 @@ void TImageForm::StartEngine(TEngineJob job, TModificationBitmaps bitmaps)
     Progress_ = 0;
     Engine_ = std::make_unique<TJPEGEngine>(
         Document_, job, nullptr,
-        [this](TJPEGEngine&, TEngineStage stage, int32_t percent) {
-            OnEngineProgress(stage, percent);
-        },
+        [this](TJPEGEngine&, TEngineStage stage, int32_t percent) { OnEngineProgress(stage, percent); },
         Services_.MainThread, bitmaps);
     Engine_->SetTerminationEvent([this](TJPEGEngine&) { OnEngineFinished(); });
     Engine_->SetPriority(ThreadPriorityOfSetting(Services_.Preferences.ComprPriority));
@@ -599,8 +598,8 @@ void TImageForm::UpdateStatusPanels()
     facts.CorrectionPending = CorrectionPending_;
     const TSizeFigures figures =
         ComputeSizeFigures(SourceInfo_.FileSize, ResultSize_, SourceInfo_.RawSize, LosslessResult_);
-    StatusBar_->Show(SourcePanelRuns(facts, figures), ResultPanelRuns(facts, figures), figures,
-                     Views_->Arrangement(), false);
+    StatusBar_->Show(SourcePanelRuns(facts, figures), ResultPanelRuns(facts, figures), figures, Views_->Arrangement(),
+                     false);
     StatusBar_->SetSourceNote(FromUtf8(SourceDamageNote()));
 }
 
@@ -688,9 +687,9 @@ bool TImageForm::ConfirmClose()
         return true;
     Closing_ = true;
     WaitWhileBusy();
-    const bool unsaved = !Busy_ && (InterfaceMode_ == TInterfaceMode::Compression
-                                        ? Document_.HasData() && ResultSize_ > 0
-                                        : !Document_.Modifiers.HasUnapplied());
+    const bool unsaved =
+        !Busy_ && (InterfaceMode_ == TInterfaceMode::Compression ? Document_.HasData() && ResultSize_ > 0
+                                                                 : !Document_.Modifiers.HasUnapplied());
     if (unsaved && !Saved_ && !NotApplied_ && Services_.Preferences.WarnToSave) {
         const std::string text = "Current compression settings have been applied\r\nto the source image (" +
                                  std::string(FileNamePart(FileName_)) + ")\r\n\r\nSave the result image ?";

@@ -66,9 +66,9 @@ public:
     // Reads the file: a JPEG through the document (auto-rotated as the preferences say, its
     // markers, metadata, tables and stream kept as the source), any other picture through the
     // picture loader. On failure shows "Cannot load an image from  NAME" with the reason on a
-    // line of its own and returns false; the caller closes the window. Call once the window is shown, so the initial scale sees the
-    // views' size. A read of this file started ahead in `readAhead` is taken (waited for)
-    // instead of reading again.
+    // line of its own and returns false; the caller closes the window. Call once the window is shown, so the initial
+    // scale sees the views' size. A read of this file started ahead in `readAhead` is taken (waited for) instead of
+    // reading again.
     bool Load(TSourceReadAhead* readAhead = nullptr);
     // Takes over another window's source: its picture, source stream, information, resolution
     // and whole profile, then its zoom. The other window must be idle. On failure shows the
@@ -182,23 +182,23 @@ private:
     std::string FileName_;
     const std::string SourceFileName_;  // the file the picture came from
     std::string SourceDamage_;
-    std::string WrittenFile_;           // the file the last user save wrote
+    std::string WrittenFile_;  // the file the last user save wrote
     // The pictures of the document's picture overlays, read within the working-memory limit.
     TOverlayPictures OverlayPictures_;
     TJPEGImage Document_;
     // A JPEG source: its stream, metadata and tables; the document's lossless transforms and
     // Original mode read it.
     std::unique_ptr<TJPEGImage> SourceDocument_;
-    TBitmap Working_;        // the source picture, 24-bit, which the document compresses
-    TBitmap Modified_;       // what a correction job writes, while the views still show Working_
-    TBitmap ResultDisplay_;  // the decoded result, 24-bit, taken from the document after each run
-    int ResultHalvings_ = 0; // ResultDisplay_ holds the result reduced this many times
+    TBitmap Working_;         // the source picture, 24-bit, which the document compresses
+    TBitmap Modified_;        // what a correction job writes, while the views still show Working_
+    TBitmap ResultDisplay_;   // the decoded result, 24-bit, taken from the document after each run
+    int ResultHalvings_ = 0;  // ResultDisplay_ holds the result reduced this many times
     QSize ResultFullSize_;
     TPictureInfo SourceInfo_;
     std::unique_ptr<TJPEGEngine> Engine_;
     std::unique_ptr<TResampleEngine> Resampler_;
-    TBitmap Resampled_;           // what the resampling worker writes, while the views show Working_
-    int32_t ResizeIndex_ = 0;     // the resize entry the resampling worker carries out
+    TBitmap Resampled_;        // what the resampling worker writes, while the views show Working_
+    int32_t ResizeIndex_ = 0;  // the resize entry the resampling worker carries out
     bool ResamplingStopped_ = false;
 
     TImageViews* Views_;

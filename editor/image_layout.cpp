@@ -11,8 +11,7 @@ std::optional<TArrangement> ArrangementOfSetting(int value)
     return static_cast<TArrangement>(value);
 }
 
-TImageLayout LayOutImageViews(TArrangement arrangement, int clientWidth, int clientHeight,
-                              int statusBarHeight)
+TImageLayout LayOutImageViews(TArrangement arrangement, int clientWidth, int clientHeight, int statusBarHeight)
 {
     const int viewsHeight = std::max(0, clientHeight - statusBarHeight);
     TImageLayout layout;

@@ -24,7 +24,6 @@ struct TImageLayout {
     bool SourceShown = true;
 };
 
-TImageLayout LayOutImageViews(TArrangement arrangement, int clientWidth, int clientHeight,
-                              int statusBarHeight);
+TImageLayout LayOutImageViews(TArrangement arrangement, int clientWidth, int clientHeight, int statusBarHeight);
 
 }  // namespace lumbrisk

@@ -119,7 +119,8 @@ void TImageStatusBar::PaintPanel(QPainter& painter, const QRect& area, const std
     int x = area.left() + kTextLeft;
     for (const TPanelRun& run : runs) {
         if (run.Icon) {
-            style()->standardIcon(QStyle::SP_FileDialogInfoView)
+            style()
+                ->standardIcon(QStyle::SP_FileDialogInfoView)
                 .paint(&painter, QRect(x, middle - kSmallIconSize / 2, kSmallIconSize, kSmallIconSize));
             x += kSmallIconSize + 2;
             continue;

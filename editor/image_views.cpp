@@ -20,12 +20,8 @@ QRect ToQRect(const TRect& rect)
 }  // namespace
 
 TImageViews::TImageViews(QWidget* parent)
-    : QWidget(parent),
-      Source_(new TPictureView(this)),
-      Spacer_(new QWidget(this)),
-      Result_(new TPictureView(this)),
-      SourcePicture_(std::make_unique<TDisplayPicture>()),
-      ResultPicture_(std::make_unique<TDisplayPicture>())
+    : QWidget(parent), Source_(new TPictureView(this)), Spacer_(new QWidget(this)), Result_(new TPictureView(this)),
+      SourcePicture_(std::make_unique<TDisplayPicture>()), ResultPicture_(std::make_unique<TDisplayPicture>())
 {
     Source_->setStatusTip(tr("Source image"));
     Result_->setStatusTip(tr("Result (compressed) image"));
@@ -35,10 +31,8 @@ TImageViews::TImageViews(QWidget* parent)
     Spacer_->setPalette(spacerPalette);
     Source_->SetPicture(SourcePicture_.get());
     Result_->SetPicture(ResultPicture_.get());
-    connect(Source_, &TPictureView::Scrolled, this,
-            [this](QPoint position) { FollowScroll(Result_, position); });
-    connect(Result_, &TPictureView::Scrolled, this,
-            [this](QPoint position) { FollowScroll(Source_, position); });
+    connect(Source_, &TPictureView::Scrolled, this, [this](QPoint position) { FollowScroll(Result_, position); });
+    connect(Result_, &TPictureView::Scrolled, this, [this](QPoint position) { FollowScroll(Source_, position); });
     ApplyLayout();
 }
 
@@ -101,10 +95,10 @@ void TImageViews::SetZoomKeepCentre(int zoom)
     if (zoom <= 0 || SourcePicture_->Empty())
         return;
     const TPictureView* lead = LeadingView();
-    const double fractionX = CentreFraction(lead->ControlSize().width(), lead->ClientSize().width(),
-                                            lead->ScrollPosition().x());
-    const double fractionY = CentreFraction(lead->ControlSize().height(),
-                                            lead->ClientSize().height(), lead->ScrollPosition().y());
+    const double fractionX =
+        CentreFraction(lead->ControlSize().width(), lead->ClientSize().width(), lead->ScrollPosition().x());
+    const double fractionY =
+        CentreFraction(lead->ControlSize().height(), lead->ClientSize().height(), lead->ScrollPosition().y());
     SetZoom(zoom);
     const QSize control = lead->ControlSize();
     const QSize client = lead->ClientSize();
@@ -145,8 +139,7 @@ void TImageViews::ApplyInitialScale(int initImageScale)
     } else if (initImageScale == 0) {
         const QSize client = LeadingView()->ClientSize();
         const QSize picture = SourcePicture_->Size();
-        const int zoom = AutomaticInitialZoom(client.width(), client.height(), picture.width(),
-                                              picture.height());
+        const int zoom = AutomaticInitialZoom(client.width(), client.height(), picture.width(), picture.height());
         if (zoom != 100)
             SetZoomKeepCentre(zoom);
     }
@@ -194,12 +187,9 @@ QSize TImageViews::ExtraSizeToFit() const
     const int extraWidth = view->ControlSize().width() - view->ClientSize().width();
     const int extraHeight = view->ControlSize().height() - view->ClientSize().height();
     switch (Arrangement_) {
-    case TArrangement::Horizontal:
-        return {2 * extraWidth, extraHeight};
-    case TArrangement::Vertical:
-        return {extraWidth, 2 * extraHeight};
-    case TArrangement::ResultOnly:
-        break;
+    case TArrangement::Horizontal: return {2 * extraWidth, extraHeight};
+    case TArrangement::Vertical: return {extraWidth, 2 * extraHeight};
+    case TArrangement::ResultOnly: break;
     }
     return {extraWidth, extraHeight};
 }
@@ -242,8 +232,7 @@ TPictureView* TImageViews::LeadingView() const
 
 void TImageViews::ApplyLayout()
 {
-    const TImageLayout layout =
-        LayOutImageViews(Arrangement_, width(), height(), 0);
+    const TImageLayout layout = LayOutImageViews(Arrangement_, width(), height(), 0);
     Source_->setVisible(layout.SourceShown);
     Spacer_->setVisible(layout.SourceShown);
     if (layout.SourceShown) {

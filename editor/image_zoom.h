@@ -9,8 +9,14 @@ inline constexpr int kMinimumZoom = 10;
 inline constexpr int kMaximumZoom = 300;
 
 // The "Zoom In" command is offered below the maximum, "Zoom Out" above the minimum.
-inline bool CanZoomIn(int zoom) { return zoom < kMaximumZoom; }
-inline bool CanZoomOut(int zoom) { return zoom > kMinimumZoom; }
+inline bool CanZoomIn(int zoom)
+{
+    return zoom < kMaximumZoom;
+}
+inline bool CanZoomOut(int zoom)
+{
+    return zoom > kMinimumZoom;
+}
 
 // Below 100 the steps are the fractions 1/n (50, 33, 25 ... 10), from 100 up whole hundreds.
 // A zoom between two steps goes to the nearest step past it (150 and 250 both round to 2

@@ -31,9 +31,9 @@ QIcon IconOfIndex(const QStyle& style, int iconIndex)
 }  // namespace
 
 TInfoCBoxDialog::TInfoCBoxDialog(const TInfoCBoxRequest& request, QWidget* parent)
-    : QDialog(parent), DontShowAgain_(new QCheckBox(QString::fromUtf8(kDontShowAgainCaption.data(),
-                                                                      static_cast<qsizetype>(kDontShowAgainCaption.size())),
-                                                    this))
+    : QDialog(parent),
+      DontShowAgain_(new QCheckBox(
+          QString::fromUtf8(kDontShowAgainCaption.data(), static_cast<qsizetype>(kDontShowAgainCaption.size())), this))
 {
     setWindowTitle(QString::fromUtf8(kApplicationTitle.data(), static_cast<qsizetype>(kApplicationTitle.size())));
     setWindowModality(Qt::ApplicationModal);

@@ -177,7 +177,9 @@ void TMainStatusBar::ShowProgress(const QString& operation, int percent, int pas
 
 void TMainStatusBar::ShowState(bool hasWindow, bool changed)
 {
-    Progress_->SetState(!hasWindow ? QString() : changed ? QStringLiteral("Changed") : QStringLiteral("Done."),
+    Progress_->SetState(!hasWindow ? QString()
+                        : changed  ? QStringLiteral("Changed")
+                                   : QStringLiteral("Done."),
                         changed);
 }
 
@@ -209,8 +211,8 @@ void TMainStatusBar::resizeEvent(QResizeEvent* event)
 
 bool TMainStatusBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Source_ && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    if (watched == Source_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         emit SourceClicked();
     return QStatusBar::eventFilter(watched, event);
 }

@@ -266,7 +266,8 @@ void TMainForm::InstallHandlers()
     SetHandler(TCommand::ModeCorrection, [this] { SetInterfaceMode(TInterfaceMode::Correction); });
     SetHandler(TCommand::OptCompAut, [this] { AutoCompress_ = true; });
     SetHandler(TCommand::OptCompCmd, [this] { AutoCompress_ = false; });
-    SetHandler(TCommand::ViewLargeButtons, [this] { SetLargeButtons(Action(TCommand::ViewLargeButtons)->isChecked()); });
+    SetHandler(TCommand::ViewLargeButtons,
+               [this] { SetLargeButtons(Action(TCommand::ViewLargeButtons)->isChecked()); });
     SetHandler(TCommand::ViewShowTips, [this] { Prefs_.ShowTips = Action(TCommand::ViewShowTips)->isChecked(); });
     // The stored value is the inverse of the check mark: true draws button borders.
     SetHandler(TCommand::ViewFlatBtns, [this] { SetButtonBorders(!Action(TCommand::ViewFlatBtns)->isChecked()); });
@@ -362,8 +363,9 @@ void TMainForm::CreateContextMenu()
     for (const TCommandInfo& command : CommandTable())
         if (command.ContextPosition > 0)
             entries.push_back(&command);
-    std::sort(entries.begin(), entries.end(),
-              [](const TCommandInfo* left, const TCommandInfo* right) { return left->ContextPosition < right->ContextPosition; });
+    std::sort(entries.begin(), entries.end(), [](const TCommandInfo* left, const TCommandInfo* right) {
+        return left->ContextPosition < right->ContextPosition;
+    });
     ContextMenu_ = new QMenu(this);
     for (const TCommandInfo* command : entries)
         ContextMenu_->addAction(Action(command->Command));
@@ -372,8 +374,8 @@ void TMainForm::CreateContextMenu()
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     // With tips turned off no tool tip of this window's widgets comes up.
-    if (event->type() == QEvent::ToolTip && !Prefs_.ShowTips && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->window() == this)
+    if (event->type() == QEvent::ToolTip && !Prefs_.ShowTips && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
         return true;
     return QMainWindow::eventFilter(watched, event);
 }

@@ -47,10 +47,13 @@ TImageForm* TMainForm::AddImageWindow(std::string fileName)
     window->SetEventSink([this](TImageForm& form, TImageEvent event) { OnImageEvent(form, event); });
     // The menu's marks follow the active document's settings however they change, instead of
     // waiting for the next command or run to show them.
-    connect(window, &TImageForm::SettingsChanged, this, [this, window] {
-        if (window == ActiveImageForm())
-            ShowActiveDocumentState();
-    }, Qt::QueuedConnection);
+    connect(
+        window, &TImageForm::SettingsChanged, this,
+        [this, window] {
+            if (window == ActiveImageForm())
+                ShowActiveDocumentState();
+        },
+        Qt::QueuedConnection);
     // "&Close" holds the window menu's Ctrl+W; a key held twice would do nothing.
     for (QAction* entry : window->systemMenu()->actions())
         entry->setShortcuts({});
@@ -96,14 +99,14 @@ void TMainForm::InstallImageHandlers()
     SetHandler(TCommand::ViewArrRes,
                withActive([](TImageForm& form) { form.SetArrangement(TArrangement::ResultOnly); }));
     SetHandler(TCommand::WindowFit,
-           withActive([this](TImageForm& form) { form.FitWindowToImage(MdiArea_->viewport()->rect()); }));
+               withActive([this](TImageForm& form) { form.FitWindowToImage(MdiArea_->viewport()->rect()); }));
     SetHandler(TCommand::WindowDupl, withActive([this](TImageForm& form) {
-        if (form.Busy())
-            return;
-        TImageForm* window = AddImageWindow(form.FileName());
-        if (!window->LoadDuplicate(form))
-            window->close();
-    }));
+                   if (form.Busy())
+                       return;
+                   TImageForm* window = AddImageWindow(form.FileName());
+                   if (!window->LoadDuplicate(form))
+                       window->close();
+               }));
     SetHandler(TCommand::ModeFreeCompr, [this] { SetCompressionMode(cmFree); });
     SetHandler(TCommand::ModeOriginalCompr, [this] { SetCompressionMode(cmOriginal); });
     SetHandler(TCommand::ModeLosslessCompr, [this] { SetCompressionMode(cmLossless); });
@@ -159,13 +162,15 @@ void TMainForm::InstallImageHandlers()
     auto toggleKeep = [this](TCommand command, uint32_t bit, std::size_t slot) {
         const bool keep = Action(command)->isChecked();
         ChangeActiveDocument([keep, bit, slot](TJPEGImage& document) {
-            document.ChangeSettings()->Profile().KeepJPEGDataMask = keep ? document.Settings().Profile().KeepJPEGDataMask | bit
-                                                    : document.Settings().Profile().KeepJPEGDataMask & ~bit;
+            document.ChangeSettings()->Profile().KeepJPEGDataMask =
+                keep ? document.Settings().Profile().KeepJPEGDataMask | bit
+                     : document.Settings().Profile().KeepJPEGDataMask & ~bit;
             return !document.Metadata[slot].empty();
         });
     };
     SetHandler(TCommand::OptKeepEXIF, [toggleKeep] { toggleKeep(TCommand::OptKeepEXIF, kKeepEXIFBit, 1); });
-    SetHandler(TCommand::OptKeepComm, [toggleKeep] { toggleKeep(TCommand::OptKeepComm, kKeepCommentsMask, kCommentSlot); });
+    SetHandler(TCommand::OptKeepComm,
+               [toggleKeep] { toggleKeep(TCommand::OptKeepComm, kKeepCommentsMask, kCommentSlot); });
 
     SetHandler(TCommand::OptMaxOpt, [this] {
         Prefs_.ExtraOptimization = Action(TCommand::OptMaxOpt)->isChecked();
@@ -210,7 +215,8 @@ void TMainForm::CreateFileSizeUnitsMenu()
             FileSizeUnitsMenu_->addSeparator();
     }
     connect(FileSizeUnitActions_[0], &QAction::triggered, this, [this] { SetFileSizeUnits(0, kSizeInKBytesOption); });
-    connect(FileSizeUnitActions_[1], &QAction::triggered, this, [this] { SetFileSizeUnits(kSizeInKBytesOption, kSizeInKBytesOption); });
+    connect(FileSizeUnitActions_[1], &QAction::triggered, this,
+            [this] { SetFileSizeUnits(kSizeInKBytesOption, kSizeInKBytesOption); });
     // The two download times exclude each other; checking one again turns it off.
     connect(FileSizeUnitActions_[2], &QAction::triggered, this, [this](bool on) {
         SetFileSizeUnits(on ? kDownloadTimeSlowOption : 0, kDownloadTimeSlowOption | kDownloadTimeFastOption);
@@ -238,7 +244,8 @@ void TMainForm::UpdateFileSizeUnitMarks()
     FileSizeUnitActions_[0]->setChecked((options & kSizeInKBytesOption) == 0);
     FileSizeUnitActions_[1]->setChecked((options & kSizeInKBytesOption) != 0);
     FileSizeUnitActions_[2]->setChecked((options & kDownloadTimeSlowOption) != 0);
-    FileSizeUnitActions_[3]->setChecked((options & kDownloadTimeFastOption) != 0 && (options & kDownloadTimeSlowOption) == 0);
+    FileSizeUnitActions_[3]->setChecked((options & kDownloadTimeFastOption) != 0 &&
+                                        (options & kDownloadTimeSlowOption) == 0);
 }
 
 void TMainForm::OnProcessTimer()
@@ -339,7 +346,8 @@ void TMainForm::ShowActiveDocumentState()
     const TCommand precisions[] = {TCommand::OptPrecNorm, TCommand::OptPrecHigh, TCommand::OptPrecLow};
     Action(precisions[std::min<int>(document.Settings().Precision(), 2)])->setChecked(true);
     Action(TCommand::OptKeepEXIF)->setChecked((document.Settings().Profile().KeepJPEGDataMask & kKeepEXIFBit) != 0);
-    Action(TCommand::OptKeepComm)->setChecked((document.Settings().Profile().KeepJPEGDataMask & kKeepCommentsMask) != 0);
+    Action(TCommand::OptKeepComm)
+        ->setChecked((document.Settings().Profile().KeepJPEGDataMask & kKeepCommentsMask) != 0);
     const TCommand arrangements[] = {TCommand::ViewArrHorz, TCommand::ViewArrVert, TCommand::ViewArrRes};
     Action(arrangements[static_cast<int>(form->Views().Arrangement())])->setChecked(true);
 }

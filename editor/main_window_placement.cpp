@@ -17,8 +17,8 @@ void RestoreMainWindowPlacement(QWidget& window, TSettingsStore& store, const TP
     if (preferences.SaveWindowPos)
         bounds.moveTo(store.ReadInteger("MainFormLeft", bounds.left()), store.ReadInteger("MainFormTop", bounds.top()));
     if (preferences.SaveWindowSize)
-        bounds.setSize({store.ReadInteger("MainFormWidth", bounds.width()),
-                        store.ReadInteger("MainFormHeight", bounds.height())});
+        bounds.setSize(
+            {store.ReadInteger("MainFormWidth", bounds.width()), store.ReadInteger("MainFormHeight", bounds.height())});
     window.setGeometry(bounds);
 }
 

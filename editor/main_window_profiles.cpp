@@ -29,15 +29,16 @@ void TMainForm::CreateProfileMenus()
     ProfileLoader_ = new TProfileLoader(this);
     ProfileMenus_ = new TProfileMenus(*Menus_.at(TMenu::FileLoadProfile), *Action(TCommand::FileLoadProfile), Prefs_,
                                       ProgramProfilesFolder(), this);
-    if (auto* button = qobject_cast<QToolButton*>(
-            Toolbar(TToolbar::File)->widgetForAction(Action(TCommand::FileLoadProfile))))
+    if (auto* button =
+            qobject_cast<QToolButton*>(Toolbar(TToolbar::File)->widgetForAction(Action(TCommand::FileLoadProfile))))
         ProfileMenus_->AttachDropDown(*button);
-    connect(ProfileMenus_, &TProfileMenus::ProfileChosen, this, [this](const std::string& file, const std::string& name) {
-        LoadProfileIntoActive(file, [this, name] {
-            if (Prefs_.InitComprParams == 1)
-                Prefs_.NameDefProfile = FirstCharacters(name, kMaxProfileNameLength);
-        });
-    });
+    connect(ProfileMenus_, &TProfileMenus::ProfileChosen, this,
+            [this](const std::string& file, const std::string& name) {
+                LoadProfileIntoActive(file, [this, name] {
+                    if (Prefs_.InitComprParams == 1)
+                        Prefs_.NameDefProfile = FirstCharacters(name, kMaxProfileNameLength);
+                });
+            });
 
     SetHandler(TCommand::OptPrefs, [this] { EditPreferences(); });
     SetHandler(TCommand::FileLoadProfile, [this] {
@@ -85,8 +86,8 @@ void TMainForm::LoadProfileIntoActive(const std::string& file, const std::functi
     TImageForm* form = ActiveImageForm();
     if (form == nullptr)
         return;
-    ProfileLoader_->Load(file, [this, target = QPointer<TImageForm>(form), whenApplied](
-                                   std::shared_ptr<const TProfileFile> profile, const std::string& error) {
+    ProfileLoader_->Load(file, [this, target = QPointer<TImageForm>(form),
+                                whenApplied](std::shared_ptr<const TProfileFile> profile, const std::string& error) {
         if (!error.empty()) {
             MessageBoxes_.ShowWarning(error);
             return;

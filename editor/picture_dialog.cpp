@@ -86,9 +86,9 @@ TPictureDialog::TPictureDialog(TPictureDialogMode mode, QWidget* parent)
         AttachSelectAllPanel();
 
     // The first popup item does what the dialog's own button does, under its caption.
-    const QString acceptCaption = save ? QStringLiteral("&Save")
-                                       : (Mode_ == TPictureDialogMode::SelectMultiple ? QStringLiteral("&Select")
-                                                                                      : QStringLiteral("&Open"));
+    const QString acceptCaption =
+        save ? QStringLiteral("&Save")
+             : (Mode_ == TPictureDialogMode::SelectMultiple ? QStringLiteral("&Select") : QStringLiteral("&Open"));
     Panel_->SetOpenItem(acceptCaption, !save);
     connect(Panel_, &TPictureInfoPanel::OpenRequested, this, [this] { accept(); });
     // The file name box holds the current name, however it got there (a click in the list, typing,
@@ -125,9 +125,8 @@ void TPictureDialog::AttachSidePanel()
     RecentFolders_->setObjectName(QStringLiteral("RecentFolders"));
     RecentFolders_->setToolTip(QStringLiteral("Recent folders"));
     // Choosing an entry shows that folder; the typed name stays as it was.
-    connect(RecentFolders_, &QComboBox::activated, this, [this](int index) {
-        setDirectory(RecentFolders_->itemData(index).toString());
-    });
+    connect(RecentFolders_, &QComboBox::activated, this,
+            [this](int index) { setDirectory(RecentFolders_->itemData(index).toString()); });
     if (grid != nullptr)
         grid->addWidget(side, 0, grid->columnCount(), grid->rowCount(), 1);
     else

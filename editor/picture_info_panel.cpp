@@ -78,8 +78,9 @@ TPictureInfoPanel::TPictureInfoPanel(QWidget* parent)
 
     FadeTimer_->setInterval(kFadeInterval);
     connect(FadeTimer_, &QTimer::timeout, this, &TPictureInfoPanel::StepFade);
-    connect(ShowPreviewBox_, &QCheckBox::clicked, this,
-            [this](bool shown) { ChangeOptions(shown ? Options_ & ~kHidePreviewOption : Options_ | kHidePreviewOption, true); });
+    connect(ShowPreviewBox_, &QCheckBox::clicked, this, [this](bool shown) {
+        ChangeOptions(shown ? Options_ & ~kHidePreviewOption : Options_ | kHidePreviewOption, true);
+    });
     CreateMenu();
     Clear();
     // The empty box is there at once; the first picture fades in from it.
@@ -154,9 +155,9 @@ bool TPictureInfoPanel::IsFading() const
 void TPictureInfoPanel::ShowTexts()
 {
     Texts_ = BuildPictureInfoTexts(Shown_.Info, Options_);
-    const std::array<const TInfoLine*, 9> lines{&Texts_.FileName,    &Texts_.FileSize,   &Texts_.Ratio,
-                                                &Texts_.Width,       &Texts_.Height,     &Texts_.PixelFormat,
-                                                &Texts_.FormatName,  &Texts_.Created,    &Texts_.Modified};
+    const std::array<const TInfoLine*, 9> lines{&Texts_.FileName,   &Texts_.FileSize, &Texts_.Ratio,
+                                                &Texts_.Width,      &Texts_.Height,   &Texts_.PixelFormat,
+                                                &Texts_.FormatName, &Texts_.Created,  &Texts_.Modified};
     for (size_t line = 0; line < lines.size(); ++line) {
         Captions_[line]->setText(FromUtf8(lines[line]->Caption));
         Values_[line]->setText(FromUtf8(lines[line]->Value));
@@ -240,20 +241,16 @@ void TPictureInfoPanel::CreateMenu()
     Menu_ = new QMenu(this);
     OpenAction_ = Menu_->addAction(QStringLiteral("&Open"), this, &TPictureInfoPanel::OpenRequested);
     Menu_->addSeparator();
-    ShowPreviewAction_ = Menu_->addAction(QStringLiteral("&Show Image Preview"), this, [this] {
-        ChangeOptions(Options_ ^ kHidePreviewOption, true);
-    });
-    SmoothAction_ = Menu_->addAction(QStringLiteral("Smooth Image &Appearing"), this, [this] {
-        ChangeOptions(Options_ ^ kSmoothAppearingOffOption, false);
-    });
+    ShowPreviewAction_ = Menu_->addAction(QStringLiteral("&Show Image Preview"), this,
+                                          [this] { ChangeOptions(Options_ ^ kHidePreviewOption, true); });
+    SmoothAction_ = Menu_->addAction(QStringLiteral("Smooth Image &Appearing"), this,
+                                     [this] { ChangeOptions(Options_ ^ kSmoothAppearingOffOption, false); });
 
     QMenu* sizeUnits = Menu_->addMenu(QStringLiteral("&File Size Units"));
-    BytesAction_ = sizeUnits->addAction(QStringLiteral("&Bytes"), this, [this] {
-        ChangeOptions(Options_ & ~kSizeInKBytesOption, false);
-    });
-    KBytesAction_ = sizeUnits->addAction(QStringLiteral("&KBytes"), this, [this] {
-        ChangeOptions(Options_ | kSizeInKBytesOption, false);
-    });
+    BytesAction_ = sizeUnits->addAction(QStringLiteral("&Bytes"), this,
+                                        [this] { ChangeOptions(Options_ & ~kSizeInKBytesOption, false); });
+    KBytesAction_ = sizeUnits->addAction(QStringLiteral("&KBytes"), this,
+                                         [this] { ChangeOptions(Options_ | kSizeInKBytesOption, false); });
     sizeUnits->addSeparator();
     // Each download time sets its own bit and clears the other; choosing a checked one clears it.
     SlowLineAction_ = sizeUnits->addAction(QStringLiteral("Download Time at &28.8 Kbit"), this, [this] {
@@ -264,12 +261,10 @@ void TPictureInfoPanel::CreateMenu()
     });
 
     QMenu* ratioUnits = Menu_->addMenu(QStringLiteral("&Compression Ratio Units"));
-    RatioAction_ = ratioUnits->addAction(QStringLiteral("&Compressed / Uncompressed Size"), this, [this] {
-        ChangeOptions(Options_ & ~kRatioAsBppOption, false);
-    });
-    BppAction_ = ratioUnits->addAction(QStringLiteral("&Bits per Pixel"), this, [this] {
-        ChangeOptions(Options_ | kRatioAsBppOption, false);
-    });
+    RatioAction_ = ratioUnits->addAction(QStringLiteral("&Compressed / Uncompressed Size"), this,
+                                         [this] { ChangeOptions(Options_ & ~kRatioAsBppOption, false); });
+    BppAction_ = ratioUnits->addAction(QStringLiteral("&Bits per Pixel"), this,
+                                       [this] { ChangeOptions(Options_ | kRatioAsBppOption, false); });
 
     Menu_->addSeparator();
     Menu_->addAction(QStringLiteral("&Help"), this, [] { OpenHelpTopic(kHelpTopic); });

@@ -25,13 +25,17 @@ QPolygon ArrowTriangle(const QRect& box, Qt::ArrowType arrow)
     const int half = std::max(2, std::min(box.width(), box.height()) / 4);
     switch (arrow) {
     case Qt::UpArrow:
-        return QPolygon({centre + QPoint(-half, half / 2), centre + QPoint(half, half / 2), centre + QPoint(0, -half / 2 - 1)});
+        return QPolygon(
+            {centre + QPoint(-half, half / 2), centre + QPoint(half, half / 2), centre + QPoint(0, -half / 2 - 1)});
     case Qt::DownArrow:
-        return QPolygon({centre + QPoint(-half, -half / 2), centre + QPoint(half, -half / 2), centre + QPoint(0, half / 2 + 1)});
+        return QPolygon(
+            {centre + QPoint(-half, -half / 2), centre + QPoint(half, -half / 2), centre + QPoint(0, half / 2 + 1)});
     case Qt::LeftArrow:
-        return QPolygon({centre + QPoint(half / 2, -half), centre + QPoint(half / 2, half), centre + QPoint(-half / 2 - 1, 0)});
+        return QPolygon(
+            {centre + QPoint(half / 2, -half), centre + QPoint(half / 2, half), centre + QPoint(-half / 2 - 1, 0)});
     default:
-        return QPolygon({centre + QPoint(-half / 2, -half), centre + QPoint(-half / 2, half), centre + QPoint(half / 2 + 1, 0)});
+        return QPolygon(
+            {centre + QPoint(-half / 2, -half), centre + QPoint(-half / 2, half), centre + QPoint(half / 2 + 1, 0)});
     }
 }
 
@@ -40,8 +44,7 @@ QPolygon ArrowTriangle(const QRect& box, Qt::ArrowType arrow)
 // bars on every zoom step. The parts keep the platform style's places.
 class TThinBarStyle : public QProxyStyle {
 public:
-    int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
         if (metric == PM_ScrollBarExtent)
             return kScrollBarExtent;
@@ -96,8 +99,7 @@ public:
 
 }  // namespace
 
-TPictureView::TPictureView(QWidget* parent)
-    : QAbstractScrollArea(parent), BarStyle_(new TThinBarStyle)
+TPictureView::TPictureView(QWidget* parent) : QAbstractScrollArea(parent), BarStyle_(new TThinBarStyle)
 {
     BarStyle_->setParent(this);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);

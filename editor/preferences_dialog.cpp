@@ -39,8 +39,8 @@ constexpr int kHelpTopic = 135;
 struct TInterfaceNode {
     std::string_view Group;  // empty: a node of its own at the top
     std::string_view Caption;
-    uint8_t TPrefsRecord::* Radio;
-    bool TPrefsRecord::* Check;
+    uint8_t TPrefsRecord::*Radio;
+    bool TPrefsRecord::*Check;
     int Value;
 };
 
@@ -59,8 +59,11 @@ constexpr std::array<TInterfaceNode, 13> kInterfaceNodes{{
     {kScaleGroup, "100% (1:1)", &TPrefsRecord::InitImageScale, nullptr, 2},
     {{}, "Show the close confirmation dialog", nullptr, &TPrefsRecord::WarnToSave, 0},
     {{}, "Close the image window after saving", nullptr, &TPrefsRecord::CloseAfterSaving, 0},
-    {{}, "Automatic switching to the Compression mode on pressing the Accept button", nullptr,
-     &TPrefsRecord::AutoComprOnAccept, 0},
+    {{},
+     "Automatic switching to the Compression mode on pressing the Accept button",
+     nullptr,
+     &TPrefsRecord::AutoComprOnAccept,
+     0},
     {{}, "Connected Luma and Chroma compression levels", nullptr, &TPrefsRecord::ConnectedLevels, 0},
     {{}, "Invert image dragging direction", nullptr, nullptr, 0},
 }};
@@ -95,8 +98,8 @@ QIcon StateIcon(const QStyle& style, int picture)
     pixmap.fill(Qt::transparent);
     QStyleOptionButton option;
     option.rect = QRect(0, 0, size, size);
-    option.state = QStyle::State_Enabled
-                   | (picture == kBoxOn || picture == kRadioOn ? QStyle::State_On : QStyle::State_Off);
+    option.state =
+        QStyle::State_Enabled | (picture == kBoxOn || picture == kRadioOn ? QStyle::State_On : QStyle::State_Off);
     const bool radio = picture == kRadioOff || picture == kRadioOn;
     QPainter painter(&pixmap);
     style.drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option, &painter);
@@ -199,8 +202,8 @@ QWidget* TPreferencesDialog::CreateGeneralPage()
                           0, 0, 1, 2);
     EmailMethodList_ = new QComboBox;
     EmailMethodList_->setObjectName(QStringLiteral("EmailMethodList"));
-    EmailMethodList_->addItems({QStringLiteral("MAPI"), QStringLiteral("MIME EML"), QStringLiteral("MIME MSG"),
-                                QStringLiteral("MAILTO")});
+    EmailMethodList_->addItems(
+        {QStringLiteral("MAPI"), QStringLiteral("MIME EML"), QStringLiteral("MIME MSG"), QStringLiteral("MAILTO")});
     EmailMethodList_->setCurrentIndex(Copy_.EmailMethod);
     mailLayout->addWidget(new QLabel(QStringLiteral("Method:")), 1, 0);
     mailLayout->addWidget(EmailMethodList_, 1, 1);
@@ -227,15 +230,15 @@ QWidget* TPreferencesDialog::CreateGeneralPage()
     layout->addWidget(paramsGroup);
     layout->addStretch();
 
-    const TDefaultParamsControls controls = DefaultParamsControls(Copy_.InitComprParams, Copy_.NameDefProfile, ProfileNames_);
+    const TDefaultParamsControls controls =
+        DefaultParamsControls(Copy_.InitComprParams, Copy_.NameDefProfile, ProfileNames_);
     DefaultParamsButtons_->button(controls.Button)->setChecked(true);
     DefaultProfileList_->setCurrentIndex(controls.ListIndex);
     DefaultProfileList_->setEnabled(controls.ListEnabled);
-    connect(DefaultParamsButtons_, &QButtonGroup::idToggled, this,
-            [this](int id, bool checked) {
-                if (id == 2)
-                    DefaultProfileList_->setEnabled(checked);
-            });
+    connect(DefaultParamsButtons_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (id == 2)
+            DefaultProfileList_->setEnabled(checked);
+    });
     return page;
 }
 
@@ -343,9 +346,8 @@ QWidget* TPreferencesDialog::CreateOnlinePage()
     ControlPageButton_ = new QPushButton(QStringLiteral("&Go to my Snapcellar..."));
     ControlPageButton_->setObjectName(QStringLiteral("ControlPageButton"));
     ControlPageButton_->setAutoDefault(false);
-    connect(ControlPageButton_, &QPushButton::clicked, this, [this] {
-        OpenAddress(ControlPageAddress(Addresses_, SharingIDEdit_->text().toStdString()));
-    });
+    connect(ControlPageButton_, &QPushButton::clicked, this,
+            [this] { OpenAddress(ControlPageAddress(Addresses_, SharingIDEdit_->text().toStdString())); });
     groupLayout->addWidget(termsLabel, 2, 0);
     groupLayout->addWidget(ControlPageButton_, 2, 1, Qt::AlignRight);
     layout->addWidget(group);

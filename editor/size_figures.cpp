@@ -50,11 +50,13 @@ TSizeFigures ComputeSizeFigures(int64_t sourceSize, int64_t resultSize, int64_t 
 {
     TSizeFigures figures;
     if (resultSize > 0) {
-        figures.SrcPercent = static_cast<float>(static_cast<double>(sourceSize) / static_cast<double>(resultSize) * 100.0);
+        figures.SrcPercent =
+            static_cast<float>(static_cast<double>(sourceSize) / static_cast<double>(resultSize) * 100.0);
         figures.RatioToRaw = static_cast<float>(static_cast<double>(rawSize) / static_cast<double>(resultSize));
     }
     if (sourceSize > 0)
-        figures.ResPercent = static_cast<float>(static_cast<double>(resultSize) / static_cast<double>(sourceSize) * 100.0);
+        figures.ResPercent =
+            static_cast<float>(static_cast<double>(resultSize) / static_cast<double>(sourceSize) * 100.0);
     if (resultSize < sourceSize) {
         if (resultSize > 0) {
             figures.SrcColour = TFigureColour::Red;
@@ -117,9 +119,9 @@ std::string PanelText(const std::vector<TPanelRun>& runs)
 
 std::string SourceDescription(int32_t width, int32_t height, int32_t bitsPerPixel, uint8_t formatIndex)
 {
-    static constexpr std::array<std::string_view, 17> kFormatNames = {
-        "", "BMP", "JPEG", "TIFF", "EPS", "PCX", "PSD", "GIF", "PNG", "PCD", "Targa", "PSP", "CUT", "PPM", "SGI",
-        "RLA", "Autodesk"};
+    static constexpr std::array<std::string_view, 17> kFormatNames = {"",    "BMP", "JPEG", "TIFF", "EPS",     "PCX",
+                                                                      "PSD", "GIF", "PNG",  "PCD",  "Targa",   "PSP",
+                                                                      "CUT", "PPM", "SGI",  "RLA",  "Autodesk"};
     const std::string_view format = formatIndex < kFormatNames.size() ? kFormatNames[formatIndex] : "";
     return "Source: [" + std::to_string(width) + "x" + std::to_string(height) + "]x" + std::to_string(bitsPerPixel) +
            " " + std::string(format);

@@ -14,8 +14,8 @@ void TSourceReadAhead::Start(std::string fileName, const TImageSourceOptions& op
         Read_.wait();
     FileName_ = std::move(fileName);
     Options_ = options;
-    Read_ = std::async(std::launch::async,
-                       [fileName = FileName_, options] { return ReadImageSource(fileName, options); });
+    Read_ =
+        std::async(std::launch::async, [fileName = FileName_, options] { return ReadImageSource(fileName, options); });
 }
 
 std::optional<TImageSource> TSourceReadAhead::Take(const std::string& fileName, const TImageSourceOptions& options)

@@ -67,9 +67,9 @@ void ApplyModification(TJPEGImage& document, int32_t index, const TBitmapView& s
 TResampleSizeRequest ResizeRequestOf(const TJPEGImage& document)
 {
     const TResamplingRecord& resampling = document.Settings().Profile().Resampling;
-    return TResampleSizeRequest{resampling.ResamplingPurpose, resampling.ResamplingWidth,
-                                resampling.ResamplingHeight,  resampling.ResamplingWUnits,
-                                resampling.ResamplingHUnits,  document.Settings().XDensity(),
+    return TResampleSizeRequest{resampling.ResamplingPurpose,  resampling.ResamplingWidth,
+                                resampling.ResamplingHeight,   resampling.ResamplingWUnits,
+                                resampling.ResamplingHUnits,   document.Settings().XDensity(),
                                 document.Settings().YDensity()};
 }
 
@@ -82,7 +82,9 @@ void ResizeByDocument(TJPEGImage& document, TBitmap& working, const std::functio
     TBitmap target = CreateResampleTarget(request, working.Width(), working.Height(), working.RowOrder());
     TResampleProgress progress;
     if (percent)
-        progress.Report = [&percent](float fraction) { percent(static_cast<int32_t>(RoundHalfEven(fraction * 100.0L))); };
+        progress.Report = [&percent](float fraction) {
+            percent(static_cast<int32_t>(RoundHalfEven(fraction * 100.0L)));
+        };
     ResampleBitmap(working, target, resampling.ResamplingMethod, resampling.ResamplingFidLevel, progress);
     working = std::move(target);
 }
@@ -94,15 +96,13 @@ TResizeStep DocumentResizeStep(std::function<void(int32_t percent)> percent)
     };
 }
 
-void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeStep& resize,
-                         TReplayObserver* observer)
+void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeStep& resize, TReplayObserver* observer)
 {
     const auto mode = static_cast<TCompressionMode>(document.Settings().Profile().CompressionMode);
     for (;;) {
         const TNextStep step = NextStep(document.Modifiers, mode);
         switch (step.Kind) {
-        case TStepKind::Compress:
-            return;
+        case TStepKind::Compress: return;
         case TStepKind::Resize:
             if (!resize)
                 throw EModificationUnavailable("Resampling is not available in this program yet");
@@ -125,9 +125,7 @@ void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeSt
             break;
         case TStepKind::HandStep:     // done by hand in the image window; a replay has no hand
         case TStepKind::QuickResize:  // the image window's own quick look; a replay keeps the size
-        case TStepKind::Skip:
-            document.Modifiers.Item(step.Index).Applied = true;
-            break;
+        case TStepKind::Skip: document.Modifiers.Item(step.Index).Applied = true; break;
         }
     }
 }

@@ -14,7 +14,9 @@ namespace {
 class TPassForwarder : public TDecodePassObserver {
 public:
     TPassForwarder(TDocumentProgressAdapter& progress, int passesExpected)
-        : Progress_(progress), PassesExpected_(std::max(passesExpected, 1)) {}
+        : Progress_(progress), PassesExpected_(std::max(passesExpected, 1))
+    {
+    }
     void OnPassComplete(const TBitmap&, int passNumber) override
     {
         Progress_.Stage(TProgressStage::Running, std::min(100, (passNumber + 1) * 100 / PassesExpected_));
@@ -72,8 +74,8 @@ void TJPEGImage::ReadData(const std::vector<uint8_t>& countedBytes)
 {
     if (countedBytes.size() < 4)
         throw EJPEG("Premature end of data stream");
-    const uint32_t count = countedBytes[0] | countedBytes[1] << 8 | countedBytes[2] << 16 |
-                           static_cast<uint32_t>(countedBytes[3]) << 24;
+    const uint32_t count =
+        countedBytes[0] | countedBytes[1] << 8 | countedBytes[2] << 16 | static_cast<uint32_t>(countedBytes[3]) << 24;
     if (count > countedBytes.size() - 4)
         throw EJPEG("Premature end of data stream");
     LoadFromBytes({countedBytes.begin() + 4, countedBytes.begin() + 4 + count});
@@ -129,7 +131,8 @@ TBitmap& TJPEGImage::GetBitmap()
     TDecodeOptions options;
     options.Palette = Settings_.DecoderOptions().PaletteOutput || header.Greyscale;
     options.ScaleDenominator = static_cast<int>(Settings_.DecoderOptions().Scale);
-    options.IDCTMethod = Settings_.DecoderOptions().FastDecoding ? TDCTMethod::IntegerFast : TDCTMethod::IntegerAccurate;
+    options.IDCTMethod =
+        Settings_.DecoderOptions().FastDecoding ? TDCTMethod::IntegerFast : TDCTMethod::IntegerAccurate;
     options.ProgressiveDisplay = Settings_.DecoderOptions().ProgressiveDisplay && header.Progressive;
     TPassForwarder passes(progress, 10);
 

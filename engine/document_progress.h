@@ -26,7 +26,9 @@ class TDocumentProgressAdapter : public TCodecProgress {
 public:
     TDocumentProgressAdapter(TJPEGImage& document, TDocumentProgressObserver* observer,
                              const TCancellationFlag* cancellation)
-        : Document_(document), Observer_(observer), Cancellation_(cancellation) {}
+        : Document_(document), Observer_(observer), Cancellation_(cancellation)
+    {
+    }
 
     void OnProgress(int completedPasses, int totalPasses, long passCounter, long passLimit) override;
     void Stage(TProgressStage stage, int percent);

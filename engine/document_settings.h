@@ -25,7 +25,7 @@ constexpr int kMaxComponents = 10;
 using TComponentSamplings = std::array<TSamplingFactors, kMaxComponents>;
 
 struct TDecoderOptions {
-    bool PaletteOutput = false;      // 8-bit: 236 colours, Floyd–Steinberg, two-pass
+    bool PaletteOutput = false;  // 8-bit: 236 colours, Floyd–Steinberg, two-pass
     TDecodeScale Scale = TDecodeScale::Full;
     bool ProgressiveDisplay = false;
     bool FastDecoding = false;

@@ -49,7 +49,8 @@ void TJPEGImage::SetRatio(float ratio)
     Settings_.Profile().ComprRatio = ratio;
     if (ratio > 0 && Settings_.TargetKind() == TTargetKind::Ratio) {
         const long double raw = static_cast<long double>(Width()) * Height() * 3;
-        Settings_.Profile().TargetFileSize = static_cast<int32_t>(RoundHalfEven(raw / (static_cast<long double>(ratio) * 1024)));
+        Settings_.Profile().TargetFileSize =
+            static_cast<int32_t>(RoundHalfEven(raw / (static_cast<long double>(ratio) * 1024)));
     }
 }
 

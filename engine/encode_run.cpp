@@ -103,9 +103,10 @@ void TJPEGImage::EncodeRun()
             Encoder().Encode(options, sink, &Warnings, &progress);
         } else {
             SelectionMask = run.SelectiveCompression ? BuildSelectionMask(SelectionUnits, width, height) : TBitmap();
-            BlockMasks = options.SelectiveQuantization
-                             ? BuildBlockMasks(SelectionMask, Settings_.Profile().SelThreshold, TForwardLayout::For(forward))
-                             : TBlockMasks();
+            BlockMasks =
+                options.SelectiveQuantization
+                    ? BuildBlockMasks(SelectionMask, Settings_.Profile().SelThreshold, TForwardLayout::For(forward))
+                    : TBlockMasks();
             options.BlockMasks = BlockMasks.ComponentMasks();
             const TBitmapView maskView = ViewOf(SelectionMask);
             std::unique_ptr<TRowSource> rows =
@@ -113,7 +114,8 @@ void TJPEGImage::EncodeRun()
             if (!Overlays.empty()) {
                 std::vector<const TOverlay*> overlays;
                 for (const auto& overlay : Overlays) {
-                    PrepareOverlay(*overlay, width, height, {Settings_.XDensity(), Settings_.YDensity()}, OverlayPictures);
+                    PrepareOverlay(*overlay, width, height, {Settings_.XDensity(), Settings_.YDensity()},
+                                   OverlayPictures);
                     overlays.push_back(overlay.get());
                 }
                 rows = std::make_unique<TOverlayRowSource>(std::move(rows), std::move(overlays), width, height);
@@ -146,8 +148,8 @@ void TJPEGImage::EncodeLosslessRun(TDocumentProgressAdapter& progress)
         // Hold the source's holder: the stream must outlive the run even if the source changes.
         const TJPEGDataRef sourceData = source.Data();
         header = ReadJPEGHeader(sourceData->Bytes, &Warnings);
-        TStreamOptions options = StreamOptionsForRun(static_cast<uint32_t>(header.Width),
-                                                     static_cast<uint32_t>(header.Height));
+        TStreamOptions options =
+            StreamOptionsForRun(static_cast<uint32_t>(header.Width), static_cast<uint32_t>(header.Height));
         options.WriteJFIF = true;  // the library's defaults after copying the source's parameters
         const TCoefficientImage coefficients = ReadCoefficients(sourceData->Bytes, &Warnings);
         TVectorSink sink;
@@ -175,7 +177,8 @@ TStreamOptions TJPEGImage::StreamOptionsForRun(uint32_t width, uint32_t height)
     options.XDensity = Settings_.XDensity();
     options.YDensity = Settings_.YDensity();
     options.WriteJFIF = WritesJFIF(slots, Settings_.Profile().KeepJPEGDataMask);
-    options.Markers = MarkersToWrite(slots, Settings_.Profile().KeepJPEGDataMask, Settings_.Profile().Comments, &Warnings);
+    options.Markers =
+        MarkersToWrite(slots, Settings_.Profile().KeepJPEGDataMask, Settings_.Profile().Comments, &Warnings);
     return options;
 }
 

@@ -18,16 +18,11 @@ std::string FitWarning(TEXIFFit how)
 {
     static constexpr std::string_view kLead = "The EXIF block could not be rewritten within one segment";
     switch (how) {
-    case TEXIFFit::Updated:
-        break;
-    case TEXIFFit::ThumbnailDropped:
-        return std::string(kLead) + "; its thumbnail was dropped";
-    case TEXIFFit::OrientationOnly:
-        return std::string(kLead) + "; only its orientation was brought up to date";
-    case TEXIFFit::WithoutOrientation:
-        return std::string(kLead) + "; it was kept without an orientation tag";
-    case TEXIFFit::Dropped:
-        return std::string(kLead) + " and was left out";
+    case TEXIFFit::Updated: break;
+    case TEXIFFit::ThumbnailDropped: return std::string(kLead) + "; its thumbnail was dropped";
+    case TEXIFFit::OrientationOnly: return std::string(kLead) + "; only its orientation was brought up to date";
+    case TEXIFFit::WithoutOrientation: return std::string(kLead) + "; it was kept without an orientation tag";
+    case TEXIFFit::Dropped: return std::string(kLead) + " and was left out";
     }
     return {};
 }
@@ -66,7 +61,8 @@ void ReadEXIFResolution(TJPEGImage& document)
 {
     if (!HasEXIF(document.Metadata))
         return;
-    TEXIFFacts facts{document.Settings().DensityUnit(), document.Settings().XDensity(), document.Settings().YDensity(), document.Settings().OrientationCode()};
+    TEXIFFacts facts{document.Settings().DensityUnit(), document.Settings().XDensity(), document.Settings().YDensity(),
+                     document.Settings().OrientationCode()};
     if (!ReadEXIFFacts(EXIFPiece(document.Metadata[1]), facts, &document.Warnings))
         return;
     const TSettingsChange settings = document.ChangeSettings();

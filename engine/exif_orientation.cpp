@@ -19,8 +19,8 @@ int32_t RotationForOrientationCode(uint8_t code)
 
 uint16_t OrientationTagToWrite(int32_t rotation, uint8_t code)
 {
-    static constexpr std::array<std::array<uint16_t, 4>, 4> kTag = {{
-        {1, 3, 6, 8}, {8, 6, 1, 3}, {6, 8, 3, 1}, {3, 1, 8, 6}}};
+    static constexpr std::array<std::array<uint16_t, 4>, 4> kTag = {
+        {{1, 3, 6, 8}, {8, 6, 1, 3}, {6, 8, 3, 1}, {3, 1, 8, 6}}};
     if (rotation < 0 || rotation > 3)
         rotation = 0;
     return kTag[rotation][code < 4 ? code : 0];

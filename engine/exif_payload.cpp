@@ -41,8 +41,8 @@ std::optional<Exiv2::ByteOrder> Decode(std::string_view payload, Exiv2::ExifData
     if (payload.size() <= kHeaderSize || payload.size() > UINT32_MAX)
         return std::nullopt;
     try {
-        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
-            data, TiffBytes(payload), static_cast<uint32_t>(payload.size() - kHeaderSize));
+        const Exiv2::ByteOrder order =
+            Exiv2::ExifParser::decode(data, TiffBytes(payload), static_cast<uint32_t>(payload.size() - kHeaderSize));
         if (data.empty() || order == Exiv2::invalidByteOrder)
             return std::nullopt;
         return order;
@@ -108,8 +108,8 @@ std::optional<std::string> Rewrite(std::string_view payload, Exiv2::ByteOrder or
         // The writer may update in place, so it gets a copy of the original structure.
         std::vector<Exiv2::byte> original(TiffBytes(payload), TiffBytes(payload) + payload.size() - kHeaderSize);
         Exiv2::Blob blob;
-        const Exiv2::WriteMethod method = Exiv2::ExifParser::encode(
-            blob, original.data(), static_cast<uint32_t>(original.size()), order, data);
+        const Exiv2::WriteMethod method =
+            Exiv2::ExifParser::encode(blob, original.data(), static_cast<uint32_t>(original.size()), order, data);
         const std::vector<Exiv2::byte>& written = method == Exiv2::wmNonIntrusive ? original : blob;
         if (written.empty() || kHeaderSize + written.size() > kMaxSegmentPayload)
             return std::nullopt;
@@ -238,16 +238,13 @@ std::optional<TFittedEXIF> FitEXIFPayload(std::string_view payload, const TEXIFU
     if (payload.size() <= kMaxSegmentPayload) {
         std::string patched(payload);
         switch (SetOrientationInPlace(patched, update.Orientation)) {
-        case TInPlaceOrientation::Set:
-            return TFittedEXIF{TEXIFFit::OrientationOnly, std::move(patched)};
+        case TInPlaceOrientation::Set: return TFittedEXIF{TEXIFFit::OrientationOnly, std::move(patched)};
         case TInPlaceOrientation::Absent:
             // No tag reads as upright, which is right only when upright is what is asked.
             return TFittedEXIF{update.Orientation == 1 ? TEXIFFit::OrientationOnly : TEXIFFit::WithoutOrientation,
                                std::move(patched)};
-        case TInPlaceOrientation::Removed:
-            return TFittedEXIF{TEXIFFit::WithoutOrientation, std::move(patched)};
-        case TInPlaceOrientation::Unreadable:
-            break;
+        case TInPlaceOrientation::Removed: return TFittedEXIF{TEXIFFit::WithoutOrientation, std::move(patched)};
+        case TInPlaceOrientation::Unreadable: break;
         }
     }
     return TFittedEXIF{TEXIFFit::Dropped, {}};

@@ -8,9 +8,7 @@
 
 namespace lumbrisk {
 
-TJPEGImage::TJPEGImage() : Data_(std::make_shared<TJPEGData>())
-{
-}
+TJPEGImage::TJPEGImage() : Data_(std::make_shared<TJPEGData>()) {}
 
 void TJPEGImage::LendEncoder(TJPEGEncoder& encoder)
 {

@@ -83,8 +83,8 @@ public:
     bool ReloadMetadata = true;
 
     // --- Source link ----------------------------------------------------------------------
-    TJPEGImage* SourceDocument = nullptr;  // not owned
-    std::vector<TQuantTable> SourceTables; // the source stream's tables in slot order
+    TJPEGImage* SourceDocument = nullptr;   // not owned
+    std::vector<TQuantTable> SourceTables;  // the source stream's tables in slot order
     bool HasSourceTables() const { return !SourceTables.empty(); }
     void CopySourceProperties(const TJPEGImage& source, bool fullCopy);
 
@@ -160,7 +160,7 @@ public:
     // overlay reads its own, within the fixed pixel cap only.
     TOverlayPictures* OverlayPictures = nullptr;
     TWarningList Warnings;
-    std::string RunError;  // why the last run left no result
+    std::string RunError;                                   // why the last run left no result
     TDocumentProgressObserver* ProgressObserver = nullptr;  // not owned
     const TCancellationFlag* Cancellation = nullptr;        // not owned
     bool TargetSearchRunning = false;
@@ -185,9 +185,9 @@ private:
     std::unique_ptr<TJPEGEncoder> OwnEncoder_;
     TJPEGEncoder* LentEncoder_ = nullptr;
     TJPEGEncoder& Encoder();
-    int32_t ColourCount_ = 0;     // of the picture to compress, 0 until counted
-    int32_t AttemptNumber_ = 0;   // encoder runs of the current target search
-    int32_t PassPercent_ = 0;     // raw percentage of the current encoder pass
+    int32_t ColourCount_ = 0;    // of the picture to compress, 0 until counted
+    int32_t AttemptNumber_ = 0;  // encoder runs of the current target search
+    int32_t PassPercent_ = 0;    // raw percentage of the current encoder pass
     // The encoder holds this search's forward pass: later attempts only re-quantize it.
     bool SearchForwardKept_ = false;
 
@@ -206,8 +206,8 @@ private:
     // density and segments of the result.
     TStreamOptions StreamOptionsForRun(uint32_t width, uint32_t height);
     void FailRun(TDocumentProgressAdapter& progress, const std::string& message);
-    void StoreRunResult(TDocumentProgressAdapter& progress, std::vector<uint8_t> stream, int32_t width,
-                        int32_t height, bool greyscale);
+    void StoreRunResult(TDocumentProgressAdapter& progress, std::vector<uint8_t> stream, int32_t width, int32_t height,
+                        bool greyscale);
     // Opens the stream for display: its facts, then the lossless turn that auto-rotation asks for.
     TJPEGHeader OpenForDisplay();
 };

@@ -184,8 +184,15 @@ void AdjustEXIFPixelSize(std::vector<uint8_t>& payload, uint32_t width, uint32_t
         const uint32_t value = tag == 0xA002 ? width : height;
         // Rewritten as one LONG, the type that holds any size.
         uint8_t* entry = data + offset;
-        const uint8_t fields[10] = {0, 4, 0, 0, 0, 1, static_cast<uint8_t>(value >> 24),
-                                    static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+        const uint8_t fields[10] = {0,
+                                    4,
+                                    0,
+                                    0,
+                                    0,
+                                    1,
+                                    static_cast<uint8_t>(value >> 24),
+                                    static_cast<uint8_t>(value >> 16),
+                                    static_cast<uint8_t>(value >> 8),
                                     static_cast<uint8_t>(value)};
         for (int k = 0; k < 10; ++k)
             entry[2 + (bigEndian ? k : kLittle[k])] = fields[k];
@@ -238,7 +245,8 @@ bool TransformLossless(TJPEGImage& document, const TModifierEntry& entry, bool i
         return false;
     try {
         auto data = std::make_shared<TJPEGData>();
-        data->Bytes = TransformJPEGStream(target.Data()->Bytes, TransformOfEntry(entry), document.Settings().OptimizeCoding());
+        data->Bytes =
+            TransformJPEGStream(target.Data()->Bytes, TransformOfEntry(entry), document.Settings().OptimizeCoding());
         const TJPEGHeader header = ReadJPEGHeader(data->Bytes);
         data->Width = header.Width;
         data->Height = header.Height;

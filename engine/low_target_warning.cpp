@@ -30,8 +30,8 @@ bool ShowLowTargetWarning(TMessageBoxes& messageBoxes, TSettingsStore& store, co
 {
     if (!LowTargetWarningApplies(document))
         return false;
-    return ShowInfoCBox(messageBoxes, store, LowTargetWarningText(), kLumbriskKeyPath, kLowTargetWarningValueName,
-                        0, 0, 0, 0) != TModalResult::None;
+    return ShowInfoCBox(messageBoxes, store, LowTargetWarningText(), kLumbriskKeyPath, kLowTargetWarningValueName, 0, 0,
+                        0, 0) != TModalResult::None;
 }
 
 }  // namespace lumbrisk

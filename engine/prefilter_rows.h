@@ -38,8 +38,7 @@ class TPrefilterRowSource : public TRowSource {
 public:
     // `picture` (24-bit) and `selectionMask` (1-bit, bit 0 = selected; may be null) must
     // outlive the source.
-    TPrefilterRowSource(const TBitmapView& picture, const TRunPrefilters& prefilters,
-                        const TBitmapView* selectionMask);
+    TPrefilterRowSource(const TBitmapView& picture, const TRunPrefilters& prefilters, const TBitmapView* selectionMask);
     const uint8_t* Row(int32_t y) override;
 
 private:

@@ -17,11 +17,11 @@ enum class TProfileSection : uint8_t { Main, Resampling, Selective, Tail };
 
 // How a field's value is written in a profile file.
 enum class TFileFormat : uint8_t {
-    Integer,    // decimal integer as held
-    Level,      // quality held, compression level 101 − quality written
-    Boolean,    // 0 or 1; read as the low 8 bits of the value
-    Ratio,      // float held, value × 1000 rounded written
-    Unsigned,   // 32-bit unsigned
+    Integer,   // decimal integer as held
+    Level,     // quality held, compression level 101 − quality written
+    Boolean,   // 0 or 1; read as the low 8 bits of the value
+    Ratio,     // float held, value × 1000 rounded written
+    Unsigned,  // 32-bit unsigned
 };
 
 struct TProfileField {

@@ -155,8 +155,8 @@ void ReadField(const TProfileLines& lines, const TProfileField& field, TJPEGProf
 {
     const int64_t current = field.Get(profile);
     const int64_t fallbackInFile = !field.FileDefault ? (field.Format == TFileFormat::Level ? 101 - current : current)
-                                 : field.Format == TFileFormat::Level ? 101 - *field.FileDefault
-                                                                      : *field.FileDefault;
+                                   : field.Format == TFileFormat::Level ? 101 - *field.FileDefault
+                                                                        : *field.FileDefault;
     int64_t value = lines.Integer(field.Key, fallbackInFile);
     switch (field.Format) {
     case TFileFormat::Level: value = 101 - value; break;
@@ -184,14 +184,17 @@ void ReadOverlays(const TProfileLines& lines, TJPEGProfile& profile)
             overlay.OverlayText = ReplaceAll(text("OverlayText"), "*CRLF*", "\r\n");
             overlay.OverlayFontName = text("OverlayFontName");
             overlay.OverlayFontSize = static_cast<int32_t>(integer("OverlayFontSize", 48, INT32_MIN, INT32_MAX));
-            overlay.OverlayFontColor = static_cast<uint32_t>(integer("OverlayFontColor", 16777215, INT32_MIN, UINT32_MAX));
+            overlay.OverlayFontColor =
+                static_cast<uint32_t>(integer("OverlayFontColor", 16777215, INT32_MIN, UINT32_MAX));
             overlay.OverlayFontStyle = static_cast<uint8_t>(integer("OverlayFontStyle", 0, INT32_MIN, UINT32_MAX));
             overlay.OverlayFontCharset = static_cast<uint8_t>(integer("OverlayFontCharset", 0, INT32_MIN, UINT32_MAX));
-            overlay.OverlayTextAlignment = static_cast<uint8_t>(integer("OverlayTextAlignment", 0, INT32_MIN, UINT32_MAX));
+            overlay.OverlayTextAlignment =
+                static_cast<uint8_t>(integer("OverlayTextAlignment", 0, INT32_MIN, UINT32_MAX));
         } else {
             overlay.OverlayImageFileName = text("OverlayImageFileName");
             overlay.OverlayUseTranspColor = (integer("OverlayUseTranspColor", 0, INT32_MIN, UINT32_MAX) & 0xFF) != 0;
-            overlay.OverlayTranspColor = static_cast<uint32_t>(integer("OverlayTranspColor", 16777215, INT32_MIN, UINT32_MAX));
+            overlay.OverlayTranspColor =
+                static_cast<uint32_t>(integer("OverlayTranspColor", 16777215, INT32_MIN, UINT32_MAX));
             overlay.OverlayToleranceLevel = static_cast<int32_t>(integer("OverlayToleranceLevel", 30, 0, 100));
         }
     }
@@ -416,8 +419,7 @@ std::optional<std::string_view> TProfileKeys::Find(std::string_view key) const
 }
 
 TProfileFile::TProfileFile(const std::string& path)
-    : Name_(std::filesystem::path(path).stem().string()),
-      Text_(CleanedText(TextAsUtf8(ReadProfileBytes(path)))),
+    : Name_(std::filesystem::path(path).stem().string()), Text_(CleanedText(TextAsUtf8(ReadProfileBytes(path)))),
       Keys_(Text_)
 {
 }

@@ -93,8 +93,8 @@ bool ProfilesMatch(const TJPEGProfile& current, const TJPEGProfile& candidate)
     if (has(mbTargetValue))
         match = match && a.ComprRatio == b.ComprRatio && a.TargetFileSize == b.TargetFileSize;
     if (has(mbPrefiltering))
-        match = match && FilterMatches(a.ActiveFilter, a.FilterValue, a.FilterRadius,
-                                       b.ActiveFilter, b.FilterValue, b.FilterRadius);
+        match = match && FilterMatches(a.ActiveFilter, a.FilterValue, a.FilterRadius, b.ActiveFilter, b.FilterValue,
+                                       b.FilterRadius);
     if (has(mbGrayscale))
         match = match && a.Grayscale == b.Grayscale;
     if (has(mbProgressive))
@@ -114,8 +114,8 @@ bool ProfilesMatch(const TJPEGProfile& current, const TJPEGProfile& candidate)
         match = match && a.SelQualityEqualizerBand == b.SelQualityEqualizerBand &&
                 a.EqualizerFullControl == b.EqualizerFullControl;
     if (has(mbSelPrefiltering))
-        match = match && FilterMatches(a.SelActiveFilter, a.SelFilterValue, a.SelFilterRadius,
-                                       b.SelActiveFilter, b.SelFilterValue, b.SelFilterRadius);
+        match = match && FilterMatches(a.SelActiveFilter, a.SelFilterValue, a.SelFilterRadius, b.SelActiveFilter,
+                                       b.SelFilterValue, b.SelFilterRadius);
     if (has(mbSelections))
         match = match && a.SelectionData == b.SelectionData;
     if (has(mbResizing)) {

@@ -51,7 +51,8 @@ void TJPEGImage::GetProfile(TJPEGProfile& profile) const
     for (int32_t i = 0; i < profile.NumOverlays; ++i)
         profile.Overlays[i] = Overlays[i]->Record;
 
-    profile.DoAutoRotate = SourceDocument != nullptr ? SourceDocument->Settings().Profile().DoAutoRotate : Settings_.Profile().DoAutoRotate;
+    profile.DoAutoRotate = SourceDocument != nullptr ? SourceDocument->Settings().Profile().DoAutoRotate
+                                                     : Settings_.Profile().DoAutoRotate;
 
     // The record holds at most 128 items; a longer list keeps its newest ones.
     profile.NumModifiers = std::min<int32_t>(Modifiers.Count(), kMaxModifiers);
@@ -162,8 +163,7 @@ void TJPEGImage::ApplyProfile(const TJPEGProfile& applied)
             for (int32_t i = count - 1; i >= 0; --i) {
                 const TModifierEntry& entry = profile.Modifiers[i];
                 if (passes(entry))
-                    Modifiers.AddModification(entry.ModifyType, entry.Value1, entry.Value2, entry.Value3,
-                                              false, true);
+                    Modifiers.AddModification(entry.ModifyType, entry.Value1, entry.Value2, entry.Value3, false, true);
             }
         } else {
             for (int32_t i = 0; i < count; ++i) {
@@ -202,10 +202,8 @@ bool TJPEGImage::ResetParameterGroup(int group)
         const bool threshold = reset(Settings_.Profile().SelThreshold, uint8_t{50});
         return lum || chrom || threshold;
     }
-    case 2:
-        return reset(Settings_.Profile().QualityEqualizerBand, TEqualizerBands{});
-    case 3:
-        return reset(Settings_.Profile().SelQualityEqualizerBand, TEqualizerBands{});
+    case 2: return reset(Settings_.Profile().QualityEqualizerBand, TEqualizerBands{});
+    case 3: return reset(Settings_.Profile().SelQualityEqualizerBand, TEqualizerBands{});
     case 4:
     case 5: {
         const int area = group - 4;
@@ -217,11 +215,8 @@ bool TJPEGImage::ResetParameterGroup(int group)
         radius = 5;
         return wasActive;
     }
-    case 6:
-        DeleteAllOverlays();
-        return false;
-    default:
-        return false;
+    case 6: DeleteAllOverlays(); return false;
+    default: return false;
     }
 }
 

@@ -9,23 +9,20 @@
 
 namespace lumbrisk {
 
-const std::array<uint8_t, 64> kZigzagToNatural = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+const std::array<uint8_t, 64> kZigzagToNatural = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                                  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                                  35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                                  58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
-const TQuantTable kStandardLumaTable = {
-    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
-    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
-    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
-    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+const TQuantTable kStandardLumaTable = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                        14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                        18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                        49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
 
-const TQuantTable kStandardChromaTable = {
-    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
-    24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+const TQuantTable kStandardChromaTable = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                          24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                          99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                          99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 namespace {
 
@@ -47,8 +44,7 @@ int QualityScaling(int quality, TComponentKind kind)
     return quality >= 5 ? 4800 / (quality + 5) : 2100 / quality;
 }
 
-TQuantTable BuildQuantTable(TComponentKind kind, const TEqualizerBands& bands, int quality,
-                            bool fullControl)
+TQuantTable BuildQuantTable(TComponentKind kind, const TEqualizerBands& bands, int quality, bool fullControl)
 {
     const TQuantTable& base = kind == TComponentKind::Luma ? kStandardLumaTable : kStandardChromaTable;
     const bool fullLuma = fullControl && kind == TComponentKind::Luma;
@@ -72,8 +68,8 @@ TQuantTable BuildQuantTable(TComponentKind kind, const TEqualizerBands& bands, i
         const int next = band == 4 ? 4 : band + 1;
         const long double b = base[kZigzagToNatural[position]];
         const long double t = next == band ? 0.0L
-            : static_cast<long double>(position - kControlPoints[band]) /
-              (kControlPoints[next] - kControlPoints[band]);
+                                           : static_cast<long double>(position - kControlPoints[band]) /
+                                                 (kControlPoints[next] - kControlPoints[band]);
         const long double interpolated = factor[band] + (factor[next] - factor[band]) * t;
         int64_t value;
         if (fullLuma) {
@@ -95,8 +91,7 @@ void TQuantSlots::AddQuantTable(int slot, const TQuantTable& values, int scalePe
         throw EJPEG("Bogus DQT index " + std::to_string(slot));
     TQuantValues scaled{};
     for (int k = 0; k < 64; ++k) {
-        int64_t value = scalePercent == 100 ? values[k]
-                                            : (static_cast<int64_t>(values[k]) * scalePercent + 50) / 100;
+        int64_t value = scalePercent == 100 ? values[k] : (static_cast<int64_t>(values[k]) * scalePercent + 50) / 100;
         value = ClampValue<int64_t>(value, 1, 32767);
         if (baseline)
             value = std::min<int64_t>(value, 255);
@@ -149,7 +144,8 @@ TQuantSlots SetupQuantTables(const TQuantSetupInput& input)
     if (input.Selective) {
         slots.AddQuantTable(2, BuildQuantTable(luma, input.Bands, lumQuality, input.FullControl), 100, true);
         slots.AddQuantTable(3, BuildQuantTable(chroma, noBands, chromQuality, input.FullControl), 100, true);
-        slots.AddQuantTable(4, BuildQuantTable(luma, input.SelBands, input.SelLumQuality, input.FullControl), 100, true);
+        slots.AddQuantTable(4, BuildQuantTable(luma, input.SelBands, input.SelLumQuality, input.FullControl), 100,
+                            true);
         slots.AddQuantTable(5, BuildQuantTable(chroma, noBands, input.SelChromQuality, input.FullControl), 100, true);
     }
     return slots;

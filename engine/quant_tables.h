@@ -17,7 +17,7 @@ namespace lumbrisk {
 
 enum class TComponentKind : uint8_t { Luma, Chroma };
 
-using TQuantValues = std::array<uint16_t, 64>; // a slot's entries after scaling and clamping
+using TQuantValues = std::array<uint16_t, 64>;  // a slot's entries after scaling and clamping
 
 constexpr int kQuantSlots = 6;
 
@@ -33,8 +33,7 @@ int QualityScaling(int quality, TComponentKind kind);
 // The table for one component kind. Full control (luma only) maps each band to a quality of
 // its own and ignores `quality`; otherwise the bands adjust the standard table around the
 // quality's scale. Chroma callers pass zero bands.
-TQuantTable BuildQuantTable(TComponentKind kind, const TEqualizerBands& bands, int quality,
-                            bool fullControl);
+TQuantTable BuildQuantTable(TComponentKind kind, const TEqualizerBands& bands, int quality, bool fullControl);
 
 // The encoder's six table slots.
 class TQuantSlots {
@@ -56,12 +55,12 @@ private:
 // What the table set-up of one run reads.
 struct TQuantSetupInput {
     TCompressionMode Mode = cmFree;
-    uint8_t LumQuality = 50;          // the run's working values
+    uint8_t LumQuality = 50;  // the run's working values
     uint8_t ChromQuality = 50;
     TEqualizerBands Bands{};
     bool FullControl = false;
-    bool Selective = false;           // the document's selective-compression switch
-    uint8_t SelLumQuality = 50;       // the document's own selected-area values
+    bool Selective = false;      // the document's selective-compression switch
+    uint8_t SelLumQuality = 50;  // the document's own selected-area values
     uint8_t SelChromQuality = 50;
     TEqualizerBands SelBands{};
     const std::vector<TQuantTable>* SourceTables = nullptr;  // Original mode, JPEG source

@@ -17,9 +17,9 @@ struct TJPEGProfile;
 // The values the search moves, in wider integers than the profile so that steps can overshoot
 // before they are clamped.
 struct TSearchLevels {
-    int32_t Luma = 0;                    // 1..100
-    int32_t Chroma = 0;                  // 1..100
-    std::array<int32_t, 5> Bands{};      // −50..50
+    int32_t Luma = 0;                // 1..100
+    int32_t Chroma = 0;              // 1..100
+    std::array<int32_t, 5> Bands{};  // −50..50
     friend bool operator==(const TSearchLevels&, const TSearchLevels&) = default;
 };
 
@@ -34,16 +34,16 @@ struct TSearchBounds {
 };
 
 struct TSearchState {
-    bool FullMode = false;                // the equalizer is the sole control
-    float Target = 0;                     // T, the ratio aimed at
-    int32_t Step = 0, PreviousStep = 0;   // s: on the luma quality, or on all bands in Full mode
+    bool FullMode = false;                           // the equalizer is the sole control
+    float Target = 0;                                // T, the ratio aimed at
+    int32_t Step = 0, PreviousStep = 0;              // s: on the luma quality, or on all bands in Full mode
     int32_t ChromaStep = 0, PreviousChromaStep = 0;  // c
     int32_t BandShift = 0, PreviousBandShift = 0;    // h, Adjustment mode only
     int32_t Direction = 0, PreviousDirection = 0;    // +1 quality may rise, −1 it must fall
-    float Ratio = 0, PreviousRatio = 0;   // R and R' of the last two attempts
-    float Distance = 0;                   // |T − R|
-    int32_t Iteration = 0;                // i, steps taken so far
-    bool Extremes = false;                // the variables sat at their limits before the step
+    float Ratio = 0, PreviousRatio = 0;              // R and R' of the last two attempts
+    float Distance = 0;                              // |T − R|
+    int32_t Iteration = 0;                           // i, steps taken so far
+    bool Extremes = false;                           // the variables sat at their limits before the step
     TSearchBounds Bounds;
 };
 

@@ -61,8 +61,8 @@ void ApplySaturation(const TBitmapView& source, const TBitmapView& destination, 
         shift[static_cast<size_t>(distance + 255)] =
             static_cast<int32_t>(RoundHalfEven(static_cast<long double>(distance) * value / 100));
     ApplyLumaChannelTable(source, destination, *MakeLumaChannelTable([&](int luma, int level) {
-        return ClampedByte(level + shift[static_cast<size_t>(level - luma + 255)]);
-    }));
+                              return ClampedByte(level + shift[static_cast<size_t>(level - luma + 255)]);
+                          }));
 }
 
 }  // namespace lumbrisk

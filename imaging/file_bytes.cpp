@@ -24,7 +24,7 @@ constexpr size_t kMappedBlockSize = size_t{4} << 20;
 [[noreturn]] void ThrowTooLarge(const std::string& fileName, uint64_t size, uint64_t maximumBytes)
 {
     throw EPictureTooLarge("The file " + fileName + " is too large to process (" + std::to_string(size) +
-                       " bytes; the limit is " + std::to_string(maximumBytes) + " bytes)");
+                           " bytes; the limit is " + std::to_string(maximumBytes) + " bytes)");
 }
 
 }  // namespace

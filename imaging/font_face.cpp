@@ -83,7 +83,7 @@ struct TFontMatch {
     int Index = 0;
     bool Embolden = false;  // fontconfig found no bold face and asks for a synthetic one
     bool Transformed = false;
-    FT_Matrix Matrix{};     // a synthetic oblique
+    FT_Matrix Matrix{};  // a synthetic oblique
 };
 
 // The best installed face for the request, as fontconfig ranks them.
@@ -162,7 +162,8 @@ struct TFontFace::TState {
         if (found != Extents.end())
             return found->second;
         std::optional<TGlyphExtent> extent;
-        if (const FT_GlyphSlot glyph = Load(character, false); glyph != nullptr && glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        if (const FT_GlyphSlot glyph = Load(character, false);
+            glyph != nullptr && glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
             // A bitmap face's glyph tells no outline; it is always drawn.
             constexpr int32_t kAnywhere = INT32_MAX / 4;
             extent = TGlyphExtent{RoundPixels(glyph->advance.x), -kAnywhere, -kAnywhere, kAnywhere, kAnywhere};

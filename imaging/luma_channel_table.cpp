@@ -4,8 +4,7 @@
 
 namespace lumbrisk {
 
-void ApplyLumaChannelTable(const TBitmapView& source, const TBitmapView& destination,
-                           const TLumaChannelTable& table)
+void ApplyLumaChannelTable(const TBitmapView& source, const TBitmapView& destination, const TLumaChannelTable& table)
 {
     const TLumaTables& luma = LumaTables();
     for (int32_t y = 0; y < source.Height; ++y) {

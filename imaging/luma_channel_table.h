@@ -27,7 +27,6 @@ std::unique_ptr<TLumaChannelTable> MakeLumaChannelTable(RuleType rule)
 
 // Every channel c of every pixel becomes table[Y][c], Y the pixel's table luma. Source and
 // destination are 24-bit views of the same size and may be the same memory.
-void ApplyLumaChannelTable(const TBitmapView& source, const TBitmapView& destination,
-                           const TLumaChannelTable& table);
+void ApplyLumaChannelTable(const TBitmapView& source, const TBitmapView& destination, const TLumaChannelTable& table);
 
 }  // namespace lumbrisk

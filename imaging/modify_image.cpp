@@ -8,15 +8,15 @@ namespace lumbrisk {
 
 int32_t ComposeRotation(int32_t existing, int32_t added)
 {
-    static constexpr std::array<std::array<int32_t, 4>, 4> kComposition = {{
-        {0, 1, 2, 3}, {0, 3, 0, 2}, {0, 0, 3, 1}, {0, 2, 1, 0}}};
+    static constexpr std::array<std::array<int32_t, 4>, 4> kComposition = {
+        {{0, 1, 2, 3}, {0, 3, 0, 2}, {0, 0, 3, 1}, {0, 2, 1, 0}}};
     if (existing < 0 || existing > 3 || added < 0 || added > 3)
         return existing;
     return kComposition[existing][added];
 }
 
-int32_t TModifyImage::AddModification(uint8_t kind, int32_t value1, int32_t value2, int32_t value3,
-                                      bool applied, bool onlyIfAbsent)
+int32_t TModifyImage::AddModification(uint8_t kind, int32_t value1, int32_t value2, int32_t value3, bool applied,
+                                      bool onlyIfAbsent)
 {
     const int32_t existing = FindModification(kind);
     if (onlyIfAbsent && existing > 0)
@@ -90,9 +90,8 @@ bool TModifyImage::OnlyRotations() const
 
 bool TModifyImage::AnyNonRotationWithApplied(bool applied) const
 {
-    return std::any_of(Items_.begin() + 1, Items_.end(), [&](const TModifierEntry& e) {
-        return e.ModifyType != mtRotate && e.Applied == applied;
-    });
+    return std::any_of(Items_.begin() + 1, Items_.end(),
+                       [&](const TModifierEntry& e) { return e.ModifyType != mtRotate && e.Applied == applied; });
 }
 
 }  // namespace lumbrisk

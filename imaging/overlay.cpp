@@ -29,20 +29,19 @@ void FillMask(TBitmap& mask)
 // round((free space) × percent / 100), the placement of a box in the space the image leaves.
 int32_t PlaceAt(int32_t imageSize, int32_t boxSize, int32_t percent)
 {
-    return static_cast<int32_t>(
-        RoundHalfEven(static_cast<long double>(imageSize - boxSize) * percent / 100));
+    return static_cast<int32_t>(RoundHalfEven(static_cast<long double>(imageSize - boxSize) * percent / 100));
 }
 
 void LoadOverlayPicture(TOverlay& overlay, TOverlayPictures* pictures)
 {
     const std::string& fileName = overlay.Record.OverlayImageFileName;
     try {
-        const TOverlayPicture picture =
-            pictures != nullptr ? pictures->Load(fileName)
-                                : TOverlayPictures(std::numeric_limits<uint64_t>::max()).Load(fileName);
+        const TOverlayPicture picture = pictures != nullptr
+                                            ? pictures->Load(fileName)
+                                            : TOverlayPictures(std::numeric_limits<uint64_t>::max()).Load(fileName);
         overlay.Picture = picture.Bitmap;
-        overlay.PictureInfo = "File Name: " + fileName + " \r\nType: " + picture.FormatName + "\r\nDimensions: " +
-                              std::to_string(overlay.Picture->Width()) + " x " +
+        overlay.PictureInfo = "File Name: " + fileName + " \r\nType: " + picture.FormatName +
+                              "\r\nDimensions: " + std::to_string(overlay.Picture->Width()) + " x " +
                               std::to_string(overlay.Picture->Height());
         // A new picture needs its transparency mask built again, whatever its size.
         overlay.State |= kOverlayContentChanged;
@@ -193,8 +192,8 @@ void PrepareOverlay(TOverlay& overlay, int32_t imageWidth, int32_t imageHeight, 
         overlay.BlendTable_.resize(256 * 256);
         for (int b = 0; b < 256; ++b)
             for (int a = 0; a < 256; ++a)
-                overlay.BlendTable_[static_cast<size_t>(256 * b + a)] = static_cast<uint8_t>(
-                    RoundHalfEven(a + static_cast<long double>(alpha) * (b - a)));
+                overlay.BlendTable_[static_cast<size_t>(256 * b + a)] =
+                    static_cast<uint8_t>(RoundHalfEven(a + static_cast<long double>(alpha) * (b - a)));
         overlay.BlendOpacity_ = opacity;
     }
     imageWidth = std::max(imageWidth, 0);

@@ -8,11 +8,11 @@
 namespace lumbrisk {
 
 struct TOverlayRecord {
-    uint8_t OverlayType = 0;   // 0 text, 1 picture
-    uint8_t OverlayHPos = 0;   // 0..100
-    uint8_t OverlayVPos = 0;   // 0..100
+    uint8_t OverlayType = 0;  // 0 text, 1 picture
+    uint8_t OverlayHPos = 0;  // 0..100
+    uint8_t OverlayVPos = 0;  // 0..100
     int32_t OverlayOpacity = 0;
-    std::string OverlayText;   // may hold CR LF line breaks
+    std::string OverlayText;  // may hold CR LF line breaks
     std::string OverlayFontName;
     int32_t OverlayFontSize = 0;
     uint32_t OverlayFontColor = 0;  // 0x00BBGGRR

@@ -9,9 +9,15 @@ namespace {
 
 // "Center " carries its trailing space: it is the name the box shows and matches on.
 constexpr std::array<TOverlayPositionPreset, 9> kPresets = {{
-    {"Top Left", 0, 0},      {"Top Center", 50, 0},      {"Top Right", 100, 0},
-    {"Center Left", 0, 50},  {"Center ", 50, 50},        {"Center Right", 100, 50},
-    {"Bottom Left", 0, 100}, {"Bottom Center", 50, 100}, {"Bottom Right", 100, 100},
+    {"Top Left", 0, 0},
+    {"Top Center", 50, 0},
+    {"Top Right", 100, 0},
+    {"Center Left", 0, 50},
+    {"Center ", 50, 50},
+    {"Center Right", 100, 50},
+    {"Bottom Left", 0, 100},
+    {"Bottom Center", 50, 100},
+    {"Bottom Right", 100, 100},
 }};
 
 }  // namespace

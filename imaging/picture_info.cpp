@@ -41,8 +41,11 @@ TLocalTime ToLocalTime(int64_t secondsSinceEpoch)
     std::tm parts{};
     if (!localtime_r(&time, &parts))
         return {};
-    return {parts.tm_year + 1900, static_cast<uint8_t>(parts.tm_mon + 1), static_cast<uint8_t>(parts.tm_mday),
-            static_cast<uint8_t>(parts.tm_hour), static_cast<uint8_t>(parts.tm_min),
+    return {parts.tm_year + 1900,
+            static_cast<uint8_t>(parts.tm_mon + 1),
+            static_cast<uint8_t>(parts.tm_mday),
+            static_cast<uint8_t>(parts.tm_hour),
+            static_cast<uint8_t>(parts.tm_min),
             static_cast<uint8_t>(std::min(parts.tm_sec, 59))};
 }
 

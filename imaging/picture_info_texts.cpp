@@ -23,7 +23,8 @@ TInfoLine Line(std::string caption, std::string value, bool known)
 
 std::string FileSizeValue(const TPictureInfo& info, int32_t options)
 {
-    std::string value = (options & kSizeInKBytesOption) != 0 ? FormatKBytes(info.FileSize) : std::to_string(info.FileSize);
+    std::string value =
+        (options & kSizeInKBytesOption) != 0 ? FormatKBytes(info.FileSize) : std::to_string(info.FileSize);
     const auto size = static_cast<double>(info.FileSize);
     if ((options & kDownloadTimeFastOption) != 0)
         value += " (" + FormatFixed(size / kFastLineBytesPerSecond, 2) + ")";
@@ -56,8 +57,8 @@ std::string FormatLocalTime(const TLocalTime& time)
     if (!time.Known())
         return {};
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(time.Year), time.Month,
-                  time.Day, time.Hour, time.Minute, time.Second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(time.Year), time.Month, time.Day,
+                  time.Hour, time.Minute, time.Second);
     return text;
 }
 

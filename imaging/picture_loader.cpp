@@ -42,8 +42,8 @@ void CheckPictureLimits(const TPictureSize& size, uint64_t memoryLimit)
 
 // A JPEG shown in a preview box is decoded at the scale that fits the box. Returns the stream's
 // header.
-TJPEGHeader DecodeJpegPreview(std::span<const uint8_t> bytes, int32_t boxWidth, int32_t boxHeight,
-                              uint64_t memoryLimit, TPicture& picture, TPictureInfo& info)
+TJPEGHeader DecodeJpegPreview(std::span<const uint8_t> bytes, int32_t boxWidth, int32_t boxHeight, uint64_t memoryLimit,
+                              TPicture& picture, TPictureInfo& info)
 {
     TDecodeOptions options;
     TJPEGHeader header;
@@ -204,8 +204,8 @@ namespace {
 // would cost a camera photo half a second for pixels nobody sees. False when the file is not
 // such a JPEG or does not decode; the full reading then decides. A JPEG over the limits is
 // refused here.
-bool LoadNamedJpegPreview(TPicture& picture, const TFileBytes& file, const std::string& fileName,
-                          TPictureInfo& info, int32_t boxWidth, int32_t boxHeight, uint64_t memoryLimit)
+bool LoadNamedJpegPreview(TPicture& picture, const TFileBytes& file, const std::string& fileName, TPictureInfo& info,
+                          int32_t boxWidth, int32_t boxHeight, uint64_t memoryLimit)
 {
     const TPictureReader* reader = FindReaderByExtension(fileName);
     if (!reader || FormatIndexOfClass(reader->ClassName()) != kJpegFormatIndex || IsRawExchangeFileName(fileName))
@@ -231,8 +231,8 @@ bool LoadNamedJpegPreview(TPicture& picture, const TFileBytes& file, const std::
 
 }  // namespace
 
-void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, TPictureInfo& info,
-                 int32_t boxWidth, int32_t boxHeight, uint64_t memoryLimit)
+void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, TPictureInfo& info, int32_t boxWidth,
+                 int32_t boxHeight, uint64_t memoryLimit)
 {
     const TFileBytes file = TFileBytes::Read(fileName, memoryLimit);
     if (preview && LoadNamedJpegPreview(picture, file, fileName, info, boxWidth, boxHeight, memoryLimit))

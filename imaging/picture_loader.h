@@ -26,8 +26,8 @@ namespace lumbrisk {
 // A file larger than `memoryLimit` bytes is refused before it is read, and a picture whose
 // working memory would pass it before it is decoded (when no reader reads the file within the
 // limit); both with EPictureTooLarge.
-void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, TPictureInfo& info,
-                 int32_t boxWidth, int32_t boxHeight, uint64_t memoryLimit = kNoWorkingMemoryLimit);
+void LoadPicture(TPicture& picture, const std::string& fileName, bool preview, TPictureInfo& info, int32_t boxWidth,
+                 int32_t boxHeight, uint64_t memoryLimit = kNoWorkingMemoryLimit);
 // The same, without a preview, for `fileName` already read into `file`, so a caller that
 // looked at the bytes first does not read the file again.
 void LoadPicture(TPicture& picture, const TFileBytes& file, const std::string& fileName, TPictureInfo& info,

@@ -30,8 +30,7 @@ TBlendTable MakeBlendTable(long double factor)
     TBlendTable table{};
     for (int parity = 0; parity < 2; ++parity)
         for (int delta = -255; delta <= 255; ++delta)
-            table[parity][delta + 255] =
-                static_cast<int16_t>(RoundHalfEven(parity + delta * factor) - parity);
+            table[parity][delta + 255] = static_cast<int16_t>(RoundHalfEven(parity + delta * factor) - parity);
     return table;
 }
 
@@ -50,8 +49,7 @@ TBitmap CreateBlankCopy(const TBitmap& bitmap)
 
 TBitmap CreateBitmapForRect(const TRect& inclusiveRect, TPixelFormat format)
 {
-    return TBitmap(inclusiveRect.Right - inclusiveRect.Left + 1,
-                   inclusiveRect.Bottom - inclusiveRect.Top + 1, format);
+    return TBitmap(inclusiveRect.Right - inclusiveRect.Left + 1, inclusiveRect.Bottom - inclusiveRect.Top + 1, format);
 }
 
 TBitmap CreateRgbBitmap(const TBitmap& bitmap)

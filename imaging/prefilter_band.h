@@ -27,7 +27,7 @@ struct TPrefilterBandRequest {
     // Selection mask, one bit per pixel, most significant bit first, at least the picture's
     // size; null treats every pixel. A pixel is treated when its bit XOR MaskValue's bit is 1.
     const TBitmapView* Mask = nullptr;
-    uint8_t MaskValue = 0;     // 0 treats bits that are 1, 255 bits that are 0
+    uint8_t MaskValue = 0;  // 0 treats bits that are 1, 255 bits that are 0
     // Pixels this call does not treat are copied from the picture when set, else left alone.
     bool CopyUnprocessed = true;
 };

@@ -150,10 +150,7 @@ public:
     {
         Histogram.Slide(centre, walk.Entering, walk.Leaving, [this](const uint8_t* pixel) { return LumaOf(pixel); });
     }
-    uint8_t LumaOf(const uint8_t* pixel) const
-    {
-        return Luma_.Luma(pixel[2], pixel[1], pixel[0]);
-    }
+    uint8_t LumaOf(const uint8_t* pixel) const { return Luma_.Luma(pixel[2], pixel[1], pixel[0]); }
 
     TRankHistogram Histogram;
 
@@ -216,9 +213,9 @@ uint8_t RoundedChannel(long double value)
 // own rule; the rest round as the exact value does.
 constexpr float kTieMargin = 0x1p-12f;
 
-LUMBRISK_CLONES bool BlendTowardMean(const int32_t* __restrict sums, const uint8_t* __restrict own,
-                                         int32_t length, float meanWeight, float ownWeight,
-                                         uint8_t* __restrict out, uint8_t* __restrict nearHalf)
+LUMBRISK_CLONES bool BlendTowardMean(const int32_t* __restrict sums, const uint8_t* __restrict own, int32_t length,
+                                     float meanWeight, float ownWeight, uint8_t* __restrict out,
+                                     uint8_t* __restrict nearHalf)
 {
     uint8_t anyNearHalf = 0;
     for (int32_t i = 0; i < length; ++i) {
@@ -247,8 +244,7 @@ public:
             out[channel] = Self().Channel(centre[channel], Window_.Sums[channel]);
     }
 
-    void FilterRun(const uint8_t* centre, const TWindowWalk&, ptrdiff_t rowStep, int32_t count,
-                   uint8_t* out) override
+    void FilterRun(const uint8_t* centre, const TWindowWalk&, ptrdiff_t rowStep, int32_t count, uint8_t* out) override
     {
         const auto length = static_cast<size_t>(3 * count);
         if (RunSums_.size() < length) {
@@ -324,10 +320,7 @@ public:
         return RoundedChannel(mean + (own - mean) * Weight_);
     }
     // mean + (o − mean) b = sum × (1 − b)/N + o × b.
-    float MeanWeight() const
-    {
-        return static_cast<float>(static_cast<long double>(Reciprocal_) * (1.0L - Weight_));
-    }
+    float MeanWeight() const { return static_cast<float>(static_cast<long double>(Reciprocal_) * (1.0L - Weight_)); }
     float OwnWeight() const { return Weight_; }
 
 private:
@@ -340,9 +333,8 @@ private:
 class TLumaEqualizing final : public TWindowKind<TLumaWindow> {
 public:
     explicit TLumaEqualizing(const TPrefilterFactors& factors)
-        : Rank_(std::max<int32_t>(1, static_cast<int32_t>(
-                                         RoundHalfEven(static_cast<long double>(factors.WindowSize) *
-                                                       factors.RankPercent / 100)))),
+        : Rank_(std::max<int32_t>(1, static_cast<int32_t>(RoundHalfEven(static_cast<long double>(factors.WindowSize) *
+                                                                        factors.RankPercent / 100)))),
           Strength_(factors.Strength)
     {
     }
@@ -374,8 +366,7 @@ private:
 class TNoiseRemoving final : public TWindowKind<TChannelWindow> {
 public:
     explicit TNoiseRemoving(const TPrefilterFactors& factors)
-        : Rank_(HalfWindowCount(factors.WindowSize)),
-          Threshold_(ThresholdOf(factors.Strength))
+        : Rank_(HalfWindowCount(factors.WindowSize)), Threshold_(ThresholdOf(factors.Strength))
     {
     }
 
@@ -417,8 +408,7 @@ private:
 // Kind 4: each channel blended toward its window median by c/100.
 class TRangeEqualizing final : public TWindowKind<TChannelWindow> {
 public:
-    explicit TRangeEqualizing(const TPrefilterFactors& factors)
-        : Rank_(HalfWindowCount(factors.WindowSize))
+    explicit TRangeEqualizing(const TPrefilterFactors& factors) : Rank_(HalfWindowCount(factors.WindowSize))
     {
         // The weight c/100 in single precision is Mantissa_ / 2^Shift_ exactly (24 bits).
         int exponent = 0;

@@ -12,10 +12,10 @@ namespace lumbrisk {
 
 // What a band call knows before its first pixel.
 struct TPrefilterFactors {
-    int32_t Strength = 0;     // 0..100
-    int32_t Radius = 1;       // 1..32
-    int32_t WindowSize = 9;   // members of the window, the centre included
-    int32_t RankPercent = 50; // rank of the luma equalizer's reference level, 0..100
+    int32_t Strength = 0;      // 0..100
+    int32_t Radius = 1;        // 1..32
+    int32_t WindowSize = 9;    // members of the window, the centre included
+    int32_t RankPercent = 50;  // rank of the luma equalizer's reference level, 0..100
 };
 
 // Byte offsets of the window for the buffer being read (see prefilter_window.h).

@@ -11,8 +11,7 @@ namespace {
 
 constexpr int32_t kFullFidelity = 256;
 
-void ReduceInto(const TBitmapView& source, TBitmap& destination, const TRect& rect,
-                const TResampleProgress& progress)
+void ReduceInto(const TBitmapView& source, TBitmap& destination, const TRect& rect, const TResampleProgress& progress)
 {
     destination.SetSize(rect.Width(), rect.Height());
     if (destination.Empty())

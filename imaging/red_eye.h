@@ -41,6 +41,9 @@ void CorrectRedEyeSpot(const TBitmapView& source, const TBitmapView& after, cons
 void RestoreRedEyeSquare(const TBitmapView& source, const TBitmapView& after, const TRedEyeSpot& spot);
 
 // The radius the size slider (positions 1..18) stands for: its right end gives the smallest.
-constexpr int32_t RedEyeRadiusFromSlider(int32_t position) { return 18 + 1 - position; }
+constexpr int32_t RedEyeRadiusFromSlider(int32_t position)
+{
+    return 18 + 1 - position;
+}
 
 }  // namespace lumbrisk

@@ -147,10 +147,9 @@ void ResampleAreaAverage(const TBitmapView& source, const TBitmapView& destinati
     // Rows are independent: bands of them go to helper threads while this thread works too and
     // reports the fraction of rows done.
     ticker.Step(0.0f);
-    RunInRowBands(destination.Height, RowBandHelpers(), [&](int32_t y, int) { averageRow(y); },
-                  [&](int32_t rowsDone) {
-                      ticker.Step(static_cast<float>(rowsDone) / static_cast<float>(destination.Height));
-                  });
+    RunInRowBands(
+        destination.Height, RowBandHelpers(), [&](int32_t y, int) { averageRow(y); },
+        [&](int32_t rowsDone) { ticker.Step(static_cast<float>(rowsDone) / static_cast<float>(destination.Height)); });
     ticker.Step(1.0f);
 }
 

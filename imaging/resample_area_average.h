@@ -14,11 +14,11 @@ namespace lumbrisk {
 // indices from its start, with single-precision weights that sum to 1. Without the Boundary
 // flag its last source index is only partly covered and is also the next one's first.
 struct TCoverage {
-    std::vector<float> Weights;       // all lists, one after the other
-    std::vector<int32_t> First;       // per destination index: its first weight in Weights
+    std::vector<float> Weights;  // all lists, one after the other
+    std::vector<int32_t> First;  // per destination index: its first weight in Weights
     std::vector<int32_t> Count;
     std::vector<uint8_t> Boundary;
-    std::vector<int32_t> SourceStart; // per destination index: its first source index
+    std::vector<int32_t> SourceStart;  // per destination index: its first source index
 };
 
 // Coverage of a reduction from sourceSize to destinationSize (destinationSize ≤ sourceSize),

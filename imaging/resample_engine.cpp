@@ -16,13 +16,8 @@ constexpr std::chrono::milliseconds kReportInterval{100};
 TResampleEngine::TResampleEngine(const TBitmap& source, TBitmap& destination, int32_t method, int32_t fidelityLevel,
                                  TMainThreadCalls& mainThread, TProgressCallback onProgress,
                                  TFinishedCallback onFinished)
-    : Source_(source),
-      Destination_(destination),
-      Method_(method),
-      FidelityLevel_(fidelityLevel),
-      MainThread_(mainThread),
-      OnProgress_(std::move(onProgress)),
-      OnFinished_(std::move(onFinished))
+    : Source_(source), Destination_(destination), Method_(method), FidelityLevel_(fidelityLevel),
+      MainThread_(mainThread), OnProgress_(std::move(onProgress)), OnFinished_(std::move(onFinished))
 {
     Thread_ = std::thread([this] { Run(); });
 }

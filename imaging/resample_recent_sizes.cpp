@@ -15,12 +15,9 @@ namespace {
 std::string_view UnitName(int32_t units)
 {
     switch (units) {
-    case ruPercent:
-        return "%";
-    case ruInches:
-        return "inches";
-    default:
-        return "pixels";
+    case ruPercent: return "%";
+    case ruInches: return "inches";
+    default: return "pixels";
     }
 }
 
@@ -67,8 +64,8 @@ void AddRecentSize(std::vector<TRecentSize>& entries, const TRecentSize& entry)
 std::vector<TRecentSize> LoadRecentSizes(TSettingsStore& store)
 {
     store.Open(kResamplingKeyPath);
-    const auto count = static_cast<size_t>(ClampValue<int32_t>(store.ReadInteger("Number", 0), 0,
-                                                               static_cast<int32_t>(kRecentSizesLimit)));
+    const auto count = static_cast<size_t>(
+        ClampValue<int32_t>(store.ReadInteger("Number", 0), 0, static_cast<int32_t>(kRecentSizesLimit)));
     std::vector<TRecentSize> entries(count);
     for (size_t number = 1; number <= count; ++number) {
         TRecentSize& entry = entries[number - 1];
@@ -106,8 +103,7 @@ std::string RecentSizeText(const TRecentSize& entry)
 {
     const std::string_view purpose = entry.Purpose == rpThumbnail ? "Thumbnail" : "Resized Image";
     return std::string(purpose) + " " + DimensionPart("Width", entry.Width, entry.WidthUnits) +
-           DimensionPart("Height", entry.Height, entry.HeightUnits) + "{" + std::string(MethodName(entry.Method)) +
-           "}";
+           DimensionPart("Height", entry.Height, entry.HeightUnits) + "{" + std::string(MethodName(entry.Method)) + "}";
 }
 
 }  // namespace lumbrisk

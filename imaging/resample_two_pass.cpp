@@ -36,8 +36,8 @@ uint8_t ClampedChannel(float sum)
 }  // namespace
 
 std::vector<std::vector<TContributor>> ResampleContributors(int32_t sourceSize, int32_t destinationSize,
-                                                             const TResampleFilter& filter,
-                                                             const std::function<void()>& step)
+                                                            const TResampleFilter& filter,
+                                                            const std::function<void()>& step)
 {
     float scale = sourceSize > 1 ? static_cast<float>(destinationSize - 1) / static_cast<float>(sourceSize - 1)
                                  : static_cast<float>(destinationSize);
@@ -58,8 +58,8 @@ std::vector<std::vector<TContributor>> ResampleContributors(int32_t sourceSize, 
         const auto last = static_cast<int32_t>(std::ceil(center + width));
         for (int32_t source = first; source <= last; ++source) {
             const float distance = center - static_cast<float>(source);
-            const float weight = scale >= 1.0f ? filter.Kernel(distance)
-                                               : filter.Kernel(distance / filterScale) / filterScale;
+            const float weight =
+                scale >= 1.0f ? filter.Kernel(distance) : filter.Kernel(distance / filterScale) / filterScale;
             if (weight != 0.0f)
                 list.push_back({ReflectedIndex(source, sourceSize), weight});
         }
@@ -109,9 +109,8 @@ void ResampleFiltered(const TBitmapView& source, const TBitmapView& destination,
     };
     // Every row of each pass is independent of the others, so bands of rows go to helper
     // threads while this thread works too and reports the rows done.
-    RunInRowBands(source.Height, helpers, filterRow, [&](int32_t rowsDone) {
-        ticker.Step(static_cast<float>(steps + rowsDone) / totalSteps);
-    });
+    RunInRowBands(source.Height, helpers, filterRow,
+                  [&](int32_t rowsDone) { ticker.Step(static_cast<float>(steps + rowsDone) / totalSteps); });
     steps += source.Height;
 
     const auto rows = ResampleContributors(source.Height, destination.Height, filter, step);

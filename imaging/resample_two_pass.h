@@ -24,8 +24,8 @@ struct TContributor {
 // right (size → size − 1); indices still outside after reflection (tiny sources) take the
 // nearest edge. step is called after each list.
 std::vector<std::vector<TContributor>> ResampleContributors(int32_t sourceSize, int32_t destinationSize,
-                                                             const TResampleFilter& filter,
-                                                             const std::function<void()>& step = {});
+                                                            const TResampleFilter& filter,
+                                                            const std::function<void()>& step = {});
 
 // Fills destination (24-bit, its size already set) from source (24-bit). Sums are single
 // precision; channels are clamped to 0..255 and rounded half to even. The rows of each pass are

@@ -19,10 +19,22 @@ TBitmap RotateBitmap(const TBitmapView& source, int32_t code, TRowOrder order)
         for (int32_t x = 0; x < result.Width(); ++x) {
             int32_t sourceX, sourceY;
             switch (code) {
-            case rcClockwise: sourceX = y; sourceY = height - 1 - x; break;
-            case rcCounterClockwise: sourceX = width - 1 - y; sourceY = x; break;
-            case rcHalfTurn: sourceX = width - 1 - x; sourceY = height - 1 - y; break;
-            default: sourceX = width - 1 - x; sourceY = y; break;
+            case rcClockwise:
+                sourceX = y;
+                sourceY = height - 1 - x;
+                break;
+            case rcCounterClockwise:
+                sourceX = width - 1 - y;
+                sourceY = x;
+                break;
+            case rcHalfTurn:
+                sourceX = width - 1 - x;
+                sourceY = height - 1 - y;
+                break;
+            default:
+                sourceX = width - 1 - x;
+                sourceY = y;
+                break;
             }
             const uint8_t* pixel = source.Row(sourceY) + 3 * sourceX;
             destination[3 * x] = pixel[0];

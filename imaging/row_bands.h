@@ -14,8 +14,8 @@ int RowBandHelpers();
 // Calls rowWork(row, worker) once for every row 0..rowCount − 1, in bands of rows over
 // `helpers` helper threads and this thread; worker is 0 on this thread and 1..helpers on the
 // helpers, so it can index per-thread scratch. report(rows done so far) runs on this thread as
-// bands finish and always once at the end with rowCount (no rows: no report); it may throw (cancellation), which stops the helpers after their current band
-// and leaves here. A failure of rowWork on any thread is rethrown here.
+// bands finish and always once at the end with rowCount (no rows: no report); it may throw (cancellation), which stops
+// the helpers after their current band and leaves here. A failure of rowWork on any thread is rethrown here.
 void RunInRowBands(int32_t rowCount, int helpers, const std::function<void(int32_t row, int worker)>& rowWork,
                    const std::function<void(int32_t rowsDone)>& report);
 

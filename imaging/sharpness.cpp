@@ -54,9 +54,9 @@ void LookUpRow(const uint8_t* row, int32_t width, const TWeightTables& tables, T
 // columns weigh corner, edge, corner and the middle column edge, centre, edge; the sum is
 // clamped to 0..65535 and shifted down by 8.
 LUMBRISK_CLONES void SharpenRow(const int32_t* __restrict aboveCorner, const int32_t* __restrict aboveEdge,
-                                    const int32_t* __restrict middleEdge, const int32_t* __restrict middleCentre,
-                                    const int32_t* __restrict belowCorner, const int32_t* __restrict belowEdge,
-                                    int32_t width, int32_t* __restrict sides, uint8_t* __restrict out)
+                                const int32_t* __restrict middleEdge, const int32_t* __restrict middleCentre,
+                                const int32_t* __restrict belowCorner, const int32_t* __restrict belowEdge,
+                                int32_t width, int32_t* __restrict sides, uint8_t* __restrict out)
 {
     for (int32_t i = 0; i < 3 * (width + 2); ++i)
         sides[i] = aboveCorner[i] + middleEdge[i] + belowCorner[i];

@@ -104,39 +104,40 @@ std::string THttpClient::Perform(const std::string& address, const TMultipartBod
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Timeouts.Connect.count()));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(Timeouts.WholeRequest.count()));
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION,
-                     +[](char* data, std::size_t size, std::size_t count, void* userData) -> std::size_t {
-                         auto& current = *static_cast<TTransfer*>(userData);
-                         const std::size_t bytes = size * count;
-                         if (current.Answer.size() + bytes > kMaximumAnswerSize) {
-                             current.TooLarge = true;
-                             return 0;  // ends the transfer with a write error
-                         }
-                         current.Answer.append(data, bytes);
-                         return bytes;
-                     });
+    curl_easy_setopt(
+        handle, CURLOPT_WRITEFUNCTION,
+        +[](char* data, std::size_t size, std::size_t count, void* userData) -> std::size_t {
+            auto& current = *static_cast<TTransfer*>(userData);
+            const std::size_t bytes = size * count;
+            if (current.Answer.size() + bytes > kMaximumAnswerSize) {
+                current.TooLarge = true;
+                return 0;  // ends the transfer with a write error
+            }
+            current.Answer.append(data, bytes);
+            return bytes;
+        });
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION,
-                     +[](void* data, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) -> int {
-                         auto& current = *static_cast<TTransfer*>(data);
-                         if (current.Client.IsCancelled())
-                             return 1;
-                         const auto now = std::chrono::steady_clock::now();
-                         if (received + sent != current.LastMoved) {
-                             current.LastMoved = received + sent;
-                             current.LastMovedAt = now;
-                         } else if (now - current.LastMovedAt > current.Client.Timeouts.Stalled) {
-                             current.Stalled = true;
-                             return 1;
-                         }
-                         if (current.BodySize > 0 && sent != current.LastSent && current.Client.OnUploadProgress) {
-                             current.LastSent = sent;
-                             current.Client.OnUploadProgress(std::min<int64_t>(sent, current.BodySize),
-                                                             current.BodySize);
-                         }
-                         return 0;
-                     });
+    curl_easy_setopt(
+        handle, CURLOPT_XFERINFOFUNCTION,
+        +[](void* data, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) -> int {
+            auto& current = *static_cast<TTransfer*>(data);
+            if (current.Client.IsCancelled())
+                return 1;
+            const auto now = std::chrono::steady_clock::now();
+            if (received + sent != current.LastMoved) {
+                current.LastMoved = received + sent;
+                current.LastMovedAt = now;
+            } else if (now - current.LastMovedAt > current.Client.Timeouts.Stalled) {
+                current.Stalled = true;
+                return 1;
+            }
+            if (current.BodySize > 0 && sent != current.LastSent && current.Client.OnUploadProgress) {
+                current.LastSent = sent;
+                current.Client.OnUploadProgress(std::min<int64_t>(sent, current.BodySize), current.BodySize);
+            }
+            return 0;
+        });
     if (body != nullptr) {
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->Bytes.size()));

@@ -61,8 +61,8 @@ TUploadOutcome UploadImageFile(const std::string& filePath, THttpClient* client,
         }
         if (std::optional<std::string> jpegBytes = ReadFileBytes(filePath)) {
             const std::string fileName = std::filesystem::path(filePath).filename().string();
-            const TMultipartBody body = BuildMultipartBody(
-                UploadFormFields(snapcellar, identifiers.UserID, identifiers.GalleryID, fileName, std::move(*jpegBytes)));
+            const TMultipartBody body = BuildMultipartBody(UploadFormFields(
+                snapcellar, identifiers.UserID, identifiers.GalleryID, fileName, std::move(*jpegBytes)));
             answer = client->PostMultipart(UploadAddress(addresses, snapcellar), body);
         }
     } catch (const EHttp&) {
@@ -84,9 +84,8 @@ TUploadOutcome UploadImageFile(const std::string& filePath, THttpClient* client,
     return {true, std::move(response.Link)};
 }
 
-TUploadOutcome UploadImage(TJPEGImage& document, THttpClient* client, bool snapcellar,
-                           TSharingIdentifiers& identifiers, const TSharingAddresses& addresses,
-                           const THttpClient::TProgressHandler& progress)
+TUploadOutcome UploadImage(TJPEGImage& document, THttpClient* client, bool snapcellar, TSharingIdentifiers& identifiers,
+                           const TSharingAddresses& addresses, const THttpClient::TProgressHandler& progress)
 {
     const std::string path = SaveResultForUpload(document);
     if (path.empty())

@@ -35,9 +35,8 @@ TUploadOutcome UploadImageFile(const std::string& filePath, THttpClient* client,
 // The same for the document's compressed result (compressed first when it has none), which
 // goes through a new file in the temporary folder, removed afterwards. Fails with "Cannot
 // create a temporary file" when that file cannot be written or no result comes.
-TUploadOutcome UploadImage(TJPEGImage& document, THttpClient* client, bool snapcellar,
-                           TSharingIdentifiers& identifiers, const TSharingAddresses& addresses,
-                           const THttpClient::TProgressHandler& progress = {});
+TUploadOutcome UploadImage(TJPEGImage& document, THttpClient* client, bool snapcellar, TSharingIdentifiers& identifiers,
+                           const TSharingAddresses& addresses, const THttpClient::TProgressHandler& progress = {});
 
 // The document's result in a new file of the temporary folder named "KTX" + six characters +
 // ".jpg"; empty when it cannot be written or no result comes (nothing is left behind then).

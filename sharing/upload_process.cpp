@@ -7,13 +7,9 @@ namespace lumbrisk {
 TUploadProcess::TUploadProcess(TSharingIdentifiers identifiers, bool startNow, TCompletionHandler completionHandler,
                                TJPEGImage& document, std::string displayName, const TSharingAddresses& addresses,
                                TMainThreadCalls& mainThread, const THttpTimeouts& timeouts)
-    : FileName_(SaveResultForUpload(document)),
-      Identifiers_(std::move(identifiers)),
-      DisplayName_(std::move(displayName)),
-      Addresses_(addresses),
-      CompletionHandler_(std::move(completionHandler)),
-      Resumed_(startNow),
-      Completion_(mainThread)
+    : FileName_(SaveResultForUpload(document)), Identifiers_(std::move(identifiers)),
+      DisplayName_(std::move(displayName)), Addresses_(addresses), CompletionHandler_(std::move(completionHandler)),
+      Resumed_(startNow), Completion_(mainThread)
 {
     Client_.Timeouts = timeouts;
     Thread_ = std::thread([this] { Run(); });

@@ -28,8 +28,7 @@ std::optional<TWebAddress> TWebAddress::Parse(std::string_view text)
     TWebAddress address;
     address.Handle_.reset(curl_url());
     if (!address.Handle_ ||
-        curl_url_set(address.Handle_.get(), CURLUPART_URL, std::string(text).c_str(), CURLU_DISALLOW_USER) !=
-            CURLUE_OK)
+        curl_url_set(address.Handle_.get(), CURLUPART_URL, std::string(text).c_str(), CURLU_DISALLOW_USER) != CURLUE_OK)
         return std::nullopt;
     address.Scheme_ = AddressPart(address.Handle(), CURLUPART_SCHEME);
     address.Host_ = AddressPart(address.Handle(), CURLUPART_HOST);

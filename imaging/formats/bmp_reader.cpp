@@ -37,7 +37,9 @@ struct TChannelMask {
     uint32_t Maximum = 0;
 
     explicit TChannelMask(uint32_t mask)
-        : Mask(mask), Shift(mask ? std::countr_zero(mask) : 0), Maximum(mask ? mask >> Shift : 0) {}
+        : Mask(mask), Shift(mask ? std::countr_zero(mask) : 0), Maximum(mask ? mask >> Shift : 0)
+    {
+    }
 
     uint8_t Extract(uint32_t pixel) const
     {
@@ -149,14 +151,12 @@ void DecodeUncompressed(std::span<const uint8_t> data, const TBmpHeader& header,
                 target[3 * x + 2] = red.Extract(pixel);
             }
             break;
-        case 24:
-            std::copy_n(source, 3 * static_cast<size_t>(width), target);
-            break;
+        case 24: std::copy_n(source, 3 * static_cast<size_t>(width), target); break;
         case 32:
             for (int32_t x = 0; x < width; ++x) {
                 const uint8_t* p = source + 4 * x;
-                const uint32_t pixel = uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) |
-                                       (uint32_t{p[3]} << 24);
+                const uint32_t pixel =
+                    uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
                 target[3 * x] = blue.Extract(pixel);
                 target[3 * x + 1] = green.Extract(pixel);
                 target[3 * x + 2] = red.Extract(pixel);
@@ -169,8 +169,8 @@ void DecodeUncompressed(std::span<const uint8_t> data, const TBmpHeader& header,
 // RLE4/RLE8: runs, end of line, end of bitmap, delta moves and absolute runs. Pixels that fall
 // outside the picture are dropped; pixels never written keep palette entry 0. Every step
 // consumes input, so the loop ends with the data.
-void DecodeRunLength(std::span<const uint8_t> data, const TBmpHeader& header,
-                     const std::array<uint32_t, 256>& palette, TBitmap& bitmap)
+void DecodeRunLength(std::span<const uint8_t> data, const TBmpHeader& header, const std::array<uint32_t, 256>& palette,
+                     TBitmap& bitmap)
 {
     const int64_t width = bitmap.Width();
     const int64_t height = bitmap.Height();
@@ -287,8 +287,8 @@ TDecodedPicture TBmpReader::Read(std::span<const uint8_t> bytes, const std::stri
 
     TDecodedPicture picture;
     picture.BitsPerPixel = static_cast<int32_t>(bits);
-    picture.Bitmap.SetSize(static_cast<int32_t>(header.Width), static_cast<int32_t>(height),
-                           TPixelFormat::pf24bit, TRowOrder::TopDown);
+    picture.Bitmap.SetSize(static_cast<int32_t>(header.Width), static_cast<int32_t>(height), TPixelFormat::pf24bit,
+                           TRowOrder::TopDown);
     if (runLength)
         DecodeRunLength(data, header, palette, picture.Bitmap);
     else

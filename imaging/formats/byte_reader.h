@@ -18,8 +18,7 @@ namespace lumbrisk {
 
 class TByteReader {
 public:
-    TByteReader(std::span<const uint8_t> bytes, std::string_view formatLabel)
-        : Bytes_(bytes), Label_(formatLabel) {}
+    TByteReader(std::span<const uint8_t> bytes, std::string_view formatLabel) : Bytes_(bytes), Label_(formatLabel) {}
 
     size_t Size() const { return Bytes_.size(); }
     size_t Position() const { return Position_; }

@@ -68,7 +68,8 @@ std::vector<std::filesystem::path> PaletteCandidates(const std::filesystem::path
     const std::filesystem::path folder = picture.has_parent_path() ? picture.parent_path() : ".";
     const std::string stem = picture.stem().string();
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
         const std::filesystem::path& path = entry->path();
         if (EqualsIgnoringCase(path.extension().string(), ".pal") && EqualsIgnoringCase(path.stem().string(), stem))
             candidates.push_back(path);

@@ -22,7 +22,8 @@ struct TGifSource {
 int ReadCallback(GifFileType* gif, GifByteType* out, int length)
 {
     auto* source = static_cast<TGifSource*>(gif->UserData);
-    const size_t count = std::min<size_t>(static_cast<size_t>(std::max(length, 0)), source->Bytes.size() - source->Position);
+    const size_t count =
+        std::min<size_t>(static_cast<size_t>(std::max(length, 0)), source->Bytes.size() - source->Position);
     std::memcpy(out, source->Bytes.data() + source->Position, count);
     source->Position += count;
     return static_cast<int>(count);

@@ -53,7 +53,8 @@ public:
 
     bool MatchesContent(std::span<const uint8_t> head) const override
     {
-        return (head.size() >= kSignatureOffset + 7 && std::memcmp(head.data() + kSignatureOffset, "PCD_IPI", 7) == 0) ||
+        return (head.size() >= kSignatureOffset + 7 &&
+                std::memcmp(head.data() + kSignatureOffset, "PCD_IPI", 7) == 0) ||
                IsOverviewPack(head);
     }
 
@@ -70,7 +71,8 @@ public:
         const std::span<const uint8_t> base = reader.At(kBaseOffset, kGroupSize * (kBaseHeight / 2));
 
         const bool turned = IsTurned(orientation);
-        TDecodedPicture picture{NewPictureBitmap(turned ? kBaseHeight : kBaseWidth, turned ? kBaseWidth : kBaseHeight), 24};
+        TDecodedPicture picture{NewPictureBitmap(turned ? kBaseHeight : kBaseWidth, turned ? kBaseWidth : kBaseHeight),
+                                24};
         for (int32_t y = 0; y < kBaseHeight; ++y) {
             const uint8_t* group = base.data() + (y / 2) * kGroupSize;
             const uint8_t* luma = group + (y % 2) * kBaseWidth;
@@ -83,9 +85,18 @@ public:
                 int32_t targetX = x;
                 int32_t targetY = y;
                 switch (orientation) {
-                case 1: targetX = y; targetY = kBaseWidth - 1 - x; break;
-                case 2: targetX = kBaseWidth - 1 - x; targetY = kBaseHeight - 1 - y; break;
-                case 3: targetX = kBaseHeight - 1 - y; targetY = x; break;
+                case 1:
+                    targetX = y;
+                    targetY = kBaseWidth - 1 - x;
+                    break;
+                case 2:
+                    targetX = kBaseWidth - 1 - x;
+                    targetY = kBaseHeight - 1 - y;
+                    break;
+                case 3:
+                    targetX = kBaseHeight - 1 - y;
+                    targetY = x;
+                    break;
                 default: break;
                 }
                 PutRgb(picture.Bitmap.ScanLine(targetY), targetX, rgb[0], rgb[1], rgb[2]);

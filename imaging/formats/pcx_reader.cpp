@@ -116,11 +116,11 @@ public:
             palette[1] = 0xFFFFFF;
         } else if (bitsPerPixel <= 4) {
             for (int index = 0; index < 16; ++index)
-                palette[index] = uint32_t{header[16 + 3 * index]} << 16 | header[17 + 3 * index] << 8 |
-                                 header[18 + 3 * index];
+                palette[index] =
+                    uint32_t{header[16 + 3 * index]} << 16 | header[17 + 3 * index] << 8 | header[18 + 3 * index];
         } else if (packedIndex) {
-            const bool hasTrailer = bytes.size() >= kHeaderSize + kPaletteTrailerSize &&
-                                    bytes[bytes.size() - kPaletteTrailerSize] == 0x0C;
+            const bool hasTrailer =
+                bytes.size() >= kHeaderSize + kPaletteTrailerSize && bytes[bytes.size() - kPaletteTrailerSize] == 0x0C;
             // Only a file that says it is greyscale may leave the palette out; in any other
             // the missing trailer means a cut file.
             const bool greyscale = LoadU16LE(header, 68) == 2;

@@ -29,8 +29,8 @@ struct TPictureSize {
 };
 
 struct TDecodedPicture {
-    TBitmap Bitmap;            // 24-bit, rows in either order
-    int32_t BitsPerPixel = 24; // the depth the file stores (greyscale JPEG 8, GIF at most 8, ...)
+    TBitmap Bitmap;             // 24-bit, rows in either order
+    int32_t BitsPerPixel = 24;  // the depth the file stores (greyscale JPEG 8, GIF at most 8, ...)
 };
 
 class TPictureReader {

@@ -155,7 +155,8 @@ void OpenPng(std::span<const uint8_t> bytes, TPngJob& job)
     png_set_option(job.Png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
 #endif
-    png_set_user_limits(job.Png, static_cast<png_uint_32>(kMaxPicturePixels), static_cast<png_uint_32>(kMaxPicturePixels));
+    png_set_user_limits(job.Png, static_cast<png_uint_32>(kMaxPicturePixels),
+                        static_cast<png_uint_32>(kMaxPicturePixels));
     if (!ReadInfoSeam(&job))
         Fail(job);
 }
@@ -202,7 +203,8 @@ TDecodedPicture TPngReader::Read(std::span<const uint8_t> bytes, const std::stri
     picture.BitsPerPixel = StoredBitsPerPixel(job.StoredColorType, job.StoredBitDepth);
 
     TBitmap& bitmap = picture.Bitmap;
-    bitmap.SetSize(static_cast<int32_t>(width), static_cast<int32_t>(height), TPixelFormat::pf24bit, TRowOrder::TopDown);
+    bitmap.SetSize(static_cast<int32_t>(width), static_cast<int32_t>(height), TPixelFormat::pf24bit,
+                   TRowOrder::TopDown);
     const bool interlaced = png_get_interlace_type(job.Png, job.Info) != PNG_INTERLACE_NONE;
     if (channels == 3) {
         std::vector<png_bytep> rows(height);

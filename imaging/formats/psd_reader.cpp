@@ -196,7 +196,10 @@ private:
         return header;
     }
 
-    static TPictureSize SizeOf(std::span<const uint8_t> header) { return {LoadU32BE(header, 18), LoadU32BE(header, 14)}; }
+    static TPictureSize SizeOf(std::span<const uint8_t> header)
+    {
+        return {LoadU32BE(header, 18), LoadU32BE(header, 14)};
+    }
 };
 
 }  // namespace

@@ -26,13 +26,19 @@ constexpr char kSignature[] = "Paint Shop Pro Image File\n\x1a";
 constexpr size_t kSignatureLength = sizeof(kSignature) - 1;
 constexpr size_t kFileHeaderSize = 36;
 
-enum EPspBlock : uint16_t { kAttributesBlock = 0, kPaletteBlock = 2, kLayerBankBlock = 3, kLayerBlock = 4, kChannelBlock = 5 };
+enum EPspBlock : uint16_t {
+    kAttributesBlock = 0,
+    kPaletteBlock = 2,
+    kLayerBankBlock = 3,
+    kLayerBlock = 4,
+    kChannelBlock = 5
+};
 enum EPspCompression : uint16_t { kNone = 0, kRle = 1, kLz77 = 2 };
 
 struct TBlock {
     uint16_t Id = 0;
-    size_t Start = 0;          // first byte after the block header
-    uint64_t FirstChunk = 0;   // version 3 only: length of the block's first chunk
+    size_t Start = 0;         // first byte after the block header
+    uint64_t FirstChunk = 0;  // version 3 only: length of the block's first chunk
     size_t End = 0;
 };
 
@@ -165,7 +171,8 @@ private:
             Reader_.Fail("the palette runs past its block");
         Palette_.emplace();
         for (size_t index = 0; index < count; ++index)
-            (*Palette_)[index] = uint32_t{entries[4 * index + 2]} << 16 | entries[4 * index + 1] << 8 | entries[4 * index];
+            (*Palette_)[index] =
+                uint32_t{entries[4 * index + 2]} << 16 | entries[4 * index + 1] << 8 | entries[4 * index];
     }
 
     std::optional<TDecodedPicture> ReadLayerBank(const TBlock& bank)
@@ -234,7 +241,8 @@ private:
             Reader_.Seek(channel.End);
         }
         const bool colour = Attributes_.Depth == 24;
-        const bool complete = colour ? !planes[1].empty() && !planes[2].empty() && !planes[3].empty() : !planes[0].empty();
+        const bool complete =
+            colour ? !planes[1].empty() && !planes[2].empty() && !planes[3].empty() : !planes[0].empty();
         if (!complete)
             Reader_.Fail("the first raster layer lacks colour channels");
 

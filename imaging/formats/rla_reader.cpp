@@ -62,7 +62,9 @@ public:
         if (head.size() < kChannelSpaceOffset + 4 || head[kRevisionOffset] != 0xFF || head[kRevisionOffset + 1] != 0xFE)
             return false;
         const char* space = reinterpret_cast<const char*>(head.data() + kChannelSpaceOffset);
-        const auto spaceIs = [&](const char* name) { return std::memcmp(space, name, 3) == 0 && (space[3] == 0 || space[3] == ' '); };
+        const auto spaceIs = [&](const char* name) {
+            return std::memcmp(space, name, 3) == 0 && (space[3] == 0 || space[3] == ' ');
+        };
         return spaceIs("rgb") || spaceIs("xyz") || spaceIs("RGB") || spaceIs("XYZ");
     }
 

@@ -67,8 +67,8 @@ public:
         if (head.size() < 6)
             return false;
         const uint16_t dimension = LoadU16BE(head, 4);
-        return LoadU16BE(head, 0) == kMagic && head[2] <= 1 && (head[3] == 1 || head[3] == 2) &&
-               dimension >= 1 && dimension <= 3;
+        return LoadU16BE(head, 0) == kMagic && head[2] <= 1 && (head[3] == 1 || head[3] == 2) && dimension >= 1 &&
+               dimension <= 3;
     }
 
     TPictureSize ReadSize(std::span<const uint8_t> bytes, const std::string&) const override
@@ -133,8 +133,8 @@ public:
             const bool hasAlpha = channels == 2 || channels == 4;
             for (int64_t x = 0; x < width; ++x) {
                 const uint8_t alpha = hasAlpha ? sample(channels - 1, x) : 0;
-                PutChannelSamples(row, x, colour, sample(0, x), colour ? sample(1, x) : 0,
-                                  colour ? sample(2, x) : 0, hasAlpha ? &alpha : nullptr);
+                PutChannelSamples(row, x, colour, sample(0, x), colour ? sample(1, x) : 0, colour ? sample(2, x) : 0,
+                                  hasAlpha ? &alpha : nullptr);
             }
         }
         return picture;

@@ -28,7 +28,9 @@ struct TTargaHeader {
     explicit TTargaHeader(std::span<const uint8_t> bytes)
         : IdLength(bytes[0]), MapType(bytes[1]), ImageType(bytes[2]), MapFirst(LoadU16LE(bytes, 3)),
           MapLength(LoadU16LE(bytes, 5)), MapEntryBits(bytes[7]), Width(LoadU16LE(bytes, 12)),
-          Height(LoadU16LE(bytes, 14)), PixelBits(bytes[16]), Descriptor(bytes[17]) {}
+          Height(LoadU16LE(bytes, 14)), PixelBits(bytes[16]), Descriptor(bytes[17])
+    {
+    }
 
     int BaseType() const { return ImageType & 7; }
     bool RunLengthCoded() const { return ImageType & 8; }
@@ -36,8 +38,8 @@ struct TTargaHeader {
     // The plausibility test that stands in for the signature Targa lacks.
     bool Plausible() const
     {
-        const bool knownType = ImageType == 1 || ImageType == 2 || ImageType == 3 || ImageType == 9 ||
-                               ImageType == 10 || ImageType == 11;
+        const bool knownType =
+            ImageType == 1 || ImageType == 2 || ImageType == 3 || ImageType == 9 || ImageType == 10 || ImageType == 11;
         if (!knownType || MapType > 1 || Width == 0 || Height == 0 || (Descriptor & 0xC0) != 0)
             return false;
         if (MapType == 1 && (MapLength == 0 || !IsColourDepth(MapEntryBits)))

@@ -109,8 +109,7 @@ ValueType Field(TIFF* tiff, ttag_t tag, ValueType fallback)
 
 // 8-bit contiguous RGB or grey in strips, upright: libtiff decodes each strip and we swap
 // the channels into the bitmap, with no RGBA raster in between.
-bool ReadFastStrips(TIFF* tiff, TTiffSource& source, uint32_t width, uint32_t height, uint16_t samples,
-                    TBitmap& bitmap)
+bool ReadFastStrips(TIFF* tiff, TTiffSource& source, uint32_t width, uint32_t height, uint16_t samples, TBitmap& bitmap)
 {
     const uint32_t rowsPerStrip = std::min(Field<uint32_t>(tiff, TIFFTAG_ROWSPERSTRIP, height), height);
     if (rowsPerStrip == 0)
@@ -204,9 +203,8 @@ std::unique_ptr<TIFF, TTiffCloser> OpenTiff(std::span<const uint8_t> bytes, TTif
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), WarningHandler, &source);
     // Damaged strip sizes cannot make libtiff allocate more than the largest picture needs.
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxPicturePixels * 4 + (1 << 20));
-    std::unique_ptr<TIFF, TTiffCloser> tiff(TIFFClientOpenExt("memory", "r", &source, ReadProc, WriteProc,
-                                                              SeekProc, CloseProc, SizeProc, MapProc, UnmapProc,
-                                                              options.get()));
+    std::unique_ptr<TIFF, TTiffCloser> tiff(TIFFClientOpenExt("memory", "r", &source, ReadProc, WriteProc, SeekProc,
+                                                              CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
     if (!tiff)
         Fail(source, "Not a readable TIFF file");
     return tiff;
@@ -254,10 +252,10 @@ TDecodedPicture DecodeTiff(std::span<const uint8_t> bytes)
                             height, picture.BitsPerPixel);
     picture.Bitmap.SetSize(static_cast<int32_t>(width), static_cast<int32_t>(height), TPixelFormat::pf24bit,
                            TRowOrder::TopDown);
-    const bool plainLayout = !TIFFIsTiled(tiff.get()) && planar == PLANARCONFIG_CONTIG && bitsPerSample == 8 &&
-                             orientation == ORIENTATION_TOPLEFT &&
-                             ((photometric == PHOTOMETRIC_RGB && samples == 3) ||
-                              (photometric == PHOTOMETRIC_MINISBLACK && samples == 1));
+    const bool plainLayout =
+        !TIFFIsTiled(tiff.get()) && planar == PLANARCONFIG_CONTIG && bitsPerSample == 8 &&
+        orientation == ORIENTATION_TOPLEFT &&
+        ((photometric == PHOTOMETRIC_RGB && samples == 3) || (photometric == PHOTOMETRIC_MINISBLACK && samples == 1));
     if (!plainLayout || !ReadFastStrips(tiff.get(), source, width, height, samples, picture.Bitmap))
         ReadThroughRgba(tiff.get(), source, width, height, picture.Bitmap);
     return picture;

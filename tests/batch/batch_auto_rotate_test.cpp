@@ -26,10 +26,12 @@ TEST(BatchAutoRotateTest, TheProfilesSwitchTurnsEveryFileOfTheRun)
     TScratchFolder folder;
     const std::string payload = exif_test::CameraPayload(6);
     const std::vector<uint8_t> source = exif_test::JPEGWithSegments(
-        codec_test::MakePhoto(200, 100), {TMarkerSegment{kMarkerAPP1, std::vector<uint8_t>(payload.begin(), payload.end())}});
+        codec_test::MakePhoto(200, 100),
+        {TMarkerSegment{kMarkerAPP1, std::vector<uint8_t>(payload.begin(), payload.end())}});
     std::vector<std::string> files;
     for (const char* name : {"first.jpg", "second.jpg"})
-        files.push_back(folder.WriteFile(std::string("in/") + name, std::string(source.begin(), source.end())).string());
+        files.push_back(
+            folder.WriteFile(std::string("in/") + name, std::string(source.begin(), source.end())).string());
 
     const struct {
         bool AutoRotate;

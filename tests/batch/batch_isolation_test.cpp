@@ -63,10 +63,9 @@ protected:
                 d.ChangeSettings()->SetDensity(d.Settings().DensityUnit(), 300, 300);
                 d.ChangeSettings()->Profile().RestartInterval = 3;
             }));
-        add("progressive.jpg", EncodedPhoto(88, 56, [](TJPEGImage& d) { d.ChangeSettings()->Profile().ProgressiveEncoding = true; }));
-        add("full-chroma.jpg", EncodedPhoto(64, 64, [](TJPEGImage& d) {
-                d.ChangeSettings()->SetPrecision(1);
-            }));
+        add("progressive.jpg",
+            EncodedPhoto(88, 56, [](TJPEGImage& d) { d.ChangeSettings()->Profile().ProgressiveEncoding = true; }));
+        add("full-chroma.jpg", EncodedPhoto(64, 64, [](TJPEGImage& d) { d.ChangeSettings()->SetPrecision(1); }));
         add("camera.jpg", Bytes(exif_test::JPEGWithSegments(codec_test::MakePhoto(120, 80, TRowOrder::BottomUp, 7),
                                                             {exif_test::Segment(0xE1, exif_test::CameraPayload(1))})));
         // Small pictures keep full chroma in Original mode, large ones do not.
@@ -120,7 +119,8 @@ protected:
         profile.LumQuality = profile.ChromQuality = 70;
         profile.MatchMask = kDefaultMatchMask;
         profile.KeepJPEGDataMask = 0x10002;  // EXIF and comments
-        return Sources_->WriteFile("profiles/mode" + std::to_string(mode) + ".vxp", FormatProfileText(profile)).string();
+        return Sources_->WriteFile("profiles/mode" + std::to_string(mode) + ".vxp", FormatProfileText(profile))
+            .string();
     }
 
     // Everything a run leaves: each result file by name, and the error list.
@@ -139,7 +139,9 @@ protected:
                 batch.Options.FNPrefType = 2;
                 batch.Options.FNPrefInitN = 1;
                 if (onProgress)
-                    batch.ProgressWindowNotification = [&batch, &onProgress](const TBatchProcess&) { onProgress(batch); };
+                    batch.ProgressWindowNotification = [&batch, &onProgress](const TBatchProcess&) {
+                        onProgress(batch);
+                    };
             });
 
         TRunOutput output;

@@ -59,9 +59,9 @@ protected:
 
 struct TStageFailureCase {
     const char* Stage;
-    std::string Text;                                       // the source file's text
-    std::function<void()> FailLoad, FailCompress;           // either throws, or neither is set
-    std::string Message;                                    // the entry's second line
+    std::string Text;                              // the source file's text
+    std::function<void()> FailLoad, FailCompress;  // either throws, or neither is set
+    std::string Message;                           // the entry's second line
 };
 
 TEST_F(BatchProcessTest, AFailingStageNamesTheFileAndSaysWhatWentWrong)
@@ -77,14 +77,19 @@ TEST_F(BatchProcessTest, AFailingStageNamesTheFileAndSaysWhatWentWrong)
     for (const TStageFailureCase& c : cases) {
         SCOPED_TRACE(c.Stage);
         const std::string source = Source("a.png", c.Text);
-        Steps.OnLoad = [&](const std::string&) { if (c.FailLoad) c.FailLoad(); };
-        Steps.OnCompress = [&](const std::string&) { if (c.FailCompress) c.FailCompress(); };
+        Steps.OnLoad = [&](const std::string&) {
+            if (c.FailLoad)
+                c.FailLoad();
+        };
+        Steps.OnCompress = [&](const std::string&) {
+            if (c.FailCompress)
+                c.FailCompress();
+        };
         TBatchProcess batch({source}, Steps, MainThread);
         batch.Options = Options();
         Run(batch);
         ASSERT_EQ(batch.ErrorCount(), 1);
-        EXPECT_EQ(batch.ErrorList()[0],
-                  source + "  [ --> " + Folder.Folder() + "out/a.jpg]\r\n" + c.Message + "\r\n");
+        EXPECT_EQ(batch.ErrorList()[0], source + "  [ --> " + Folder.Folder() + "out/a.jpg]\r\n" + c.Message + "\r\n");
         EXPECT_FALSE(std::filesystem::exists(Folder.Path() / "out/a.jpg"));
     }
 }
@@ -152,7 +157,8 @@ TEST_F(BatchProcessTest, ProfileChangedOrLostDuringTheRunReachesNoLaterFile)
     const std::vector<std::pair<std::string, std::function<void()>>> changes = {
         {"removed", [&] { std::filesystem::remove(Profile); }},
         {"given two resize steps", [&] { testing::WriteProfile(Folder, "profiles/web.vxp", 2); }},
-        {"replaced by a folder", [&] {
+        {"replaced by a folder",
+         [&] {
              std::filesystem::remove(Profile);
              std::filesystem::create_directory(Profile);
          }},
@@ -229,7 +235,8 @@ TEST_F(BatchProcessTest, ResultReplacingItsSourceIsWrittenWhole)
     Run(batch);
     EXPECT_EQ(batch.ErrorCount(), 0);
     EXPECT_EQ(ReadWholeFile(source), "RESULT:JPEG original");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path() / "in"), {}), 1) << "no temporary file left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path() / "in"), {}), 1)
+        << "no temporary file left";
 }
 
 TEST_F(BatchProcessTest, DamagedSourceIsNeverReplacedByItsResult)

@@ -17,11 +17,15 @@ TEST(BatchProgressTest, FileFractionByStage)
 
 TEST(BatchProgressTest, OverallPercentRoundsHalvesToEven)
 {
-    struct TCase { int32_t Index, Count; float Fraction; int32_t Expected; };
+    struct TCase {
+        int32_t Index, Count;
+        float Fraction;
+        int32_t Expected;
+    };
     const TCase cases[] = {
-        {1, 1, 0.0f, 0}, {1, 1, 1.0f, 100}, {3, 3, 1.0f, 100}, {2, 4, 0.5f, 38},
-        {1, 8, 0.0f, 0}, {2, 8, 0.0f, 12},  // 12.5 goes to 12
-        {4, 8, 0.0f, 38},                     // 37.5 goes to 38
+        {1, 1, 0.0f, 0},  {1, 1, 1.0f, 100}, {3, 3, 1.0f, 100},
+        {2, 4, 0.5f, 38}, {1, 8, 0.0f, 0},   {2, 8, 0.0f, 12},  // 12.5 goes to 12
+        {4, 8, 0.0f, 38},                                       // 37.5 goes to 38
         {1, 0, 1.0f, 0},
     };
     for (const TCase& c : cases)

@@ -59,11 +59,11 @@ TEST(BatchSourceLimits, RefusedSourcesBecomeErrorEntriesAndTheRunGoesOn)
          },
          int64_t{2} << 30, "Picture too large: 65500 x 65500 pixels"},
         {"picture above a low limit",
-         [](const TScratchFolder& folder) { return testing::WriteJPEGFile(folder, "in/small.jpg", 400, 300); },
-         1 << 20, "The picture is too large to process (400 x 300 pixels"},
+         [](const TScratchFolder& folder) { return testing::WriteJPEGFile(folder, "in/small.jpg", 400, 300); }, 1 << 20,
+         "The picture is too large to process (400 x 300 pixels"},
         {"file above a low limit",
-         [](const TScratchFolder& folder) { return testing::WriteJPEGFile(folder, "in/small.jpg", 400, 300); },
-         1000, "The file "},
+         [](const TScratchFolder& folder) { return testing::WriteJPEGFile(folder, "in/small.jpg", 400, 300); }, 1000,
+         "The file "},
     };
     for (const TLimitCase& limit : cases) {
         SCOPED_TRACE(limit.Name);
@@ -126,8 +126,8 @@ TEST(BatchSourceLimits, PngBombIsRefusedBeforeItIsDecoded)
     const std::string profilePath = folder.WriteFile("p.vxp", FormatProfileText(profile)).string();
 
     std::vector<std::string> errors;
-    const int64_t growth = testing::PeakResidentGrowth(
-        [&] { errors = testing::RunDocumentBatch(folder, {source}, profilePath).Errors; });
+    const int64_t growth =
+        testing::PeakResidentGrowth([&] { errors = testing::RunDocumentBatch(folder, {source}, profilePath).Errors; });
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("The picture is too large to process (16384 x 16383 pixels"), std::string::npos)
         << errors[0];

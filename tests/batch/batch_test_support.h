@@ -58,8 +58,7 @@ public:
             return {"first warning", "second warning"};
         return {};
     }
-    void ApplyModifications(TJPEGImage& document, TReplayObserver& observer,
-                            const TStagePercentReport& report) override
+    void ApplyModifications(TJPEGImage& document, TReplayObserver& observer, const TStagePercentReport& report) override
     {
         for (int32_t item = document.Modifiers.Count(); item >= 1; --item) {
             if (ResizeEveryEntry)

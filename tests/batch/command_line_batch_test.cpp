@@ -28,8 +28,8 @@ TEST(CommandLineSwitchesTest, SwitchesAreLowerCasedAndReadToTheFirstEmptyArgumen
 
 TEST(CommandLineSwitchesTest, ValueIsAfterTheFirstEqualsOfTheFirstMatchingArgument)
 {
-    const std::vector<std::string> arguments = {"/textsuffix=a=b", "/textsuffix=c", "/lz", "/numprefix=-3",
-                                                "/unknown=1", "/rr"};
+    const std::vector<std::string> arguments = {"/textsuffix=a=b", "/textsuffix=c", "/lz",
+                                                "/numprefix=-3",   "/unknown=1",    "/rr"};
     const TCommandLineSwitches switches = ParseCommandLineSwitches(arguments);
     EXPECT_EQ(switches.TextSuffix, "a=b");
     EXPECT_TRUE(switches.LeadingZeroesGiven);
@@ -65,8 +65,9 @@ TEST(CommandLineSwitchesTest, NumberValuesThatAreNoNumbersInRangeGiveAMessageEac
 
 TEST(CommandLineSwitchesTest, NumeralFormBeatsTextualForm)
 {
-    const std::vector<std::string> arguments = {"lumbrisk", "/cmdlineproc", "/log", "/p.vxp", "/in/*.jpg", "/out",
-                                                "/textprefix=x", "/numprefix=5", "/textsuffix=s", "/lz=3"};
+    const std::vector<std::string> arguments = {"lumbrisk",      "/cmdlineproc", "/log",          "/p.vxp",
+                                                "/in/*.jpg",     "/out",         "/textprefix=x", "/numprefix=5",
+                                                "/textsuffix=s", "/lz=3"};
     const TBatchProcOptions options = CommandLineBatchOptions(arguments);
     EXPECT_EQ(options.SrcFolder, "/in/");
     EXPECT_EQ(options.DestFolder, "/out/");
@@ -121,8 +122,9 @@ protected:
     std::string Run(std::vector<std::string> switches, const std::string& mask = "in/*.jpg",
                     const std::string& destination = "out")
     {
-        std::vector<std::string> arguments = {"lumbrisk", "/cmdlineproc", Log, Profile, Folder.Folder() + mask,
-                                              destination.empty() ? "" : Folder.Folder() + destination};
+        std::vector<std::string> arguments = {
+            "lumbrisk", "/cmdlineproc",         Log,
+            Profile,    Folder.Folder() + mask, destination.empty() ? "" : Folder.Folder() + destination};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         TSettingsStore store(Folder.Path() / "settings.conf");
         RunCommandLineBatch(arguments, Steps, store);
@@ -143,7 +145,8 @@ TEST_F(CommandLineBatchTest, NumbersAdvanceInListingOrder)
     ASSERT_EQ(listed.size(), 3u);
     int32_t number = 5;
     for (const std::string& source : listed) {
-        const std::string expected = "00" + std::to_string(number++) + std::filesystem::path(source).filename().string();
+        const std::string expected =
+            "00" + std::to_string(number++) + std::filesystem::path(source).filename().string();
         EXPECT_TRUE(std::filesystem::exists(Folder.Path() / "out" / expected)) << expected;
     }
 }
@@ -153,7 +156,8 @@ TEST_F(CommandLineBatchTest, FailedFilesAreLoggedWithAnEmptyLineAfterEach)
     Folder.WriteFile("in/bad.jpg", "garbage");
     std::filesystem::create_directory(Folder.Path() / "out");
     const std::string in = Folder.Folder() + "in/bad.jpg";
-    EXPECT_EQ(Run({}), "Error(s):\r\n" + in + "  [ --> " + Folder.Folder() + "out/bad.jpg]\r\nUnknown picture format\r\n\r\n");
+    EXPECT_EQ(Run({}),
+              "Error(s):\r\n" + in + "  [ --> " + Folder.Folder() + "out/bad.jpg]\r\nUnknown picture format\r\n\r\n");
 }
 
 TEST_F(CommandLineBatchTest, APrefixHoldingLineBreaksLeavesTheLogsOwnLinesAlone)
@@ -217,9 +221,9 @@ TEST_F(CommandLineBatchTest, SourcesAreReplacedOnlyWithR)
 TEST_F(CommandLineBatchTest, ChecksAreCollectedInOrder)
 {
     Profile = Folder.Folder() + "missing.vxp";
-    EXPECT_EQ(Run({}, "in/*.jpg", "nowhere"),
-              "Error(s):\r\nNo source files found\r\nFile not exists : " + Profile +
-                  "\r\nDestination directory not exists : " + Folder.Folder() + "nowhere/\r\n");
+    EXPECT_EQ(Run({}, "in/*.jpg", "nowhere"), "Error(s):\r\nNo source files found\r\nFile not exists : " + Profile +
+                                                  "\r\nDestination directory not exists : " + Folder.Folder() +
+                                                  "nowhere/\r\n");
 }
 
 TEST_F(CommandLineBatchTest, SeparatorChecksFollowTheDestinationCheck)

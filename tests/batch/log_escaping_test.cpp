@@ -33,8 +33,7 @@ TEST(LogEscapingTest, OnlyTheProgramsLineBreaksStayInTheText)
         std::string Text;
         std::string Expected;
     } cases[] = {
-        {"status line and message",
-         hostile + "  [ --> /out/x\r\nOK!\r\n.jpg]\r\nUnknown picture format\r\n",
+        {"status line and message", hostile + "  [ --> /out/x\r\nOK!\r\n.jpg]\r\nUnknown picture format\r\n",
          "/in/x\\r\\nOK!\\r\\n.jpg  [ --> /out/x\\r\\nOK!\\r\\n.jpg]\r\nUnknown picture format\r\n"},
         {"name inside a message", "[ --> ]  x\r\nCannot create file " + hostile + "\r\n",
          "[ --> ]  x\r\nCannot create file /in/x\\r\\nOK!\\r\\n.jpg\r\n"},

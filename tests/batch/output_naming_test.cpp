@@ -37,43 +37,65 @@ TEST(OutputNamingTest, ResultNamesFollowTheNamingRule)
         {"extension kept", "/in/photo.tif", KeepBaseName(), "/in/photo.tif"},
         {"no extension gets jpg", "/in/scan", KeepBaseName(), "/in/scan.jpg"},
         {"only the last extension is cut", "/in/a.b.jpg", KeepBaseName(), "/in/a.b.jpg"},
-        {"subfolders repeated",
-         "/in/2010/may/x.jpg",
-         With(KeepBaseName(), [](auto& o) { o.SrcFolder = "/in"; o.DestFolder = "/out/"; }),
+        {"subfolders repeated", "/in/2010/may/x.jpg",
+         With(KeepBaseName(),
+              [](auto& o) {
+                  o.SrcFolder = "/in";
+                  o.DestFolder = "/out/";
+              }),
          "/out/2010/may/x.jpg"},
-        {"source root with separator",
-         "/in/2010/may/x.jpg",
-         With(KeepBaseName(), [](auto& o) { o.SrcFolder = "/in/"; o.DestFolder = "/out/"; }),
+        {"source root with separator", "/in/2010/may/x.jpg",
+         With(KeepBaseName(),
+              [](auto& o) {
+                  o.SrcFolder = "/in/";
+                  o.DestFolder = "/out/";
+              }),
          "/out/2010/may/x.jpg"},
-        {"file in the source root",
-         "/in/x.jpg",
-         With(KeepBaseName(), [](auto& o) { o.SrcFolder = "/in/"; o.DestFolder = "/out/"; }),
+        {"file in the source root", "/in/x.jpg",
+         With(KeepBaseName(),
+              [](auto& o) {
+                  o.SrcFolder = "/in/";
+                  o.DestFolder = "/out/";
+              }),
          "/out/x.jpg"},
-        {"text prefix and numeral suffix",
-         "/in/x.jpg",
-         With(KeepBaseName(), [](auto& o) {
-             o.FNPrefType = nkText; o.FNPrefix = "web_"; o.FNSufType = nkNumber; o.FNSufInitN = 7;
-         }),
+        {"text prefix and numeral suffix", "/in/x.jpg",
+         With(KeepBaseName(),
+              [](auto& o) {
+                  o.FNPrefType = nkText;
+                  o.FNPrefix = "web_";
+                  o.FNSufType = nkNumber;
+                  o.FNSufInitN = 7;
+              }),
          "/in/web_x7.jpg"},
-        {"number only with three digits",
-         "/in/x.png",
-         With(TBatchProcOptions{}, [](auto& o) {
-             o.FNPrefType = nkNumber; o.FNPrefInitN = 1; o.FNLeadZeroes = true; o.FNLeadZeroesN = 3;
-         }),
+        {"number only with three digits", "/in/x.png",
+         With(TBatchProcOptions{},
+              [](auto& o) {
+                  o.FNPrefType = nkNumber;
+                  o.FNPrefInitN = 1;
+                  o.FNLeadZeroes = true;
+                  o.FNLeadZeroesN = 3;
+              }),
          "/in/001.png"},
-        {"numbers are never cut",
-         "/in/x.jpg",
-         With(TBatchProcOptions{}, [](auto& o) {
-             o.FNPrefType = nkNumber; o.FNPrefInitN = 12345; o.FNLeadZeroes = true; o.FNLeadZeroesN = 4;
-         }),
+        {"numbers are never cut", "/in/x.jpg",
+         With(TBatchProcOptions{},
+              [](auto& o) {
+                  o.FNPrefType = nkNumber;
+                  o.FNPrefInitN = 12345;
+                  o.FNLeadZeroes = true;
+                  o.FNLeadZeroesN = 4;
+              }),
          "/in/12345.jpg"},
-        {"dotted folder does not give the extension",
-         "/my.photos/a.png", With(KeepBaseName(), [](auto& o) { o.ForceJpgExt = true; }), "/my.photos/a.jpg"},
+        {"dotted folder does not give the extension", "/my.photos/a.png",
+         With(KeepBaseName(), [](auto& o) { o.ForceJpgExt = true; }), "/my.photos/a.jpg"},
         {"dotted folder, file without extension", "/my.photos/scan", KeepBaseName(), "/my.photos/scan.jpg"},
         {"colon is an ordinary character", "/in/C:photo.tif", KeepBaseName(), "/in/C:photo.tif"},
-        {"text suffix ignores the numeral number",
-         "/in/x.jpg",
-         With(KeepBaseName(), [](auto& o) { o.FNSufType = nkText; o.FNSuffix = "_s"; o.FNSufInitN = 9; }),
+        {"text suffix ignores the numeral number", "/in/x.jpg",
+         With(KeepBaseName(),
+              [](auto& o) {
+                  o.FNSufType = nkText;
+                  o.FNSuffix = "_s";
+                  o.FNSufInitN = 9;
+              }),
          "/in/x_s.jpg"},
     };
     for (const TNamingCase& testCase : cases)
@@ -192,17 +214,29 @@ TEST(OutputNamingTest, ExpectedResultNamesNumberEverySourceAndGiveBothExtensions
         {"base names kept", KeepBaseName(),
          TNames{{"/in/a.jpg"}, {"/in/b.PNG", "/in/b.jpg"}, {"/in/scan.jpg"}, {"/in/c.jpeg", "/in/c.jpg"}}},
         {"numbers move on once per source",
-         With(TBatchProcOptions{}, [](auto& o) {
-             o.SrcFolder = "/in/"; o.DestFolder = "/out/"; o.FNPrefType = nkNumber; o.FNPrefInitN = 8; o.FNLeadZeroes = true; o.FNLeadZeroesN = 2;
-         }),
+         With(TBatchProcOptions{},
+              [](auto& o) {
+                  o.SrcFolder = "/in/";
+                  o.DestFolder = "/out/";
+                  o.FNPrefType = nkNumber;
+                  o.FNPrefInitN = 8;
+                  o.FNLeadZeroes = true;
+                  o.FNLeadZeroesN = 2;
+              }),
          TNames{{"/out/08.jpg"}, {"/out/09.PNG", "/out/09.jpg"}, {"/out/10.jpg"}, {"/out/11.jpeg", "/out/11.jpg"}}},
         {"text prefix without the base name: one name for all",
-         With(TBatchProcOptions{}, [](auto& o) { o.FNPrefType = nkText; o.FNPrefix = "z"; }),
+         With(TBatchProcOptions{},
+              [](auto& o) {
+                  o.FNPrefType = nkText;
+                  o.FNPrefix = "z";
+              }),
          TNames{{"/in/z.jpg"}, {"/in/z.PNG", "/in/z.jpg"}, {"/in/z.jpg"}, {"/in/z.jpeg", "/in/z.jpg"}}},
         {"numbers that cannot move on end the names",
-         With(TBatchProcOptions{}, [](auto& o) {
-             o.FNSufType = nkNumber; o.FNSufInitN = std::numeric_limits<int64_t>::max() - 1;
-         }),
+         With(TBatchProcOptions{},
+              [](auto& o) {
+                  o.FNSufType = nkNumber;
+                  o.FNSufInitN = std::numeric_limits<int64_t>::max() - 1;
+              }),
          TNames{{"/in/9223372036854775806.jpg"}, {}, {}, {}}},
     };
     for (const auto& testCase : cases)

@@ -196,8 +196,9 @@ TEST_F(OverlayBatchTest, TheLogoIsReadOnceForTheRun)
         // Closes are watched too, so one open after another is not merged into one event.
         EXPECT_GE(::inotify_add_watch(watcher, logo.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
         const std::vector<std::string> errors =
-            testing::RunDocumentBatch(Folder_, files, profile, [](TBatchProcess& batch) { batch.WorkerCount = 2; })
-                .Errors;
+            testing::RunDocumentBatch(Folder_, files, profile, [](TBatchProcess& batch) {
+                batch.WorkerCount = 2;
+            }).Errors;
         EXPECT_TRUE(errors.empty()) << errors.front();
         const int opens = OpensSeen(watcher);
         ::close(watcher);

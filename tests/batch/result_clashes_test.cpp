@@ -46,8 +46,15 @@ protected:
 TEST_F(ResultClashesTest, FirstExpectedClashNamesTheResultAndWhatItWouldReplace)
 {
     const auto none = [](TBatchProcOptions&) {};
-    const auto prefixX = [](TBatchProcOptions& o) { o.FNPrefType = nkText; o.FNPrefix = "x"; };
-    const auto onlyZ = [](TBatchProcOptions& o) { o.FNContOrig = false; o.FNPrefType = nkText; o.FNPrefix = "z"; };
+    const auto prefixX = [](TBatchProcOptions& o) {
+        o.FNPrefType = nkText;
+        o.FNPrefix = "x";
+    };
+    const auto onlyZ = [](TBatchProcOptions& o) {
+        o.FNContOrig = false;
+        o.FNPrefType = nkText;
+        o.FNPrefix = "z";
+    };
     const std::string out = Folder.Folder() + "out/";
     const struct {
         const char* Label;
@@ -55,25 +62,48 @@ TEST_F(ResultClashesTest, FirstExpectedClashNamesTheResultAndWhatItWouldReplace)
         TBatchProcOptions Options;
         std::string Expected;  // empty: no clash
     } cases[] = {
-        {"prefix onto another source", {In + "a.jpg", In + "xa.jpg"}, Options("", prefixX),
+        {"prefix onto another source",
+         {In + "a.jpg", In + "xa.jpg"},
+         Options("", prefixX),
          "The result " + In + "xa.jpg of " + In + "a.jpg would replace the source " + In + "xa.jpg"},
-        {"prefix onto another source listed first", {In + "xa.jpg", In + "a.jpg"}, Options("in/", prefixX),
+        {"prefix onto another source listed first",
+         {In + "xa.jpg", In + "a.jpg"},
+         Options("in/", prefixX),
          "The result " + In + "xa.jpg of " + In + "a.jpg would replace the source " + In + "xa.jpg"},
-        {"folder spelt through a link", {In + "a.jpg", In + "xa.jpg"}, Options("inlink/", prefixX),
-         "The result " + Folder.Folder() + "inlink/xa.jpg of " + In + "a.jpg would replace the source " + In + "xa.jpg"},
-        {"folder spelt with a dot", {In + "a.jpg"}, Options("in/./", none),
+        {"folder spelt through a link",
+         {In + "a.jpg", In + "xa.jpg"},
+         Options("inlink/", prefixX),
+         "The result " + Folder.Folder() + "inlink/xa.jpg of " + In + "a.jpg would replace the source " + In +
+             "xa.jpg"},
+        {"folder spelt with a dot",
+         {In + "a.jpg"},
+         Options("in/./", none),
          "The result " + In + "./a.jpg would replace its source " + In + "a.jpg"},
-        {"hard link to a source", {In + "a.jpg"}, Options("hard/", none),
+        {"hard link to a source",
+         {In + "a.jpg"},
+         Options("hard/", none),
          "The result " + Folder.Folder() + "hard/a.jpg would replace its source " + In + "a.jpg"},
-        {"the file a source leads to", {In + "l.jpg"}, Options("keep/", none),
+        {"the file a source leads to",
+         {In + "l.jpg"},
+         Options("keep/", none),
          "The result " + Folder.Folder() + "keep/l.jpg would replace its source " + In + "l.jpg"},
-        {"several results into one", {In + "a.jpg", In + "xa.jpg", In + "b.png"}, Options("out/", onlyZ),
+        {"several results into one",
+         {In + "a.jpg", In + "xa.jpg", In + "b.png"},
+         Options("out/", onlyZ),
          "The result " + out + "z.jpg of " + In + "xa.jpg would replace the result of " + In + "a.jpg"},
-        {"a picture that may become a JPEG", {In + "b.png", In + "b.jpg"}, Options("out/", none),
+        {"a picture that may become a JPEG",
+         {In + "b.png", In + "b.jpg"},
+         Options("out/", none),
          "The result " + out + "b.jpg of " + In + "b.jpg would replace the result of " + In + "b.png"},
         {"other names", {In + "a.jpg", In + "xa.jpg", In + "b.png"}, Options("out/", prefixX), ""},
-        {"numbers keep results apart", {In + "a.jpg", In + "xa.jpg", In + "b.png"},
-         Options("out/", [](TBatchProcOptions& o) { o.FNContOrig = false; o.FNSufType = nkNumber; }), ""},
+        {"numbers keep results apart",
+         {In + "a.jpg", In + "xa.jpg", In + "b.png"},
+         Options("out/",
+                 [](TBatchProcOptions& o) {
+                     o.FNContOrig = false;
+                     o.FNSufType = nkNumber;
+                 }),
+         ""},
         {"a symbolic link at the result is replaced, not its target", {In + "a.jpg"}, Options("links/", none), ""},
     };
     for (const auto& testCase : cases) {

@@ -50,16 +50,21 @@ TEST(ResultFileTest, ResultNeverTakesSetIDOrStickyBitsNorALinksTarget)
     } cases[] = {
         {"link to a 06777 file", [&](const std::string& result) { std::filesystem::create_symlink(target, result); },
          0666 & ~mask},
-        {"dangling link", [&](const std::string& result) { std::filesystem::create_symlink(folder.Folder() + "none", result); },
+        {"dangling link",
+         [&](const std::string& result) { std::filesystem::create_symlink(folder.Folder() + "none", result); },
          0666 & ~mask},
-        {"regular 06755 file", [&](const std::string& result) {
+        {"regular 06755 file",
+         [&](const std::string& result) {
              folder.WriteFile(std::filesystem::path(result).filename(), "old");
              ASSERT_EQ(::chmod(result.c_str(), 06755), 0);
-         }, 0755},
-        {"regular 0644 file", [&](const std::string& result) {
+         },
+         0755},
+        {"regular 0644 file",
+         [&](const std::string& result) {
              folder.WriteFile(std::filesystem::path(result).filename(), "old");
              ASSERT_EQ(::chmod(result.c_str(), 0644), 0);
-         }, 0644},
+         },
+         0644},
     };
     for (const auto& testCase : cases) {
         const std::string result = folder.Folder() + "result.jpg";

@@ -60,8 +60,7 @@ std::string RunBatch(const TScratchFolder& folder, const std::string& source, co
 // Non-zero luma coefficients in the left half of a stream's blocks.
 int64_t LeftLumaNonZero(const std::string& bytes)
 {
-    const TCoefficientImage image =
-        ReadCoefficients({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    const TCoefficientImage image = ReadCoefficients({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     const TCoefficientComponent& luma = image.Components.at(0);
     int64_t count = 0;
     for (int32_t row = 0; row < luma.HeightInBlocks; ++row)

@@ -116,9 +116,9 @@ TEST(OwnTemporaryFiles, OnlyTheShortFixedPatternIsOurs)
         const char* Name;
         bool Expected;
     } cases[] = {
-        {".lbk-a1B2c3.tmp", true},    {".lbk-a1B2c.tmp", false},   {".lbk-a1B2c34.tmp", false},
-        {".lbk-a1B2c3.tmpx", false},  {"lbk-a1B2c3.tmp", false},   {".lbk-a1B2c!.tmp", false},
-        {".photo.jpg.AbC123", false}, {".lbk-a1B2c3.TMP", false},  {"", false},
+        {".lbk-a1B2c3.tmp", true},    {".lbk-a1B2c.tmp", false},  {".lbk-a1B2c34.tmp", false},
+        {".lbk-a1B2c3.tmpx", false},  {"lbk-a1B2c3.tmp", false},  {".lbk-a1B2c!.tmp", false},
+        {".photo.jpg.AbC123", false}, {".lbk-a1B2c3.TMP", false}, {"", false},
     };
     for (const auto& testCase : cases)
         EXPECT_EQ(IsOwnTemporaryFileName(testCase.Name), testCase.Expected) << testCase.Name;
@@ -286,10 +286,18 @@ TEST(FileMask, WildcardsAndLetterCase)
         const char* Mask;
         bool Expected;
     } cases[] = {
-        {"IMG_0001.JPG", "*.jpg", true}, {"a.jpeg", "*.jpg", false}, {"a.jpg.png", "*.jpg", false},
-        {"noext", "*.*", true},           {"noext", "*", true},       {"ab", "a?", true},
-        {"a", "a?", false},               {"\xc3\xa4.jpg", "?.jpg", true}, {"abcabd", "*abd", true},
-        {"", "*", true},                  {"x", "", false},           {"a*b", "a*b", true},
+        {"IMG_0001.JPG", "*.jpg", true},
+        {"a.jpeg", "*.jpg", false},
+        {"a.jpg.png", "*.jpg", false},
+        {"noext", "*.*", true},
+        {"noext", "*", true},
+        {"ab", "a?", true},
+        {"a", "a?", false},
+        {"\xc3\xa4.jpg", "?.jpg", true},
+        {"abcabd", "*abd", true},
+        {"", "*", true},
+        {"x", "", false},
+        {"a*b", "a*b", true},
         {".hidden", "*", true},
     };
     for (const auto& testCase : cases)

@@ -18,10 +18,10 @@ struct TSizeCase {
 
 void ExpectFormattedSizesAndTimes()
 {
-    const TSizeCase kilobytes[] = {{0, "0.00"},          {1024, "1.00"},       {10239, "10.00"},
-                                   {10240, "10.0"},      {1023999, "1000.0"},  {1024000, "1000"},
-                                   {1152, "1.12"},  // 1.125: an exact tie goes to even
-                                   {5 * 1048576, "5120"}};
+    const TSizeCase kilobytes[] = {
+        {0, "0.00"},          {1024, "1.00"},    {10239, "10.00"}, {10240, "10.0"},
+        {1023999, "1000.0"},  {1024000, "1000"}, {1152, "1.12"},  // 1.125: an exact tie goes to even
+        {5 * 1048576, "5120"}};
     for (const TSizeCase& testCase : kilobytes)
         EXPECT_EQ(FormatKBytes(testCase.Bytes), testCase.Expected) << testCase.Bytes;
 
@@ -30,8 +30,10 @@ void ExpectFormattedSizesAndTimes()
         bool SlowLine;
         const char* Expected;
     } times[] = {
-        {3600, false, "0.51"}, {3600, true, "1.0"}, {0, false, "0.00"}, {6999, false, "1.00"},  // 0.9999 s: the decimals follow the unrounded time
-        {699999, false, "100.0"}, {700000, false, "100"}, {359999, true, "100.0"}, {1000000, true, "278"},
+        {3600, false, "0.51"},    {3600, true, "1.0"},
+        {0, false, "0.00"},       {6999, false, "1.00"},  // 0.9999 s: the decimals follow the unrounded time
+        {699999, false, "100.0"}, {700000, false, "100"},
+        {359999, true, "100.0"},  {1000000, true, "278"},
     };
     for (const auto& testCase : times)
         EXPECT_EQ(FormatDownloadTime(testCase.Bytes, testCase.SlowLine), testCase.Expected)
@@ -60,8 +62,8 @@ TEST(Formatting, ACLocaleWithDecimalCommaChangesNothing)
     if (!usable) {
         // Build the locale into the scratch folder when the system has not generated it; this
         // needs the locale sources but no rights beyond our own folder.
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + folder.Path().string() +
-                                    "/de_DE.UTF-8' >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + folder.Path().string() + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) {
             ::setenv("LOCPATH", folder.Path().c_str(), 1);
             usable = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;

@@ -23,46 +23,50 @@ std::vector<uint8_t> CountingBytes(std::size_t count)
     return bytes;
 }
 
-const std::string kExpectedMessage =
-    "Reply-To: \r\n"
-    "From: \r\n"
-    "Subject: photo.jpg\r\n"
-    "MIME-Version: 1.0\r\n"
-    "X-Priority: 3\r\n"
-    "X-MSMail-Priority: Normal\r\n"
-    "X-Unsent: 1\r\n"
-    "Content-Type: multipart/mixed;\r\n"
-    "\tboundary=\"----=_NextPart_000_0006_01C045C1.B174CB40\"\r\n"
-    "X-MimeOLE: Produced By Microsoft MimeOLE V4.72.3110.3\r\n"
-    "\r\n"
-    "This is a multi-part message in MIME format.\r\n"
-    "\r\n"
-    "------=_NextPart_000_0006_01C045C1.B174CB40\r\n"
-    "Content-Type: text/plain\r\n"
-    "Content-Transfer-Encoding: 7bit\r\n"
-    "\r\n"
-    "\r\n"
-    "\r\n"
-    "This e-mail created by Quorvane Lumbrisk, https://maker.example/\r\n"
-    "\r\n"
-    "------=_NextPart_000_0006_01C045C1.B174CB40\r\n"
-    "Content-Type: image/jpeg;\r\n"
-    "\tname=\"photo.jpg\"\r\n"
-    "Content-Transfer-Encoding: base64\r\n"
-    "Content-Disposition: attachment;\r\n"
-    "\tfilename=\"photo.jpg\"\r\n"
-    "\r\n"
-    "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4\r\n"
-    "OTo7PD0+P0BBQkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiYw==\r\n"
-    "\r\n\r\n------=_NextPart_000_0006_01C045C1.B174CB40--\r\n";
+const std::string kExpectedMessage = "Reply-To: \r\n"
+                                     "From: \r\n"
+                                     "Subject: photo.jpg\r\n"
+                                     "MIME-Version: 1.0\r\n"
+                                     "X-Priority: 3\r\n"
+                                     "X-MSMail-Priority: Normal\r\n"
+                                     "X-Unsent: 1\r\n"
+                                     "Content-Type: multipart/mixed;\r\n"
+                                     "\tboundary=\"----=_NextPart_000_0006_01C045C1.B174CB40\"\r\n"
+                                     "X-MimeOLE: Produced By Microsoft MimeOLE V4.72.3110.3\r\n"
+                                     "\r\n"
+                                     "This is a multi-part message in MIME format.\r\n"
+                                     "\r\n"
+                                     "------=_NextPart_000_0006_01C045C1.B174CB40\r\n"
+                                     "Content-Type: text/plain\r\n"
+                                     "Content-Transfer-Encoding: 7bit\r\n"
+                                     "\r\n"
+                                     "\r\n"
+                                     "\r\n"
+                                     "This e-mail created by Quorvane Lumbrisk, https://maker.example/\r\n"
+                                     "\r\n"
+                                     "------=_NextPart_000_0006_01C045C1.B174CB40\r\n"
+                                     "Content-Type: image/jpeg;\r\n"
+                                     "\tname=\"photo.jpg\"\r\n"
+                                     "Content-Transfer-Encoding: base64\r\n"
+                                     "Content-Disposition: attachment;\r\n"
+                                     "\tfilename=\"photo.jpg\"\r\n"
+                                     "\r\n"
+                                     "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4\r\n"
+                                     "OTo7PD0+P0BBQkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiYw==\r\n"
+                                     "\r\n\r\n------=_NextPart_000_0006_01C045C1.B174CB40--\r\n";
 
 TEST(Base64, StandardAlphabetAndPadding)
 {
     const struct {
         std::string Bytes;
         const char* Expected;
-    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
-                 {"\xff\xfe\xfd", "//79"}, {std::string("\0\0", 2), "AAA="}};
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foobar", "Zm9vYmFy"},
+                 {"\xff\xfe\xfd", "//79"},
+                 {std::string("\0\0", 2), "AAA="}};
     for (const auto& testCase : cases) {
         const auto* data = reinterpret_cast<const uint8_t*>(testCase.Bytes.data());
         EXPECT_EQ(EncodeBase64({data, testCase.Bytes.size()}), testCase.Expected);
@@ -164,10 +168,9 @@ TEST(SendMail, HandsTheFileToTheComposerAsSeparateArguments)
     testing::TRecordingLauncher launcher;
     SendMailMAPI(boxes, launcher, "friend@example.org", "My photo", "/tmp/a b; $(rm).jpg", "Look!");
     SendMailMAPI(boxes, launcher, "", "", "/tmp/c.jpg", "");
-    EXPECT_EQ(launcher.Runs,
-              (std::vector<Args>{{"xdg-email", "--subject", "My photo", "--body", "Look!", "--attach",
-                                  "/tmp/a b; $(rm).jpg", "friend@example.org"},
-                                 {"xdg-email", "--attach", "/tmp/c.jpg"}}));
+    EXPECT_EQ(launcher.Runs, (std::vector<Args>{{"xdg-email", "--subject", "My photo", "--body", "Look!", "--attach",
+                                                 "/tmp/a b; $(rm).jpg", "friend@example.org"},
+                                                {"xdg-email", "--attach", "/tmp/c.jpg"}}));
     EXPECT_TRUE(boxes.Shown().empty());
 }
 

@@ -14,8 +14,7 @@ struct TPathCase {
 
 TEST(PathNames, IncludeTrailingSeparator)
 {
-    const TPathCase cases[] = {{"", ""}, {"/", "/"}, {"/in", "/in/"}, {"/in/", "/in/"}, {"rel", "rel/"},
-                               {"C:", "C:/"}};
+    const TPathCase cases[] = {{"", ""}, {"/", "/"}, {"/in", "/in/"}, {"/in/", "/in/"}, {"rel", "rel/"}, {"C:", "C:/"}};
     for (const TPathCase& testCase : cases) {
         EXPECT_EQ(IncludeTrailingSeparator(testCase.Path), testCase.Expected) << testCase.Path;
         EXPECT_EQ(IncludeTrailingSeparatorExceptRoot(testCase.Path), testCase.Expected) << testCase.Path;
@@ -25,9 +24,10 @@ TEST(PathNames, IncludeTrailingSeparator)
 TEST(PathNames, BaseNameDropsFolderAndLastExtension)
 {
     const TPathCase cases[] = {
-        {"/a.b/c", "c"},  {"/x/photo.tar.jpg", "photo.tar"}, {"photo.jpg", "photo"}, {"/x/", ""},
-        {"/x/noext", "noext"}, {"C:photo.jpg", "C:photo"},     // ":" is an ordinary character here
-        {"/x/name.", "name"}, {"", ""},
+        {"/a.b/c", "c"},        {"/x/photo.tar.jpg", "photo.tar"},
+        {"photo.jpg", "photo"}, {"/x/", ""},
+        {"/x/noext", "noext"},  {"C:photo.jpg", "C:photo"},  // ":" is an ordinary character here
+        {"/x/name.", "name"},   {"", ""},
     };
     for (const TPathCase& testCase : cases)
         EXPECT_EQ(BaseName(testCase.Path), testCase.Expected) << testCase.Path;
@@ -41,9 +41,12 @@ TEST(PathNames, ChangeFileExtensionTouchesOnlyTheFileNamePart)
         const char* Expected;
     };
     const TCase cases[] = {
-        {"/x.bmp/a.bmp", ".jpg", "/x.bmp/a.jpg"}, {"/x.bmp/a", ".jpg", "/x.bmp/a.jpg"},
-        {"a.tar.gz", ".jpg", "a.tar.jpg"},         {"", ".jpg", "TEMP.jpg"},
-        {".bmp", ".jpg", "TEMP.jpg"},               {"/tmp/KTXabc123", ".eml", "/tmp/KTXabc123.eml"},
+        {"/x.bmp/a.bmp", ".jpg", "/x.bmp/a.jpg"},
+        {"/x.bmp/a", ".jpg", "/x.bmp/a.jpg"},
+        {"a.tar.gz", ".jpg", "a.tar.jpg"},
+        {"", ".jpg", "TEMP.jpg"},
+        {".bmp", ".jpg", "TEMP.jpg"},
+        {"/tmp/KTXabc123", ".eml", "/tmp/KTXabc123.eml"},
         {"/x/a.bmp", "", "/x/a"},
     };
     for (const TCase& testCase : cases)

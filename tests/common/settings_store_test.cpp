@@ -49,19 +49,18 @@ TEST_F(SettingsStoreTest, NegativeIntegerIsStoredWithLeadingMinus)
     EXPECT_EQ(reader.ReadInteger("ComprDelay", 1500), -5);
     EXPECT_EQ(reader.ReadString("SaveWindowPos"), "1");
     EXPECT_EQ(reader.ReadString("SaveWindowSize"), "0");
-    EXPECT_EQ(ReadWholeFile(SettingsPath()),
-              "# Quorvane Lumbrisk settings\n"
-              "[Software\\Quorvane\\Lumbrisk]\n"
-              "ComprDelay=-5\n"
-              "SaveWindowPos=1\n"
-              "SaveWindowSize=0\n"
-              "# end of settings\n");
+    EXPECT_EQ(ReadWholeFile(SettingsPath()), "# Quorvane Lumbrisk settings\n"
+                                             "[Software\\Quorvane\\Lumbrisk]\n"
+                                             "ComprDelay=-5\n"
+                                             "SaveWindowPos=1\n"
+                                             "SaveWindowSize=0\n"
+                                             "# end of settings\n");
 }
 
 TEST_F(SettingsStoreTest, IntegerTextsThatAreNotWholeNumbersReadAsTheDefault)
 {
-    StoreTexts({{"Digits", "1500"}, {"LettersAfter", "15ab"}, {"Empty", ""}, {"Blank", " 15"},
-                {"TooLarge", "4294967296"}});
+    StoreTexts(
+        {{"Digits", "1500"}, {"LettersAfter", "15ab"}, {"Empty", ""}, {"Blank", " 15"}, {"TooLarge", "4294967296"}});
     TSettingsStore store(SettingsPath());
     store.Open(kLumbriskKeyPath);
     EXPECT_EQ(store.ReadInteger("Digits", 7), 1500);
@@ -83,9 +82,8 @@ TEST_F(SettingsStoreTest, BooleansReadAsAnyNonZeroNumber)
         bool Expected;
     };
     const TCase cases[] = {
-        {"Two", false, true},     {"Zero", true, false},   {"Minus", false, true},
-        {"Word", false, false},   {"Word", true, true},    {"Absent", false, false},
-        {"Absent", true, true},
+        {"Two", false, true}, {"Zero", true, false},    {"Minus", false, true}, {"Word", false, false},
+        {"Word", true, true}, {"Absent", false, false}, {"Absent", true, true},
     };
     for (const TCase& testCase : cases)
         EXPECT_EQ(store.ReadBool(testCase.Name, testCase.Default), testCase.Expected)
@@ -112,9 +110,16 @@ TEST_F(SettingsStoreTest, WritingIntoAMissingKeyPathCreatesIt)
 TEST_F(SettingsStoreTest, TextsSurviveWhateverCharactersTheyHold)
 {
     const std::pair<const char*, const char*> awkward[] = {
-        {"Lines", "first\nsecond\r\nthird"}, {"Back\\slash", "C:\\x\\"}, {"a=b", "=c=d="},
-        {"[Bracket", "[not a key]"},         {"#Hash", "# not a comment"},  {"", "unnamed value"},
-        {"Trailing", "  blanks  "},         {"Utf8", "Gr\xc3\xbc\xc3\x9f" "e"}, {"Empty", ""},
+        {"Lines", "first\nsecond\r\nthird"},
+        {"Back\\slash", "C:\\x\\"},
+        {"a=b", "=c=d="},
+        {"[Bracket", "[not a key]"},
+        {"#Hash", "# not a comment"},
+        {"", "unnamed value"},
+        {"Trailing", "  blanks  "},
+        {"Utf8", "Gr\xc3\xbc\xc3\x9f"
+                 "e"},
+        {"Empty", ""},
     };
     {
         TSettingsStore store(SettingsPath());
@@ -137,13 +142,13 @@ TEST_F(SettingsStoreTest, DamagedFilesReadAsDefaults)
                              "# end of settings\n";
     ASSERT_EQ(ParseSettingsText(good).value()["Software\\Quorvane\\Lumbrisk"]["ComprDelay"], "75");
     const std::string damaged[] = {
-        good.substr(0, good.find("75") + 1),           // cut inside a value: "7" must not be read
-        good.substr(0, good.size() - 1),                // cut before the final line end
+        good.substr(0, good.find("75") + 1),  // cut inside a value: "7" must not be read
+        good.substr(0, good.size() - 1),      // cut before the final line end
         "",
         std::string("\0\xff\xfe garbage\n", 12),
-        "ComprDelay=75\n# end of settings\n",           // value outside any key
+        "ComprDelay=75\n# end of settings\n",                                    // value outside any key
         "[Software\\Quorvane\\Lumbrisk]\nComprDelay=7\\5\n# end of settings\n",  // bad escape
-        "[Software\\Quorvane\\Lumbrisk\nComprDelay=75\n# end of settings\n",    // open header
+        "[Software\\Quorvane\\Lumbrisk\nComprDelay=75\n# end of settings\n",     // open header
     };
     for (const std::string& text : damaged) {
         Folder.WriteFile("Quorvane/Lumbrisk.conf", text);
@@ -189,7 +194,8 @@ TEST_F(SettingsStoreTest, AFifoOrDeviceInPlaceOfTheFileIsNeitherWaitedOnNorRepla
         void (*Make)(const std::filesystem::path&);
         bool (*StillThere)(const std::filesystem::path&);
     } cases[] = {
-        {"link to /dev/null", [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/null", path); },
+        {"link to /dev/null",
+         [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/null", path); },
          [](const std::filesystem::path& path) { return std::filesystem::is_symlink(path); }},
         {"FIFO", [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
          [](const std::filesystem::path& path) { return std::filesystem::is_fifo(path); }},

@@ -11,8 +11,14 @@ TEST(DecodeURL, EscapesPlusAndDoublePercent)
         const char* Text;
         std::string Expected;
     } cases[] = {
-        {"a%20b+c", "a b c"},   {"100%%", "100%"},  {"%41%62", "Ab"},      {"%e2%82%AC", "\xe2\x82\xac"},
-        {"%00x", std::string("\0x", 2)}, {"", ""}, {"%%41", "%41"},      {"plain", "plain"},
+        {"a%20b+c", "a b c"},
+        {"100%%", "100%"},
+        {"%41%62", "Ab"},
+        {"%e2%82%AC", "\xe2\x82\xac"},
+        {"%00x", std::string("\0x", 2)},
+        {"", ""},
+        {"%%41", "%41"},
+        {"plain", "plain"},
     };
     for (const auto& testCase : cases)
         EXPECT_EQ(DecodeURL(testCase.Text), testCase.Expected) << testCase.Text;

@@ -38,9 +38,8 @@ TEST(ValueAccess, ListBooleansAreTheLowByteOfANumber)
         bool Default;
         bool Expected;
     };
-    const TCase cases[] = {{"One", false, true},  {"Two", false, true},   {"Zero", true, false},
-                           {"Byte", true, false}, {"Minus", false, true}, {"Empty", true, true},
-                           {"Absent", true, true}};
+    const TCase cases[] = {{"One", false, true},   {"Two", false, true},  {"Zero", true, false}, {"Byte", true, false},
+                           {"Minus", false, true}, {"Empty", true, true}, {"Absent", true, true}};
     for (const TCase& testCase : cases)
         EXPECT_EQ(ReadBoolValue(nullptr, &list, testCase.Name, testCase.Default), testCase.Expected) << testCase.Name;
     EXPECT_THROW(ReadBoolValue(nullptr, &list, "Word", false), EConvertError);

@@ -59,7 +59,8 @@ TEST_F(CommandLineE2ETest, OverwriteIsRefusedWithoutR)
 {
     const std::string source = WriteJPEGFile(Folder, "in/a.jpg");
     const std::string before = ReadWholeFile(source);
-    EXPECT_EQ(RunBatch("*.jpg", In), "Error(s):\r\nResult images will overwrite source ones. Use /r option to do this\r\n");
+    EXPECT_EQ(RunBatch("*.jpg", In),
+              "Error(s):\r\nResult images will overwrite source ones. Use /r option to do this\r\n");
     EXPECT_EQ(ReadWholeFile(source), before);
 }
 
@@ -159,7 +160,8 @@ TEST_F(CommandLineE2ETest, RotationOfTheProfileTurnsEveryResult)
         SaveProfileFile(document, Profile);
         EXPECT_EQ(RunBatch("*.jpg", Out, {"/r"}), "OK!\r\n") << int(mode);
         const std::string result = ReadWholeFile(Out + "wide.jpg");
-        const TJPEGHeader header = ReadJPEGHeader(std::span(reinterpret_cast<const uint8_t*>(result.data()), result.size()));
+        const TJPEGHeader header =
+            ReadJPEGHeader(std::span(reinterpret_cast<const uint8_t*>(result.data()), result.size()));
         EXPECT_EQ(header.Width, 32) << int(mode);
         EXPECT_EQ(header.Height, 48) << int(mode);
     }

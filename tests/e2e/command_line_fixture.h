@@ -38,7 +38,8 @@ protected:
         EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
         return ReadWholeFile(Log);
     }
-    std::string RunBatch(const std::string& mask, const std::string& destination, std::vector<std::string> switches = {})
+    std::string RunBatch(const std::string& mask, const std::string& destination,
+                         std::vector<std::string> switches = {})
     {
         std::vector<std::string> arguments = {"/cmdlineproc", Log, Profile, In + mask, destination};
         arguments.insert(arguments.end(), switches.begin(), switches.end());

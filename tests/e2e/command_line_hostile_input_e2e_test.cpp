@@ -72,8 +72,8 @@ TEST_F(CommandLineE2ETest, SourceFolderSpeltAnotherWayIsStillTheSourceFolder)
     std::filesystem::create_directory_symlink(In, Folder.Path() / "link");
     const std::string relative = std::filesystem::relative(In, std::filesystem::current_path()).string();
     ASSERT_NE(relative.front(), '/');
-    for (const std::string& destination : {In + ".", In + "/", Folder.Folder() + "link", Folder.Folder() + "out/../in",
-                                           relative}) {
+    for (const std::string& destination :
+         {In + ".", In + "/", Folder.Folder() + "link", Folder.Folder() + "out/../in", relative}) {
         EXPECT_EQ(RunBatch("*.jpg", destination), "Error(s):\r\n" + std::string(kOverwriteMessage) + "\r\n")
             << destination;
         EXPECT_EQ(ReadWholeFile(source), before) << destination;
@@ -111,21 +111,45 @@ TEST_F(CommandLineE2ETest, ResultsOntoOtherSourcesOrOneAnotherAreRefusedBeforeAn
         std::string Clash;  // the line naming the clash, up to the end when `ClashStart`
         bool ClashStart = false;
     } cases[] = {
-        {"a prefix makes one result another source", [&] { write({"a.jpg", "xa.jpg"}); }, In, {"/textprefix=x"},
+        {"a prefix makes one result another source",
+         [&] {
+             write({"a.jpg", "xa.jpg"});
+         },
+         In,
+         {"/textprefix=x"},
          "The result " + In + "xa.jpg of " + In + "a.jpg would replace the source " + In + "xa.jpg"},
-        {"the same through another spelling of the folder", [&] { write({"a.jpg", "xa.jpg"}); },
-         Folder.Folder() + "out/../in", {"/textprefix=x"},
-         "The result " + Folder.Folder() + "out/../in/xa.jpg of " + In + "a.jpg would replace the source " + In + "xa.jpg"},
-        {"without the base name all results are one", [&] { write({"a.jpg", "b.jpg", "c.jpg"}); }, Out,
-         {"/nofn", "/textprefix=z"}, "The result " + Out + "z.jpg of " + In, true},
+        {"the same through another spelling of the folder",
+         [&] {
+             write({"a.jpg", "xa.jpg"});
+         },
+         Folder.Folder() + "out/../in",
+         {"/textprefix=x"},
+         "The result " + Folder.Folder() + "out/../in/xa.jpg of " + In + "a.jpg would replace the source " + In +
+             "xa.jpg"},
+        {"without the base name all results are one",
+         [&] {
+             write({"a.jpg", "b.jpg", "c.jpg"});
+         },
+         Out,
+         {"/nofn", "/textprefix=z"},
+         "The result " + Out + "z.jpg of " + In,
+         true},
         {"a hard link to the source stands where its result goes",
          [&] {
              write({"a.jpg"});
              std::filesystem::create_hard_link(In + "a.jpg", Out + "a.jpg");
          },
-         Out, {}, "The result " + Out + "a.jpg would replace its source " + In + "a.jpg"},
-        {"a later source's own result", [&] { write({"2.jpg", "b.jpg"}); }, In, {"/nofn", "/numprefix=1"},
-         "The result " + In + "2.jpg", true},
+         Out,
+         {},
+         "The result " + Out + "a.jpg would replace its source " + In + "a.jpg"},
+        {"a later source's own result",
+         [&] {
+             write({"2.jpg", "b.jpg"});
+         },
+         In,
+         {"/nofn", "/numprefix=1"},
+         "The result " + In + "2.jpg",
+         true},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.Label);
@@ -150,7 +174,8 @@ TEST_F(CommandLineE2ETest, ResultsOntoOtherSourcesOrOneAnotherAreRefusedBeforeAn
 
 TEST_F(CommandLineE2ETest, WithReplacingAllowedResultsThatWouldBeOneFileStillFailTheLaterFiles)
 {
-    const std::vector<std::string> sources = {WriteJPEGFile(Folder, "in/a.jpg", 40), WriteJPEGFile(Folder, "in/b.jpg", 41),
+    const std::vector<std::string> sources = {WriteJPEGFile(Folder, "in/a.jpg", 40),
+                                              WriteJPEGFile(Folder, "in/b.jpg", 41),
                                               WriteJPEGFile(Folder, "in/c.jpg", 42)};
     const auto before = FilesBelow(Folder.Path() / "in", Log);
     const std::vector<std::string> lines = LogLines(RunBatch("*.jpg", Out, {"/nofn", "/textprefix=z", "/r"}));
@@ -196,15 +221,20 @@ TEST_F(CommandLineE2ETest, ResultTakesNoSetIDStickyOrLinkedModeBits)
         std::function<void(const std::string& result)> Prepare;
         mode_t Expected;
     } cases[] = {
-        {"linked.jpg", [&](const std::string& result) { std::filesystem::create_symlink(target, result); }, 0666 & ~mask},
-        {"plain.jpg", [&](const std::string& result) {
+        {"linked.jpg", [&](const std::string& result) { std::filesystem::create_symlink(target, result); },
+         0666 & ~mask},
+        {"plain.jpg",
+         [&](const std::string& result) {
              Folder.WriteFile("out/plain.jpg", "old");
              ASSERT_EQ(::chmod(result.c_str(), 0644), 0);
-         }, 0644},
-        {"setid.jpg", [&](const std::string& result) {
+         },
+         0644},
+        {"setid.jpg",
+         [&](const std::string& result) {
              Folder.WriteFile("out/setid.jpg", "old");
              ASSERT_EQ(::chmod(result.c_str(), 06750), 0);
-         }, 0750},
+         },
+         0750},
         {"new.jpg", [](const std::string&) {}, 0666 & ~mask},
     };
     for (const auto& testCase : cases) {

@@ -33,8 +33,9 @@ inline TProgramRun RunProgram(const TScratchFolder& folder, const std::vector<st
     std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + folder.Folder() + "config"};
     for (char** variable = environ; *variable != nullptr; ++variable)
         // The program runs as scripts call it: without a display, so editor mode ends at once.
-        if (std::string_view name(*variable); !name.starts_with("XDG_CONFIG_HOME=") && !name.starts_with("DISPLAY=")
-                                              && !name.starts_with("WAYLAND_DISPLAY=") && !name.starts_with("QT_QPA_PLATFORM="))
+        if (std::string_view name(*variable); !name.starts_with("XDG_CONFIG_HOME=") && !name.starts_with("DISPLAY=") &&
+                                              !name.starts_with("WAYLAND_DISPLAY=") &&
+                                              !name.starts_with("QT_QPA_PLATFORM="))
             environment.emplace_back(*variable);
     std::vector<char*> envp;
     for (std::string& variable : environment)

@@ -212,8 +212,8 @@ void TCommandTableTest::TableIsConsistent()
         QVERIFY2((command.Kind == TCommandKind::Radio) == (command.RadioGroup != 0), command.Name.data());
         if (command.ContextPosition != 0)
             QVERIFY2(contextPositions.insert(command.ContextPosition).second, command.Name.data());
-        QVERIFY2(command.Menu != TMenu::None || command.Toolbar != TToolbar::None || command.ContextPosition != 0
-                     || command.Hidden,
+        QVERIFY2(command.Menu != TMenu::None || command.Toolbar != TToolbar::None || command.ContextPosition != 0 ||
+                     command.Hidden,
                  command.Name.data());
     }
     // A submenu comes after the menu that holds it.
@@ -295,10 +295,11 @@ void TCommandTableTest::MenusToolbarsAndContextMenuComeFromTheTable()
         QCOMPARE(action->objectName().toStdString(), std::string(command.Name));
         QCOMPARE(action->text().toStdString(), std::string(command.Caption));
         // F12 and Enter move with the interface mode (checked below).
-        const bool modeKey = command.Command == TCommand::ModeCompression || command.Command == TCommand::ModeCorrection
-                             || command.Command == TCommand::EditApply;
+        const bool modeKey = command.Command == TCommand::ModeCompression ||
+                             command.Command == TCommand::ModeCorrection || command.Command == TCommand::EditApply;
         if (!modeKey)
-            QCOMPARE(action->shortcut(), QKeySequence(QString::fromUtf8(command.Shortcut.data(), command.Shortcut.size())));
+            QCOMPARE(action->shortcut(),
+                     QKeySequence(QString::fromUtf8(command.Shortcut.data(), command.Shortcut.size())));
         QCOMPARE(inMenus.contains(action), command.Menu != TMenu::None);
         QCOMPARE(action->isVisible(), !command.Hidden);
         if (command.Toolbar != TToolbar::None)
@@ -309,9 +310,8 @@ void TCommandTableTest::MenusToolbarsAndContextMenuComeFromTheTable()
         context << action->objectName();
     QCOMPARE(context, (QStringList{"EditApplyAction", "EditCompressAction", "EditStopAction", "FileSaveAsAction",
                                    "FileCloseAction", "FileMailAction", "FileSysMenuAction", "EditCropAction",
-                                   "EditResizeAction", "ModifyRedEyesAction", "ViewZoomFitAction",
-                                   "ViewActSizeAction", "ViewInfoAction", "FileSizeUnitsMenu",
-                                   "HelpContextAction"}));
+                                   "EditResizeAction", "ModifyRedEyesAction", "ViewZoomFitAction", "ViewActSizeAction",
+                                   "ViewInfoAction", "FileSizeUnitsMenu", "HelpContextAction"}));
     // A fresh store: the Options toolbar starts hidden, the Filters toolbar shown.
     QVERIFY(form.Toolbar(TToolbar::Options)->isHidden());
     QVERIFY(!form.Toolbar(TToolbar::Filters)->isHidden());
@@ -334,7 +334,8 @@ void TCommandTableTest::EnabledStatesFollowTheWindows()
     // Commands the program cannot carry out yet stay disabled whatever their rule says.
     for (const TCommandInfo& command : CommandTable()) {
         const QAction* action = form.Action(command.Command);
-        QCOMPARE(action->isEnabled(), form.CanCarryOut(command.Command) && IsCommandEnabled(command, form.CommandState()));
+        QCOMPARE(action->isEnabled(),
+                 form.CanCarryOut(command.Command) && IsCommandEnabled(command, form.CommandState()));
     }
     QVERIFY(!form.CanCarryOut(TCommand::FileMail));
     QVERIFY(!form.Action(TCommand::FileMail)->isEnabled());
@@ -423,7 +424,8 @@ void TCommandTableTest::ButtonOptionsComeBackNextRun()
     testing::TEditorScratch scratch;
     THeadlessMessageBoxes boxes;
     auto openButton = [](TMainForm& form) {
-        return qobject_cast<QToolButton*>(form.Toolbar(TToolbar::File)->widgetForAction(form.Action(TCommand::FileOpen)));
+        return qobject_cast<QToolButton*>(
+            form.Toolbar(TToolbar::File)->widgetForAction(form.Action(TCommand::FileOpen)));
     };
     // 1 when the button's tool tip comes up, 0 when it does not, -1 when an earlier tip would
     // not go away.

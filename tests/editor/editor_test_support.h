@@ -34,11 +34,11 @@ public:
     std::string Touch(const std::string& name) const
     {
         static constexpr unsigned char kBitmap[70] = {
-            'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,               // file header
-            40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // info header
-            16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-            0, 0, 255, 255, 255, 255, 0, 0,   // bottom row: red, white
-            255, 0, 0, 0, 255, 0, 0, 0};      // top row: blue, green
+            'B', 'M', 70,  0,   0,   0,   0, 0, 0, 0, 54, 0, 0, 0,                     // file header
+            40,  0,   0,   0,   2,   0,   0, 0, 2, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0,  // info header
+            16,  0,   0,   0,   0,   0,   0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0,
+            0,   0,   255, 255, 255, 255, 0, 0,   // bottom row: red, white
+            255, 0,   0,   0,   255, 0,   0, 0};  // top row: blue, green
         const std::string path = Path() + "/" + name;
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(kBitmap), sizeof kBitmap);
         return path;

@@ -43,9 +43,9 @@ using testing::WritePreferences;
 std::vector<uint16_t> LumaTable(const std::vector<uint8_t>& stream)
 {
     const TJPEGHeader header = ReadJPEGHeader(stream);
-    return header.QuantTables.empty() ? std::vector<uint16_t>()
-                                      : std::vector<uint16_t>(header.QuantTables[0].Values.begin(),
-                                                              header.QuantTables[0].Values.end());
+    return header.QuantTables.empty()
+               ? std::vector<uint16_t>()
+               : std::vector<uint16_t>(header.QuantTables[0].Values.begin(), header.QuantTables[0].Values.end());
 }
 
 // What one compression of the window's picture with its current parameters gives.
@@ -112,9 +112,12 @@ void TImageFormTest::BothViewsShowThePictureInStep_data()
 {
     QTest::addColumn<QString>("sample");
     QTest::addColumn<QString>("sourceText");  // of the main status bar
-    QTest::newRow("JPEG") << "harbour.jpg" << "Source: [240x180]x24 JPEG";
-    QTest::newRow("PNG") << "meadow.png" << "Source: [240x180]x24 PNG";
-    QTest::newRow("TIFF") << "orchard.tif" << "Source: [240x180]x24 TIFF";
+    QTest::newRow("JPEG") << "harbour.jpg"
+                          << "Source: [240x180]x24 JPEG";
+    QTest::newRow("PNG") << "meadow.png"
+                         << "Source: [240x180]x24 PNG";
+    QTest::newRow("TIFF") << "orchard.tif"
+                          << "Source: [240x180]x24 TIFF";
 }
 
 void TImageFormTest::BothViewsShowThePictureInStep()
@@ -399,8 +402,10 @@ void TImageFormTest::FailedSaveKeepsTheWindowAndSaysWhy_data()
     QTest::addColumn<QString>("reason");  // the system's words, on the message's second line
     // A plain file where the target's folder would have to be, as when a folder was removed
     // and a file took its name; a folder where the file would have to be.
-    QTest::newRow("file in the folder's place") << "blocker/sub/result.jpg" << "Not a directory";
-    QTest::newRow("folder in the file's place") << "taken.jpg" << "Is a directory";
+    QTest::newRow("file in the folder's place") << "blocker/sub/result.jpg"
+                                                << "Not a directory";
+    QTest::newRow("folder in the file's place") << "taken.jpg"
+                                                << "Is a directory";
 }
 
 void TImageFormTest::FailedSaveKeepsTheWindowAndSaysWhy()
@@ -465,8 +470,8 @@ void TImageFormTest::CloseAsksOnlyForAnUnsavedAppliedResult()
     QFETCH(bool, asked);
     testing::TEditorScratch scratch;
     WritePreferences(scratch, warnToSave);
-    const std::string file = stopped ? WriteBusyJPEG(scratch, "busy.jpg", 6000, 4000)
-                                     : WriteBusyJPEG(scratch, "busy.jpg", 1200, 900);
+    const std::string file =
+        stopped ? WriteBusyJPEG(scratch, "busy.jpg", 6000, 4000) : WriteBusyJPEG(scratch, "busy.jpg", 1200, 900);
     TSettingsStore store(scratch.SettingsFile());
     THeadlessMessageBoxes boxes;
     TMainForm form(store, boxes, {"lumbrisk"});

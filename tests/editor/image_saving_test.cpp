@@ -131,12 +131,22 @@ void TImageSavingTest::ANameChosenInTheDialogIsWrittenAsChosen_data()
     QTest::addColumn<QString>("standing");  // a file already there; empty for none
     QTest::addColumn<QString>("written");   // the file the result goes to
     QTest::addColumn<bool>("asked");        // whether the window asks before writing
-    QTest::newRow(".jpeg beside a .jpg") << "keepme.jpeg" << "keepme.jpg" << "keepme.jpeg" << false;
-    QTest::newRow(".JFIF") << "LOUD.JFIF" << "" << "LOUD.JFIF" << false;
-    QTest::newRow(".jpe over itself (the dialog asked)") << "same.jpe" << "same.jpe" << "same.jpe" << false;
-    QTest::newRow("no extension") << "plain" << "" << "plain.jpg" << false;
+    QTest::newRow(".jpeg beside a .jpg") << "keepme.jpeg"
+                                         << "keepme.jpg"
+                                         << "keepme.jpeg" << false;
+    QTest::newRow(".JFIF") << "LOUD.JFIF"
+                           << ""
+                           << "LOUD.JFIF" << false;
+    QTest::newRow(".jpe over itself (the dialog asked)") << "same.jpe"
+                                                         << "same.jpe"
+                                                         << "same.jpe" << false;
+    QTest::newRow("no extension") << "plain"
+                                  << ""
+                                  << "plain.jpg" << false;
     // The name written is not the one the dialog asked about.
-    QTest::newRow(".png gains .jpg, standing") << "copy.png" << "copy.png.jpg" << "copy.png.jpg" << true;
+    QTest::newRow(".png gains .jpg, standing") << "copy.png"
+                                               << "copy.png.jpg"
+                                               << "copy.png.jpg" << true;
 }
 
 void TImageSavingTest::ANameChosenInTheDialogIsWrittenAsChosen()
@@ -277,11 +287,11 @@ void TImageSavingTest::ALoadFailureNamesTheReason_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");  // how the message's second line starts, as the batch log says it
     // A baseline JPEG header that claims 65500 x 65500 pixels and holds no picture.
-    QByteArray huge = QByteArray::fromHex("ffd8ffdb004300") + QByteArray(64, 1)
-                      + QByteArray::fromHex("ffc0000b08ffdcffdc01011100"
-                                            "ffc4001f0000010501010101010100000000000000000102030405060708090a0b"
-                                            "ffda0008010100003f00")
-                      + QByteArray(16, 0) + QByteArray::fromHex("ffd9");
+    QByteArray huge = QByteArray::fromHex("ffd8ffdb004300") + QByteArray(64, 1) +
+                      QByteArray::fromHex("ffc0000b08ffdcffdc01011100"
+                                          "ffc4001f0000010501010101010100000000000000000102030405060708090a0b"
+                                          "ffda0008010100003f00") +
+                      QByteArray(16, 0) + QByteArray::fromHex("ffd9");
     QTest::newRow("zero bytes") << QByteArray() << "JPEG: Empty input file";
     QTest::newRow("text") << QByteArray("just some words\n") << "JPEG: Not a JPEG file: starts with 0x6a 0x75";
     QTest::newRow("huge header") << huge << "Picture too large: 65500 x 65500";

@@ -74,8 +74,7 @@ void Perform(TScrollAction action, TImageViews& views)
     switch (action) {
     case TScrollAction::SourceKeys:
     case TScrollAction::ResultKeys: {
-        TPictureView* view =
-            action == TScrollAction::SourceKeys ? views.SourceView() : views.ResultView();
+        TPictureView* view = action == TScrollAction::SourceKeys ? views.SourceView() : views.ResultView();
         QTest::keyClick(view, Qt::Key_Right);
         QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_PageDown);
@@ -84,15 +83,14 @@ void Perform(TScrollAction action, TImageViews& views)
     case TScrollAction::ResultWheel: {
         QWidget* viewport = views.ResultView()->viewport();
         const QPointF centre(viewport->width() / 2.0, viewport->height() / 2.0);
-        QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
         break;
     }
     case TScrollAction::SourceBars:
     case TScrollAction::ResultBars: {
-        TPictureView* view =
-            action == TScrollAction::SourceBars ? views.SourceView() : views.ResultView();
+        TPictureView* view = action == TScrollAction::SourceBars ? views.SourceView() : views.ResultView();
         view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
         view->verticalScrollBar()->setValue(37);
         break;
@@ -374,12 +372,10 @@ private slots:
     {
         QFETCH(bool, bottomUp);
         QFETCH(int, zoom);
-        const QRgb colours[2][2] = {{qRgb(250, 10, 20), qRgb(15, 240, 30)},
-                                    {qRgb(5, 25, 235), qRgb(240, 230, 5)}};
+        const QRgb colours[2][2] = {{qRgb(250, 10, 20), qRgb(15, 240, 30)}, {qRgb(5, 25, 235), qRgb(240, 230, 5)}};
         const int width = 1201;
         const int height = 799;
-        TBitmap picture(width, height, TPixelFormat::pf24bit,
-                        bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown);
+        TBitmap picture(width, height, TPixelFormat::pf24bit, bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown);
         for (int y = 0; y < height; ++y) {
             uint8_t* row = picture.ScanLine(y);
             for (int x = 0; x < width; ++x) {
@@ -414,7 +410,9 @@ private slots:
                 const QRgb expected = colours[y < splitY ? 0 : 1][x < splitX ? 0 : 1];
                 if (screen.pixel(x, y) != expected)
                     QFAIL(qPrintable(QString("view pixel %1,%2: %3 instead of %4")
-                                         .arg(x).arg(y).arg(screen.pixel(x, y), 8, 16)
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(screen.pixel(x, y), 8, 16)
                                          .arg(expected, 8, 16)));
                 ++checked;
             }
@@ -443,8 +441,7 @@ private slots:
         QFETCH(int, zoom);
         const double tolerance = 1.0;
         const int size = 256;
-        TBitmap picture(size, size, TPixelFormat::pf24bit,
-                        bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown);
+        TBitmap picture(size, size, TPixelFormat::pf24bit, bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown);
         for (int y = 0; y < size; ++y) {
             uint8_t* row = picture.ScanLine(y);
             for (int x = 0; x < size; ++x) {
@@ -470,12 +467,17 @@ private slots:
                 const QRgb pixel = screen.pixel(x, y);
                 const double expectedRed = (x + 0.5) * pictureX - 0.5;
                 const double expectedGreen = (y + 0.5) * pictureY - 0.5;
-                if (qAbs(qRed(pixel) - expectedRed) > tolerance ||
-                    qAbs(qGreen(pixel) - expectedGreen) > tolerance || qBlue(pixel) != 128)
+                if (qAbs(qRed(pixel) - expectedRed) > tolerance || qAbs(qGreen(pixel) - expectedGreen) > tolerance ||
+                    qBlue(pixel) != 128)
                     QFAIL(qPrintable(QString("view pixel %1,%2: red %3 green %4 blue %5, expected "
                                              "about %6 and %7")
-                                         .arg(x).arg(y).arg(qRed(pixel)).arg(qGreen(pixel))
-                                         .arg(qBlue(pixel)).arg(expectedRed).arg(expectedGreen)));
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(qRed(pixel))
+                                         .arg(qGreen(pixel))
+                                         .arg(qBlue(pixel))
+                                         .arg(expectedRed)
+                                         .arg(expectedGreen)));
             }
         }
     }
@@ -557,7 +559,10 @@ private slots:
                 for (int x = 0; x < width; ++x)
                     if (screen.pixel(x, y) != colour)
                         QFAIL(qPrintable(QString("zoom %1, view pixel %2,%3: %4")
-                                             .arg(zoom).arg(x).arg(y).arg(screen.pixel(x, y), 8, 16)));
+                                             .arg(zoom)
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(screen.pixel(x, y), 8, 16)));
         }
     }
 
@@ -587,8 +592,7 @@ private slots:
         QFETCH(QPoint, scroll);
         const int width = 150;
         const int height = 120;
-        const TBitmap picture =
-            MakePicture(width, height, bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown, block);
+        const TBitmap picture = MakePicture(width, height, bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown, block);
         TImageViews views;
         views.resize(230, 110);
         views.SetSourcePicture(&picture);
@@ -613,7 +617,10 @@ private slots:
                     const QRgb expected = PictureColour(pictureX, pictureY, block);
                     if (screen.pixel(x, y) != expected)
                         QFAIL(qPrintable(QString("view pixel %1,%2 (picture %3,%4): %5 instead of %6")
-                                             .arg(x).arg(y).arg(pictureX).arg(pictureY)
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(pictureX)
+                                             .arg(pictureY)
                                              .arg(screen.pixel(x, y), 8, 16)
                                              .arg(expected, 8, 16)));
                 }
@@ -639,8 +646,7 @@ private slots:
     {
         QFETCH(bool, bottomUp);
         QFETCH(int, zoom);
-        TBitmap picture(1201, 1601, TPixelFormat::pf24bit,
-                        bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown);
+        TBitmap picture(1201, 1601, TPixelFormat::pf24bit, bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown);
         uint32_t noise = 2024;
         for (int y = 0; y < picture.Height(); ++y) {
             uint8_t* row = picture.ScanLine(y);

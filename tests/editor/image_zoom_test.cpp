@@ -30,19 +30,14 @@ private slots:
         QTest::addColumn<bool>("zoomIn");
         QTest::addColumn<QList<int>>("expected");
         QTest::newRow("in from 100") << 100 << true << QList<int>{200, 300};
-        QTest::newRow("out from 100")
-            << 100 << false << QList<int>{50, 33, 25, 20, 17, 14, 12, 11, 10};
-        QTest::newRow("in from 10")
-            << 10 << true << QList<int>{11, 12, 14, 17, 20, 25, 33, 50, 100, 200, 300};
+        QTest::newRow("out from 100") << 100 << false << QList<int>{50, 33, 25, 20, 17, 14, 12, 11, 10};
+        QTest::newRow("in from 10") << 10 << true << QList<int>{11, 12, 14, 17, 20, 25, 33, 50, 100, 200, 300};
         QTest::newRow("in from 150") << 150 << true << QList<int>{300};
         QTest::newRow("in from 250") << 250 << true << QList<int>{300};
-        QTest::newRow("out from 150")
-            << 150 << false << QList<int>{100, 50, 33, 25, 20, 17, 14, 12, 11, 10};
-        QTest::newRow("out from 300")
-            << 300 << false << QList<int>{200, 100, 50, 33, 25, 20, 17, 14, 12, 11, 10};
+        QTest::newRow("out from 150") << 150 << false << QList<int>{100, 50, 33, 25, 20, 17, 14, 12, 11, 10};
+        QTest::newRow("out from 300") << 300 << false << QList<int>{200, 100, 50, 33, 25, 20, 17, 14, 12, 11, 10};
         // A fitting zoom below the command range still steps up into it.
-        QTest::newRow("in from 7") << 7 << true << QList<int>{8, 9, 10, 11, 12, 14, 17, 20, 25,
-                                                               33, 50, 100, 200, 300};
+        QTest::newRow("in from 7") << 7 << true << QList<int>{8, 9, 10, 11, 12, 14, 17, 20, 25, 33, 50, 100, 200, 300};
         QTest::newRow("out from 10 is disabled") << 10 << false << QList<int>{};
         QTest::newRow("in from 300 is disabled") << 300 << true << QList<int>{};
     }
@@ -66,8 +61,8 @@ private slots:
         QTest::newRow("top") << 0 << 300;
         QTest::newRow("just above 200") << 19 << 205;
         QTest::newRow("200") << 20 << 200;
-        QTest::newRow("middle of 100..200") << 35 << 150;  // 200 - round(49.95)
-        QTest::newRow("actual size") << 50 << 100;         // 200 - round(99.9)
+        QTest::newRow("middle of 100..200") << 35 << 150;    // 200 - round(49.95)
+        QTest::newRow("actual size") << 50 << 100;           // 200 - round(99.9)
         QTest::newRow("one below actual size") << 51 << 98;  // 100 - round(1.8)
         QTest::newRow("bottom") << 100 << 10;
     }
@@ -131,8 +126,7 @@ private slots:
         QTest::addColumn<QSize>("client");
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<int>("zoom");
-        QTest::newRow("larger picture: 20 and 17, larger plus one")
-            << QSize(800, 500) << QSize(4000, 3000) << 21;
+        QTest::newRow("larger picture: 20 and 17, larger plus one") << QSize(800, 500) << QSize(4000, 3000) << 21;
         QTest::newRow("narrower than the view keeps 100") << QSize(800, 500) << QSize(600, 3000) << 100;
         QTest::newRow("lower than the view keeps 100") << QSize(800, 500) << QSize(4000, 400) << 100;
         QTest::newRow("smaller picture keeps 100") << QSize(800, 500) << QSize(400, 300) << 100;
@@ -145,8 +139,7 @@ private slots:
         QFETCH(QSize, client);
         QFETCH(QSize, picture);
         QFETCH(int, zoom);
-        QCOMPARE(lumbrisk::AutomaticInitialZoom(client.width(), client.height(), picture.width(),
-                                                picture.height()),
+        QCOMPARE(lumbrisk::AutomaticInitialZoom(client.width(), client.height(), picture.width(), picture.height()),
                  zoom);
     }
 
@@ -166,9 +159,7 @@ private slots:
         QFETCH(QSize, client);
         QFETCH(QSize, picture);
         QFETCH(int, zoom);
-        QCOMPARE(lumbrisk::FitZoom(client.width(), client.height(), picture.width(),
-                                   picture.height()),
-                 zoom);
+        QCOMPARE(lumbrisk::FitZoom(client.width(), client.height(), picture.width(), picture.height()), zoom);
     }
 
     void ControlLengthRoundsHalvesToEven_data()
@@ -193,7 +184,7 @@ private slots:
     void CentreFractionAndItsScrollPosition()
     {
         QCOMPARE(CentreFraction(0, 400, 0), 0.5);
-        QCOMPARE(CentreFraction(300, 400, 0), 0.5);   // a control inside the client is centred
+        QCOMPARE(CentreFraction(300, 400, 0), 0.5);  // a control inside the client is centred
         QCOMPARE(CentreFraction(1000, 400, 100), 0.3);
         QCOMPARE(ScrollPositionForCentre(2000, 400, 0.3), 400);
         QCOMPARE(ScrollPositionForCentre(2000, 401, 0.3), 400);  // half the client truncated
@@ -212,23 +203,22 @@ private slots:
         QTest::addColumn<QRect>("result");
         QTest::addColumn<bool>("sourceShown");
         QTest::newRow("horizontal, odd width: the spacer takes the odd pixel")
-            << TArrangement::Horizontal << QSize(801, 600) << 20 << QRect(0, 0, 395, 580)
-            << QRect(395, 0, 11, 580) << QRect(406, 0, 395, 580) << true;
+            << TArrangement::Horizontal << QSize(801, 600) << 20 << QRect(0, 0, 395, 580) << QRect(395, 0, 11, 580)
+            << QRect(406, 0, 395, 580) << true;
         QTest::newRow("horizontal, even width")
-            << TArrangement::Horizontal << QSize(800, 600) << 20 << QRect(0, 0, 395, 580)
-            << QRect(395, 0, 10, 580) << QRect(405, 0, 395, 580) << true;
+            << TArrangement::Horizontal << QSize(800, 600) << 20 << QRect(0, 0, 395, 580) << QRect(395, 0, 10, 580)
+            << QRect(405, 0, 395, 580) << true;
         QTest::newRow("vertical, odd height above the status bar")
-            << TArrangement::Vertical << QSize(801, 600) << 21 << QRect(0, 0, 801, 284)
-            << QRect(0, 284, 801, 11) << QRect(0, 295, 801, 284) << true;
+            << TArrangement::Vertical << QSize(801, 600) << 21 << QRect(0, 0, 801, 284) << QRect(0, 284, 801, 11)
+            << QRect(0, 295, 801, 284) << true;
         QTest::newRow("vertical, even height")
-            << TArrangement::Vertical << QSize(801, 601) << 21 << QRect(0, 0, 801, 285)
-            << QRect(0, 285, 801, 10) << QRect(0, 295, 801, 285) << true;
+            << TArrangement::Vertical << QSize(801, 601) << 21 << QRect(0, 0, 801, 285) << QRect(0, 285, 801, 10)
+            << QRect(0, 295, 801, 285) << true;
         QTest::newRow("result only fills the area above the status bar")
-            << TArrangement::ResultOnly << QSize(801, 601) << 21 << QRect() << QRect()
-            << QRect(0, 0, 801, 580) << false;
-        QTest::newRow("narrower than the spacer")
-            << TArrangement::Horizontal << QSize(7, 50) << 0 << QRect(0, 0, 0, 50)
-            << QRect(0, 0, 7, 50) << QRect(7, 0, 0, 50) << true;
+            << TArrangement::ResultOnly << QSize(801, 601) << 21 << QRect() << QRect() << QRect(0, 0, 801, 580)
+            << false;
+        QTest::newRow("narrower than the spacer") << TArrangement::Horizontal << QSize(7, 50) << 0 << QRect(0, 0, 0, 50)
+                                                  << QRect(0, 0, 7, 50) << QRect(7, 0, 0, 50) << true;
     }
     void Layout()
     {
@@ -239,8 +229,7 @@ private slots:
         QFETCH(QRect, spacer);
         QFETCH(QRect, result);
         QFETCH(bool, sourceShown);
-        const TImageLayout layout =
-            LayOutImageViews(arrangement, client.width(), client.height(), statusBar);
+        const TImageLayout layout = LayOutImageViews(arrangement, client.width(), client.height(), statusBar);
         QCOMPARE(layout.SourceShown, sourceShown);
         if (sourceShown) {
             QCOMPARE(ToQRect(layout.Source), source);

@@ -90,8 +90,9 @@ std::array<uint8_t, 3> PixelAt(const TBitmap& bitmap, int x, int y)
 
 bool SamePixels(const TBitmap& first, const TBitmap& second)
 {
-    return first.BytesPerLine() == second.BytesPerLine() && first.Height() == second.Height()
-           && std::memcmp(first.Memory(), second.Memory(), static_cast<size_t>(first.BytesPerLine()) * first.Height()) == 0;
+    return first.BytesPerLine() == second.BytesPerLine() && first.Height() == second.Height() &&
+           std::memcmp(first.Memory(), second.Memory(), static_cast<size_t>(first.BytesPerLine()) * first.Height()) ==
+               0;
 }
 
 }  // namespace
@@ -293,8 +294,8 @@ void TPictureDialogTest::PictureOverTheLimitIsNotDecodedAndSaysSo()
     testing::TEditorScratch scratch;
     const std::string bomb = scratch.Path() + "/bomb.png";
     const test::TBytes bytes = test::GreyPngBomb(16384, 16383);
-    std::ofstream(bomb, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(bomb, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     TPictureDialog dialog(TPictureDialogMode::Open);
     const TPictureInfoPanel& panel = *dialog.InfoPanel();
     bool readBeforeReturn = true;
@@ -453,7 +454,8 @@ void TPictureDialogTest::SelectAllTakesTheFolderAndItsSubfolders()
     QCOMPARE(dialog.Folder(), folder);
     const std::vector<std::string>& files = dialog.Files();
     QCOMPARE(files.size(), size_t{3});
-    QCOMPARE((std::set<std::string>{files[0], files[1]}), (std::set<std::string>{folder + "/a.jpg", folder + "/b.jpg"}));
+    QCOMPARE((std::set<std::string>{files[0], files[1]}),
+             (std::set<std::string>{folder + "/a.jpg", folder + "/b.jpg"}));
     QCOMPARE(files[2], folder + "/sub/c.png");
 }
 
@@ -476,10 +478,14 @@ void TPictureDialogTest::FirstQuotedName_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("first");
-    QTest::newRow("plain name") << "photo.jpg" << "photo.jpg";
-    QTest::newRow("two quoted names") << "\"a.jpg\" \"b.jpg\"" << "a.jpg";
-    QTest::newRow("text before the quote") << "/shots/\"a b.jpg\" \"c.jpg\"" << "/shots/a b.jpg";
-    QTest::newRow("unclosed quote") << "\"half.jpg" << "half.jpg";
+    QTest::newRow("plain name") << "photo.jpg"
+                                << "photo.jpg";
+    QTest::newRow("two quoted names") << "\"a.jpg\" \"b.jpg\""
+                                      << "a.jpg";
+    QTest::newRow("text before the quote") << "/shots/\"a b.jpg\" \"c.jpg\""
+                                           << "/shots/a b.jpg";
+    QTest::newRow("unclosed quote") << "\"half.jpg"
+                                    << "half.jpg";
 }
 
 void TPictureDialogTest::FirstQuotedName()

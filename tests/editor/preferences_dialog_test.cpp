@@ -118,7 +118,8 @@ void PressOK(TPreferencesDialog& dialog)
 void AnswerPreferences(std::function<void(TPreferencesDialog&)> answer)
 {
     QTimer::singleShot(0, [answer] {
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<TPreferencesDialog*>(QApplication::activeModalWidget()) != nullptr, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<TPreferencesDialog*>(QApplication::activeModalWidget()) != nullptr,
+                                 60000);
         answer(*qobject_cast<TPreferencesDialog*>(QApplication::activeModalWidget()));
     });
 }

@@ -30,7 +30,8 @@ namespace {
 // The machine is shared and loaded: waits are generous, never a measure.
 constexpr int kProcessWait = 60000;
 
-constexpr char kWebProfile[] = "[ Main ]\r\nLumCompressionLevel=30\r\nChromCompressionLevel=35\r\nProgressiveEncoding=1\r\n";
+constexpr char kWebProfile[] =
+    "[ Main ]\r\nLumCompressionLevel=30\r\nChromCompressionLevel=35\r\nProgressiveEncoding=1\r\n";
 
 // A submenu as the main window builds it: "Load &From..." alone.
 struct TLoadProfileMenu {
@@ -284,7 +285,8 @@ void TProfileMenuTest::TheMenuMarksFollowTheActiveDocumentsSettings()
              d.GetProfile(profile);
              profile.CompressionMode = cmOriginal;
              d.ApplyProfile(profile);
-         }, TCommand::ModeOriginalCompr},
+         },
+         TCommand::ModeOriginalCompr},
     };
     for (const auto& c : cases) {
         window.WaitWhileBusy();

@@ -35,7 +35,7 @@ TEST(DefaultParamsChoiceTest, StoredValuesSetTheButtonsAndTheList)
         {2, "portrait", {2, 1, true}},
         {2, "missing", {2, kNoListSelection, true}},  // an absent name selects nothing
         {2, "", {2, kNoListSelection, true}},
-        {7, "web", {0, kProfilePromptItem, false}},   // any other value: program defaults
+        {7, "web", {0, kProfilePromptItem, false}},  // any other value: program defaults
     };
     for (const auto& c : cases) {
         const TDefaultParamsControls controls = DefaultParamsControls(c.InitComprParams, c.Name, kNames);
@@ -54,13 +54,13 @@ TEST(DefaultParamsChoiceTest, ButtonsAndListGiveTheStoredValues)
         const char* Name;  // nullptr: the stored name stays
     } cases[] = {
         {0, kProfilePromptItem, 0, nullptr},
-        {0, 2, 0, nullptr},                       // a selection counts only with the third button
+        {0, 2, 0, nullptr},  // a selection counts only with the third button
         {1, 3, 1, nullptr},
         {2, 3, 2, "archive"},
         {2, 1, 2, "portrait"},
-        {2, kProfilePromptItem, 0, nullptr},      // the prompt item chosen: program defaults
+        {2, kProfilePromptItem, 0, nullptr},  // the prompt item chosen: program defaults
         {2, kNoListSelection, 0, nullptr},
-        {2, 4, 0, nullptr},                       // past the list
+        {2, 4, 0, nullptr},  // past the list
     };
     for (const auto& c : cases) {
         const TDefaultParams chosen = ChosenDefaultParams(c.Button, c.ListIndex, kNames);
@@ -147,7 +147,8 @@ TEST_F(ProfileListTest, ANewWindowStartsFromTheNamedProfileOnlyWhenAskedTo)
         const char* Name;
         bool Loaded;
     } cases[] = {
-        {0, "fine", false}, {1, "fine", true}, {2, "fine", true}, {2, "absent", false}, {2, "", false}, {3, "fine", false},
+        {0, "fine", false},   {1, "fine", true}, {2, "fine", true},
+        {2, "absent", false}, {2, "", false},    {3, "fine", false},
     };
     for (const auto& c : cases) {
         TPrefsRecord preferences;

@@ -41,12 +41,12 @@ void TSizeFiguresTest::FiguresColoursAndBevels_data()
                                << true << false;
     QTest::newRow("equal sizes") << 40000LL << 40000LL << false << 100.f << 100.f << 3.f << TColour::Black
                                  << TColour::Black << false << false;
-    QTest::newRow("larger lossless result") << 40000LL << 50000LL << true << 80.f << 125.f << 2.4f
-                                            << TColour::Black << TColour::Black << false << false;
+    QTest::newRow("larger lossless result")
+        << 40000LL << 50000LL << true << 80.f << 125.f << 2.4f << TColour::Black << TColour::Black << false << false;
     QTest::newRow("larger result") << 40000LL << 50000LL << false << 80.f << 125.f << 2.4f << TColour::Blue
                                    << TColour::Red << false << true;
-    QTest::newRow("no source size") << 0LL << 50000LL << false << 0.f << 0.f << 2.4f << TColour::Blue
-                                    << TColour::Red << false << true;
+    QTest::newRow("no source size") << 0LL << 50000LL << false << 0.f << 0.f << 2.4f << TColour::Blue << TColour::Red
+                                    << false << true;
 }
 
 void TSizeFiguresTest::FiguresColoursAndBevels()
@@ -75,8 +75,8 @@ void TSizeFiguresTest::PanelTexts_data()
     QTest::addColumn<QString>("resultText");
     QTest::newRow("bytes") << 40000LL << 10000LL << 0 << false << false << "Source: 40000 bytes  [400%*Result]"
                            << "Result: 10000 bytes  [25%*Source]   1:12.0";
-    QTest::newRow("kilobytes") << 40000LL << 10000LL << 4 << false << false
-                               << "Source: 39.1 Kbytes  [400%*Result]" << "Result: 9.77 Kbytes  [25%*Source]   1:12.0";
+    QTest::newRow("kilobytes") << 40000LL << 10000LL << 4 << false << false << "Source: 39.1 Kbytes  [400%*Result]"
+                               << "Result: 9.77 Kbytes  [25%*Source]   1:12.0";
     QTest::newRow("28.8 line") << 40000LL << 10000LL << 8 << false << false
                                << "Source: 40000 bytes, 11.1 sec  [400%*Result]"
                                << "Result: 10000 bytes, 2.8 sec  [25%*Source]   1:12.0";
@@ -85,9 +85,9 @@ void TSizeFiguresTest::PanelTexts_data()
                                         << "Result: 3.42 Kbytes, 0.50 sec  [50%*Source]   1:34.3";
     QTest::newRow("no result") << 40000LL << 0LL << 8 << false << false << "Source: 40000 bytes, 11.1 sec  [?%*Result]"
                                << "Result: ?  [?%*Source]   ";
-    QTest::newRow("small percent padded") << 1000LL << 50LL << 0 << false << false
-                                          << "Source: 1000 bytes  [2000%*Result]"
-                                          << "Result: 50 bytes  [ 5%*Source]   1:2400.0";
+    QTest::newRow("small percent padded")
+        << 1000LL << 50LL << 0 << false << false << "Source: 1000 bytes  [2000%*Result]"
+        << "Result: 50 bytes  [ 5%*Source]   1:2400.0";
     QTest::newRow("correction pending") << 40000LL << 10000LL << 0 << true << true << "Source:  before"
                                         << "Result:  after modifying. Click \"Apply\" to accept this change.";
     QTest::newRow("correction, no change") << 40000LL << 0LL << 0 << true << false << "Source:  before"
@@ -112,11 +112,10 @@ void TSizeFiguresTest::FiguresAreBoldInTheirColours()
     const TPanelFacts facts{40000, 10000, 0, false, false};
     const TSizeFigures figures = ComputeSizeFigures(40000, 10000, 120000, false);
     const std::vector<TPanelRun> source = SourcePanelRuns(facts, figures);
-    QCOMPARE(source, (std::vector<TPanelRun>{{"Source: "},
-                                             {"40000", true, TColour::Black},
-                                             {" bytes  ["},
-                                             {"400", true, TColour::Red},
-                                             {"%*Result]"}}));
+    QCOMPARE(
+        source,
+        (std::vector<TPanelRun>{
+            {"Source: "}, {"40000", true, TColour::Black}, {" bytes  ["}, {"400", true, TColour::Red}, {"%*Result]"}}));
     const std::vector<TPanelRun> result = ResultPanelRuns(facts, figures);
     QCOMPARE(result, (std::vector<TPanelRun>{{"Result: "},
                                              {"10000", true, TColour::Blue},

@@ -132,14 +132,14 @@ void TStartUpTest::ResolvesTheDocumentList()
     std::filesystem::create_directory(scratch.Path() + "/folder.jpg");
     THeadlessMessageBoxes boxes;
     const TLines entries{
-        "",                                                            // empty line
-        "file://" + scratch.Path() + "/a%20b.jpg",                     // three slashes, escaped space
-        "file:" + scratch.Path() + "/a+b.jpg",                         // one slash, "+" for the space
-        "file:////" + scratch.Path().substr(1) + "/c%2Epng",           // a run of slashes
-        plain,                                                         // a plain name
-        scratch.Path() + "/missing.jpg",                               // no such file
-        scratch.Path() + "/folder.jpg",                                // a folder
-        "File:" + scratch.Path() + "/c.png",                           // the prefix's case matters
+        "",                                                   // empty line
+        "file://" + scratch.Path() + "/a%20b.jpg",            // three slashes, escaped space
+        "file:" + scratch.Path() + "/a+b.jpg",                // one slash, "+" for the space
+        "file:////" + scratch.Path().substr(1) + "/c%2Epng",  // a run of slashes
+        plain,                                                // a plain name
+        scratch.Path() + "/missing.jpg",                      // no such file
+        scratch.Path() + "/folder.jpg",                       // a folder
+        "File:" + scratch.Path() + "/c.png",                  // the prefix's case matters
     };
     QCOMPARE(ResolveDocumentList(entries, boxes), (TLines{spaced, spaced, plain, plain}));
     QVERIFY(boxes.Shown().empty());
@@ -272,9 +272,9 @@ void TStartUpTest::SecondCopyHandsItsFilesToTheRunningCopy()
     TMainForm running(store, boxes, {"lumbrisk"});
     QVERIFY(running.IsReceivingHandOvers());
 
-    const std::unique_ptr<QProcess> second = StartProgram(
-        {QString::fromStdString("file://" + scratch.Path() + "/a%20b.jpg"), "relative.png", "missing.jpg"},
-        scratch.Path());
+    const std::unique_ptr<QProcess> second =
+        StartProgram({QString::fromStdString("file://" + scratch.Path() + "/a%20b.jpg"), "relative.png", "missing.jpg"},
+                     scratch.Path());
     QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, kProcessWait);
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);

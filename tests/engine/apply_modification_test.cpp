@@ -55,9 +55,8 @@ TEST(ApplyModification, ReplayOnAGreyPictureGivesWhatItGivesOnTheSamePictureIn24
         uint8_t Kind;
         int32_t Value1, Value2, Value3;
     } cases[] = {
-        {mtBrightness, 40, 0, 0},  {mtColorLevels, 10, -20, 30}, {mtSaturation, 50, 0, 0},
-        {mtTemperature, 30, 0, 0}, {mtSharpness, 60, 0, 0},      {mtContrast, 25, 0, 0},
-        {mtRotate, 1, 0, 0},
+        {mtBrightness, 40, 0, 0}, {mtColorLevels, 10, -20, 30}, {mtSaturation, 50, 0, 0}, {mtTemperature, 30, 0, 0},
+        {mtSharpness, 60, 0, 0},  {mtContrast, 25, 0, 0},       {mtRotate, 1, 0, 0},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(static_cast<int>(item.Kind));
@@ -89,8 +88,7 @@ TEST(ApplyModification, CorrectionsChangeThePictureAndResizeNeedsAStep)
     EXPECT_TRUE(document.Modifiers.Item(1).Applied);
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 12; ++x)
-            EXPECT_EQ(working.ScanLine(y)[x],
-                      std::min<int64_t>(255, RoundHalfEven(original.ScanLine(y)[x] * 1.25L)));
+            EXPECT_EQ(working.ScanLine(y)[x], std::min<int64_t>(255, RoundHalfEven(original.ScanLine(y)[x] * 1.25L)));
 
     document.Modifiers.Clear();
     document.Modifiers.AddModification(mtResize, 0, 0, 0, false, false);
@@ -110,13 +108,35 @@ struct TDocumentResizeCase {
 TEST(ApplyModification, DocumentResizeFollowsTheResamplingParameters)
 {
     const TDocumentResizeCase cases[] = {
-        {"thumbnail", {.ResamplingPurpose = 1, .ResamplingWidth = 40, .ResamplingHeight = 40, .ResamplingMethod = 3,
-                       .ResamplingFidLevel = 256}, 96, 40, 20},
-        {"inches at the document's resolution", {.ResamplingWidth = 500, .ResamplingWUnits = 2, .ResamplingMethod = 1},
-         120, 60, 30},
-        {"enlarged in percent", {.ResamplingWidth = 150, .ResamplingHeight = 150, .ResamplingWUnits = 1,
-                                 .ResamplingHUnits = 1, .ResamplingMethod = 3, .ResamplingFidLevel = 100}, 96, 150, 75},
-        {"a box the picture fits", {.ResamplingPurpose = 1, .ResamplingWidth = 400, .ResamplingHeight = 400}, 96, 100, 50},
+        {"thumbnail",
+         {.ResamplingPurpose = 1,
+          .ResamplingWidth = 40,
+          .ResamplingHeight = 40,
+          .ResamplingMethod = 3,
+          .ResamplingFidLevel = 256},
+         96,
+         40,
+         20},
+        {"inches at the document's resolution",
+         {.ResamplingWidth = 500, .ResamplingWUnits = 2, .ResamplingMethod = 1},
+         120,
+         60,
+         30},
+        {"enlarged in percent",
+         {.ResamplingWidth = 150,
+          .ResamplingHeight = 150,
+          .ResamplingWUnits = 1,
+          .ResamplingHUnits = 1,
+          .ResamplingMethod = 3,
+          .ResamplingFidLevel = 100},
+         96,
+         150,
+         75},
+        {"a box the picture fits",
+         {.ResamplingPurpose = 1, .ResamplingWidth = 400, .ResamplingHeight = 400},
+         96,
+         100,
+         50},
     };
     for (const TDocumentResizeCase& item : cases) {
         SCOPED_TRACE(item.What);
@@ -129,7 +149,8 @@ TEST(ApplyModification, DocumentResizeFollowsTheResamplingParameters)
             TBitmap working = MakePhoto(100, 50, order);
             std::vector<int32_t> percents;
             document.Modifiers.Item(1).Applied = false;
-            ReplayModifications(document, working, DocumentResizeStep([&](int32_t percent) { percents.push_back(percent); }));
+            ReplayModifications(document, working,
+                                DocumentResizeStep([&](int32_t percent) { percents.push_back(percent); }));
             EXPECT_EQ(working.Width(), item.Width);
             EXPECT_EQ(working.Height(), item.Height);
             EXPECT_EQ(working.RowOrder(), order);

@@ -109,7 +109,8 @@ TEST(BlockMasks, EachPrecisionGivesTheCoarserComponentsTheReducedMask)
         EXPECT_EQ(masks.Reduced, test.Reduced);
         const auto components = masks.ComponentMasks();
         for (int c = 0; c < layout.ComponentCount(); ++c) {
-            const bool fullGrid = test.Reduced.empty() || c == test.FullComponent || (c == 2 && test.FullComponent == 1);
+            const bool fullGrid =
+                test.Reduced.empty() || c == test.FullComponent || (c == 2 && test.FullComponent == 1);
             EXPECT_EQ(Flags(components[c]), fullGrid ? full : test.Reduced) << "component " << c;
             const TComponentGeometry& geometry = layout.Components[c];
             EXPECT_EQ(components[c].size(), static_cast<size_t>(geometry.WidthInBlocks) * geometry.HeightInBlocks);

@@ -387,7 +387,8 @@ TEST(DamagedStreamTest, CutsAtEveryMarkerAndManyOffsets)
             for (const size_t extra : {size_t{0}, size_t{1}, size_t{3}}) {
                 if (cut + extra > file.size())
                     continue;
-                DecodeEverything(std::vector<uint8_t>(file.begin(), file.begin() + static_cast<ptrdiff_t>(cut + extra)));
+                DecodeEverything(
+                    std::vector<uint8_t>(file.begin(), file.begin() + static_cast<ptrdiff_t>(cut + extra)));
             }
         }
     }

@@ -142,7 +142,8 @@ TEST(EncoderTest, BlockMasksChooseDivisorsPerBlock)
                     const float value = encoder.Coefficients().Block(c, row, column)[k];
                     const int first = RoundHalfEvenFloat(value * (1.0f / (8.0f * blockTable[k])));
                     const int expected = first == 0 ? 0 : RoundHalfEvenFloat(value * (1.0f / (8.0f * fileTable[k])));
-                    ASSERT_EQ(component.Block(row, column)[k], expected) << c << " " << row << " " << column << " " << k;
+                    ASSERT_EQ(component.Block(row, column)[k], expected)
+                        << c << " " << row << " " << column << " " << k;
                 }
             }
     }
@@ -177,9 +178,8 @@ TEST(EncoderTest, MarkersFollowTheJFIFHeaderInOrder)
 {
     const TBitmap picture = MakePhoto(16, 16);
     auto options = OptionsWith(ScaledTable(false, 75), ScaledTable(true, 75));
-    options.Stream.Markers = {{MarkerAPP0 + 1, {'E', 'x', 'i', 'f', 0, 0, 1, 2}},
-                              {MarkerCOM, {'h', 'i'}},
-                              {MarkerAPP0 + 13, {'P', 'S'}}};
+    options.Stream.Markers = {
+        {MarkerAPP0 + 1, {'E', 'x', 'i', 'f', 0, 0, 1, 2}}, {MarkerCOM, {'h', 'i'}}, {MarkerAPP0 + 13, {'P', 'S'}}};
     options.Stream.DensityUnit = 2;
     options.Stream.XDensity = 300;
     options.Stream.YDensity = 40000;
@@ -270,8 +270,8 @@ TEST(EncoderTest, IndependentDecodersReadEveryCombination)
                 options.Stream.Progressive = progressive;
                 options.Stream.RestartInterval = restart;
                 TWarningList warnings;
-                const auto bytes = OurEncode(picture, SettingsFor(picture, layout.Luma, layout.Chroma, layout.Greyscale),
-                                             options, &warnings);
+                const auto bytes = OurEncode(
+                    picture, SettingsFor(picture, layout.Luma, layout.Chroma, layout.Greyscale), options, &warnings);
                 EXPECT_TRUE(warnings.Empty());
                 const auto header = ReadJPEGHeader(bytes);
                 EXPECT_EQ(header.Progressive, progressive);
@@ -301,7 +301,8 @@ TEST(EncoderTest, IndependentDecodersReadEveryCombination)
 TEST(EncoderTest, DecodedPictureIsCloseToTheSource)
 {
     const TBitmap picture = MakePhoto(40, 30, TRowOrder::TopDown);
-    const auto bytes = OurEncode(picture, SettingsFor(picture, {1, 1}, {1, 1}), OptionsWith(ScaledTable(false, 100), ScaledTable(true, 100)));
+    const auto bytes = OurEncode(picture, SettingsFor(picture, {1, 1}, {1, 1}),
+                                 OptionsWith(ScaledTable(false, 100), ScaledTable(true, 100)));
     TBitmap decoded;
     TDecodeOptions decodeOptions;
     decodeOptions.RowOrder = TRowOrder::TopDown;
@@ -447,9 +448,10 @@ TEST(EncoderTest, ProgressOfOneRunNeverGoesBack)
     public:
         void OnProgress(int completedPasses, int totalPasses, long passCounter, long passLimit) override
         {
-            const double now = (completedPasses + static_cast<double>(passCounter) / std::max(passLimit, 1L)) / totalPasses;
-            EXPECT_GE(now, Last) << "pass " << completedPasses << " of " << totalPasses << ", " << passCounter
-                                 << " of " << passLimit;
+            const double now =
+                (completedPasses + static_cast<double>(passCounter) / std::max(passLimit, 1L)) / totalPasses;
+            EXPECT_GE(now, Last) << "pass " << completedPasses << " of " << totalPasses << ", " << passCounter << " of "
+                                 << passLimit;
             EXPECT_EQ(totalPasses, 3);  // ours, the library's statistics pass and its writing pass
             Last = now;
             ++Calls;
@@ -462,8 +464,8 @@ TEST(EncoderTest, ProgressOfOneRunNeverGoesBack)
     TMonotonic progress;
     TJPEGEncoder encoder;
     TVectorSink sink;
-    encoder.Encode(SettingsFor(picture, {2, 2}, {1, 1}), rows, OptionsWith(ScaledTable(false, 75), ScaledTable(true, 75)),
-                   sink, nullptr, &progress);
+    encoder.Encode(SettingsFor(picture, {2, 2}, {1, 1}), rows,
+                   OptionsWith(ScaledTable(false, 75), ScaledTable(true, 75)), sink, nullptr, &progress);
     EXPECT_GT(progress.Calls, 44);  // 44 iMCU rows, each reported in every pass
 }
 

@@ -17,8 +17,8 @@ TEST(ForwardPathTest, ColourConversionUsesTheLibrarysFixedPointRule)
         uint8_t Red, Green, Blue, Y, Cb, Cr;
     };
     const TCase cases[] = {
-        {0, 0, 0, 0, 128, 128},        {255, 255, 255, 255, 128, 128}, {255, 0, 0, 76, 85, 255},
-        {0, 255, 0, 150, 44, 21},      {0, 0, 255, 29, 255, 107},      {128, 128, 128, 128, 128, 128},
+        {0, 0, 0, 0, 128, 128},   {255, 255, 255, 255, 128, 128}, {255, 0, 0, 76, 85, 255},
+        {0, 255, 0, 150, 44, 21}, {0, 0, 255, 29, 255, 107},      {128, 128, 128, 128, 128, 128},
     };
     for (const auto& c : cases) {
         const TYCbCr result = ConvertPixel(c.Red, c.Green, c.Blue);

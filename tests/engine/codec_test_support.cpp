@@ -24,7 +24,8 @@ TBitmap MakePhoto(int32_t width, int32_t height, TRowOrder order, uint32_t seed)
         for (int32_t x = 0; x < width; ++x) {
             state = state * 1664525u + 1013904223u;
             const int noise = static_cast<int>((state >> 24) & 15) - 8;
-            const double fx = static_cast<double>(x) / std::max(width, 1), fy = static_cast<double>(y) / std::max(height, 1);
+            const double fx = static_cast<double>(x) / std::max(width, 1),
+                         fy = static_cast<double>(y) / std::max(height, 1);
             const bool edge = ((x / 37) + (y / 29)) % 5 == 0;
             const int red = static_cast<int>(128 + 100 * std::sin(6.0 * fx + 2.0 * fy)) + noise + (edge ? 40 : 0);
             const int green = static_cast<int>(120 + 90 * std::cos(4.0 * fy - 3.0 * fx)) + noise;
@@ -40,13 +41,13 @@ TBitmap MakePhoto(int32_t width, int32_t height, TRowOrder order, uint32_t seed)
 TQuantTable ScaledTable(bool chroma, int quality)
 {
     static constexpr std::array<uint8_t, 64> Luma = {
-        16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  14, 13, 16, 24, 40,  57,
-        69, 56, 14, 17, 22,  29,  51,  87,  80, 62, 18, 22, 37,  56,  68,  109, 103, 77, 24, 35, 55, 64,
-        81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
-    static constexpr std::array<uint8_t, 64> Chroma = {
-        17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
-        99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-        99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+        16, 11,  10,  16, 24, 40, 51, 61, 12,  12,  14,  19,  26, 58, 60, 55,  14,  13,  16,  24, 40, 57,
+        69, 56,  14,  17, 22, 29, 51, 87, 80,  62,  18,  22,  37, 56, 68, 109, 103, 77,  24,  35, 55, 64,
+        81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98,  112, 100, 103, 99};
+    static constexpr std::array<uint8_t, 64> Chroma = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                                       24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                                       99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                                       99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
     const int scale = quality < 50 ? 5000 / quality : 200 - quality * 2;
     TQuantTable table{};
     for (int k = 0; k < 64; ++k)
@@ -123,8 +124,8 @@ std::string WriteTemporary(const std::vector<uint8_t>& bytes, const std::string&
     static int counter = 0;
     const auto path = std::filesystem::temp_directory_path() /
                       ("lumbrisk_codec_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + suffix);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path.string();
 }
 

@@ -36,11 +36,18 @@ TEST(CompressionModes, LosslessOnANonJpegSourceBecomesOriginalWithTheFirstText)
 
 TEST(CompressionModes, ReasonsByTheModificationsPresent)
 {
-    struct Case { const char* name; std::vector<std::pair<uint8_t, bool>> items; uint8_t mode; uint8_t reasons; };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint8_t, bool>> items;
+        uint8_t mode;
+        uint8_t reasons;
+    };
     const Case cases[] = {
         {"only rotations", {{mtRotate, false}}, cmLossless, 0},
         {"applied rotation", {{mtRotate, true}}, cmLossless, 0},
-        {"applied brightness, pending contrast", {{mtBrightness, true}, {mtContrast, false}}, cmOriginal,
+        {"applied brightness, pending contrast",
+         {{mtBrightness, true}, {mtContrast, false}},
+         cmOriginal,
          mrSourceModified | mrModificationsDropped},
         {"pending saturation", {{mtSaturation, false}, {mtRotate, false}}, cmOriginal, mrModificationsDropped},
         {"applied resize", {{mtResize, true}}, cmOriginal, mrSourceModified},

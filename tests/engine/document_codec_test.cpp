@@ -28,7 +28,10 @@ TEST(DocumentCodec, NothingToCompressLeavesNoResultAndNoError)
 TEST(DocumentCodec, WrittenTablesFollowTheLevelsAndTheSamplingThePrecision)
 {
     TBitmap picture = MakePhoto(40, 24);
-    struct Case { uint8_t precision; TComponentSampling luma, chroma; };
+    struct Case {
+        uint8_t precision;
+        TComponentSampling luma, chroma;
+    };
     for (const Case& c : {Case{0, {2, 2}, {1, 1}}, Case{1, {1, 1}, {1, 1}}, Case{2, {1, 1}, {2, 2}}}) {
         TJPEGImage document;
         document.SetPictureToCompress(&picture);
@@ -40,8 +43,8 @@ TEST(DocumentCodec, WrittenTablesFollowTheLevelsAndTheSamplingThePrecision)
         ASSERT_TRUE(document.HasData()) << document.RunError;
         const TJPEGHeader header = HeaderOf(document);
         ASSERT_EQ(header.QuantTables.size(), 2u);
-        EXPECT_EQ(header.QuantTables[0].Values[0], 20);   // luma at quality 50
-        EXPECT_EQ(header.QuantTables[1].Values[3], 59);   // chroma at quality 50
+        EXPECT_EQ(header.QuantTables[0].Values[0], 20);  // luma at quality 50
+        EXPECT_EQ(header.QuantTables[1].Values[3], 59);  // chroma at quality 50
         ASSERT_EQ(header.Sampling.size(), 3u);
         EXPECT_EQ(header.Sampling[0], c.luma);
         EXPECT_EQ(header.Sampling[1], c.chroma);
@@ -186,6 +189,7 @@ TEST(DocumentCodec, ACancelledRunKeepsThePreviousResult)
             if (stage == TProgressStage::Starting)
                 Flag_.Request();
         }
+
     private:
         TCancellationFlag& Flag_;
     };
@@ -206,9 +210,12 @@ TEST(DocumentCodec, ACancelledRunKeepsThePreviousResult)
 
 TEST(DocumentCodec, RatioKeptWithoutATargetIsRoundedForDisplay)
 {
-    struct Case { long double ratio; float shown; };
-    for (const Case& c : {Case{23.4L, 25}, Case{63, 60}, Case{3.6L, 4}, Case{0.2L, 1}, Case{7.5L, 8},
-                          Case{8.5L, 10}, Case{55, 60}})
+    struct Case {
+        long double ratio;
+        float shown;
+    };
+    for (const Case& c :
+         {Case{23.4L, 25}, Case{63, 60}, Case{3.6L, 4}, Case{0.2L, 1}, Case{7.5L, 8}, Case{8.5L, 10}, Case{55, 60}})
         EXPECT_EQ(DisplayRatio(c.ratio), c.shown) << static_cast<double>(c.ratio);
 }
 

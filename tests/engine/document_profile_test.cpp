@@ -63,9 +63,13 @@ TEST(DocumentProfile, MaskWithOnlyTheTargetBitChangesOnlyTheAlwaysAppliedFields)
 
 TEST(DocumentProfile, PrecisionAppliesOnlyInFreeMode)
 {
-    struct Case { uint8_t mode; uint8_t precision; uint8_t expected; };
-    for (const Case& c : {Case{cmFree, 1, 1}, Case{cmFree, 2, 2}, Case{cmFree, 7, 0},
-                          Case{cmOriginal, 1, 0}, Case{cmLossless, 2, 0}}) {
+    struct Case {
+        uint8_t mode;
+        uint8_t precision;
+        uint8_t expected;
+    };
+    for (const Case& c :
+         {Case{cmFree, 1, 1}, Case{cmFree, 2, 2}, Case{cmFree, 7, 0}, Case{cmOriginal, 1, 0}, Case{cmLossless, 2, 0}}) {
         TJPEGImage document;
         TJPEGProfile profile = ProfileOf(document);
         profile.CompressionMode = c.mode;
@@ -197,7 +201,11 @@ TEST(DocumentProfile, OverlaysAreRecreatedWhenTheCountDiffers)
 
 TEST(DocumentProfile, DensityNormalisation)
 {
-    struct Case { uint8_t unit; uint16_t x, y; uint16_t expectedX, expectedY; };
+    struct Case {
+        uint8_t unit;
+        uint16_t x, y;
+        uint16_t expectedX, expectedY;
+    };
     for (const Case& c : {Case{2, 100, 100, 254, 254}, Case{2, 72, 72, 183, 183}, Case{0, 1, 1, 96, 96},
                           Case{1, 0, 300, 96, 96}, Case{1, 300, 150, 300, 150}}) {
         uint8_t unit = c.unit;
@@ -218,12 +226,14 @@ TEST(DocumentProfile, SizeCannotBeSetDirectly)
 
 TEST(DocumentProfile, ChooseDecodeScaleFitsTheBox)
 {
-    struct Case { int32_t width, height, boxWidth, boxHeight; TDecodeScale scale; };
-    for (const Case& c : {Case{100, 100, 200, 200, TDecodeScale::Full},
-                          Case{1000, 500, 500, 500, TDecodeScale::Half},
-                          Case{4000, 3000, 500, 500, TDecodeScale::Eighth},
-                          Case{2000, 1000, 350, 350, TDecodeScale::Quarter},
-                          Case{2000, 1000, 250, 250, TDecodeScale::Eighth}}) {
+    struct Case {
+        int32_t width, height, boxWidth, boxHeight;
+        TDecodeScale scale;
+    };
+    for (const Case& c :
+         {Case{100, 100, 200, 200, TDecodeScale::Full}, Case{1000, 500, 500, 500, TDecodeScale::Half},
+          Case{4000, 3000, 500, 500, TDecodeScale::Eighth}, Case{2000, 1000, 350, 350, TDecodeScale::Quarter},
+          Case{2000, 1000, 250, 250, TDecodeScale::Eighth}}) {
         TJPEGImage document;
         TBitmap picture(c.width, c.height);
         document.SetPictureToCompress(&picture);

@@ -18,8 +18,9 @@ TEST(DocumentSettings, RangedValuesAreClampedAsThePreferencesAllow)
         int32_t Difference;
     };
     const TCase cases[] = {
-        {-5, 1, 1}, {0, 1, 1}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {10, 10, 10},
-        {50, 50, 50}, {51, 51, 50}, {100, 100, 50}, {101, 100, 50}, {1'000'000, 100, 50},
+        {-5, 1, 1},           {0, 1, 1},    {1, 1, 1},    {2, 2, 2},      {3, 3, 3},
+        {10, 10, 10},         {50, 50, 50}, {51, 51, 50}, {100, 100, 50}, {101, 100, 50},
+        {1'000'000, 100, 50},
     };
     for (const TCase& c : cases) {
         TDocumentSettings settings;
@@ -87,8 +88,8 @@ TEST(ChangeNotifier, CallsInOrderAndStopsAfterUnsubscribing)
     notifier.Subscribe([&] { calls.push_back(2); });
     notifier.Notify();
     notifier.Unsubscribe(first);
-    notifier.Unsubscribe(first);   // twice: nothing
-    notifier.Unsubscribe(12345);   // never given: nothing
+    notifier.Unsubscribe(first);  // twice: nothing
+    notifier.Unsubscribe(12345);  // never given: nothing
     notifier.Notify();
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 2}));
 }
@@ -102,7 +103,7 @@ TEST(ChangeNotifier, CallbacksMayChangeTheListWhileCalled)
     self = notifier.Subscribe([&] {
         calls.push_back(1);
         notifier.Unsubscribe(self);
-        notifier.Unsubscribe(later);  // not called in this round either
+        notifier.Unsubscribe(later);                      // not called in this round either
         notifier.Subscribe([&] { calls.push_back(4); });  // from the next round on
     });
     later = notifier.Subscribe([&] { calls.push_back(2); });
@@ -120,7 +121,8 @@ TEST(DocumentChanges, EveryWayToChangeTheSettingsIsAnnounced)
     };
     const TCase cases[] = {
         {"a temporary change", [](TJPEGImage& d) { d.ChangeSettings()->SetMaxAttempts(20); }},
-        {"a held change", [](TJPEGImage& d) {
+        {"a held change",
+         [](TJPEGImage& d) {
              const TSettingsChange change = d.ChangeSettings();
              change->SetPrecision(2);
              change->Profile().LumQuality = 70;
@@ -130,7 +132,8 @@ TEST(DocumentChanges, EveryWayToChangeTheSettingsIsAnnounced)
         {"a ratio", [](TJPEGImage& d) { d.SetRatio(12); }},
         {"no size target", [](TJPEGImage& d) { d.SetTargetSize(0); }},
         {"a size target, which sets the ratio too", [](TJPEGImage& d) { d.SetTargetSize(40); }},
-        {"a profile holding a ratio target", [](TJPEGImage& d) {
+        {"a profile holding a ratio target",
+         [](TJPEGImage& d) {
              TJPEGProfile profile = DefaultProfile();
              profile.ComprRatio = 15;
              d.ApplyProfile(profile);

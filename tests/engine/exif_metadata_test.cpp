@@ -25,7 +25,7 @@ using exif_test::TagValues;
 
 TEST(ExifOrientation, CodeOfEachTagValue)
 {
-    const std::pair<int64_t, uint8_t> cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2},
+    const std::pair<int64_t, uint8_t> cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1},  {5, 2},
                                                  {6, 2}, {7, 2}, {8, 3}, {9, 0}, {-1, 0}, {65535, 0}};
     for (const auto& [tag, code] : cases)
         EXPECT_EQ(OrientationCodeOfTag(tag), code) << "tag " << tag;
@@ -68,8 +68,12 @@ TEST(ExifPayload, MalformedPayloadsChangeNothingAndStayOffStandardError)
     std::string garbage = CameraPayload(6);
     for (size_t i = 10; i < garbage.size(); i += 7)
         garbage[i] = static_cast<char>(garbage[i] ^ 0x5A);
-    const std::string cases[] = {"", "Exif", std::string("Exif\0\0", 6), std::string("Exif\0\0MM\0*\0\0\0\x08", 14),
-                                 std::string("Exif\0\0II*\0\xff\xff\xff\x7f", 14), garbage,
+    const std::string cases[] = {"",
+                                 "Exif",
+                                 std::string("Exif\0\0", 6),
+                                 std::string("Exif\0\0MM\0*\0\0\0\x08", 14),
+                                 std::string("Exif\0\0II*\0\xff\xff\xff\x7f", 14),
+                                 garbage,
                                  CameraPayload(6).substr(0, 60)};
     TWarningList log;
     for (const std::string& payload : cases) {
@@ -263,8 +267,8 @@ TEST(DocumentExif, CameraExifSurvivesAReEncodeWithOnlyItsOwnTagsUpdated)
     TBitmap picture = MakePhoto(40, 30);
     const std::string source = CameraPayload(1, Exiv2::bigEndian);
     const std::string xmp = "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>"s;
-    const auto bytes = exif_test::JPEGWithSegments(
-        picture, {Segment(MarkerAPP0 + 1, source), Segment(MarkerAPP0 + 1, xmp)});
+    const auto bytes =
+        exif_test::JPEGWithSegments(picture, {Segment(MarkerAPP0 + 1, source), Segment(MarkerAPP0 + 1, xmp)});
     TJPEGImage document;
     Open(document, bytes);
     document.ChangeSettings()->Profile().KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
@@ -282,8 +286,7 @@ TEST(DocumentExif, CameraExifSurvivesAReEncodeWithOnlyItsOwnTagsUpdated)
     EXPECT_EQ(after["Exif.Image.Orientation"], "1");
     for (auto* tags : {&before, &after})
         for (const char* key : {"Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension", "Exif.Image.ImageWidth",
-                                "Exif.Image.ImageLength", "Exif.Thumbnail.JPEGInterchangeFormat",
-                                "Exif.Image.ExifTag"})
+                                "Exif.Image.ImageLength", "Exif.Thumbnail.JPEGInterchangeFormat", "Exif.Image.ExifTag"})
             tags->erase(key);
     EXPECT_EQ(after, before);
     EXPECT_EQ(exif_test::Thumbnail(written), exif_test::Thumbnail(source));
@@ -383,8 +386,7 @@ TEST(DocumentExif, AutoRotateWithAFullExifSegmentWritesAnOrientationThatAgreesWi
     };
     const std::string lead = "The EXIF block could not be rewritten within one segment";
     const Case cases[] = {
-        {"thumbnail", exif_test::LargeCameraPayload(6, kNearlyFull, true), lead + "; its thumbnail was dropped",
-         true},
+        {"thumbnail", exif_test::LargeCameraPayload(6, kNearlyFull, true), lead + "; its thumbnail was dropped", true},
         {"no thumbnail", exif_test::LargeCameraPayload(6, kNearlyFull, false),
          lead + "; only its orientation was brought up to date", true},
         {"cut first directory", exif_test::PayloadWithCutFirstDirectory(6, kNearlyFull), lead + " and was left out",
@@ -444,8 +446,7 @@ TEST(DocumentExif, CommentsLongerThanASegmentComeBackWhole)
         own += "Zeile " + std::to_string(line) + ": Grüße aus dem Süden\r\n";
     own += std::string(70000, 'x');  // and a stretch without any line break
     const std::string keptLong(65000, 'k');
-    const auto source =
-        exif_test::JPEGWithSegments(picture, {Segment(MarkerCOM, keptLong), Segment(MarkerCOM, "C2")});
+    const auto source = exif_test::JPEGWithSegments(picture, {Segment(MarkerCOM, keptLong), Segment(MarkerCOM, "C2")});
     struct Case {
         const char* name;
         uint32_t mask;

@@ -30,8 +30,8 @@ std::vector<uint8_t> Jpegtran(const std::vector<uint8_t>& bytes, const std::stri
     const std::string input = codec_test::WriteTemporary(bytes);
     const std::string output = input + ".out.jpg";
     std::string messages;
-    const int status = codec_test::RunCommand("jpegtran -copy all " + arguments + " -outfile " + output + " " + input,
-                                              messages);
+    const int status =
+        codec_test::RunCommand("jpegtran -copy all " + arguments + " -outfile " + output + " " + input, messages);
     EXPECT_EQ(status, 0) << messages;
     std::vector<uint8_t> result = ReadFileBytes(output);
     std::remove(input.c_str());
@@ -46,8 +46,11 @@ struct TSamplingCase {
 };
 
 const TSamplingCase kSamplings[] = {
-    {"4:4:4", {1, 1}, {1, 1}, false}, {"4:2:2", {2, 1}, {1, 1}, false}, {"4:2:0", {2, 2}, {1, 1}, false},
-    {"4:4:0", {1, 2}, {1, 1}, false}, {"luma 1x1, chroma 2x2", {1, 1}, {2, 2}, false},
+    {"4:4:4", {1, 1}, {1, 1}, false},
+    {"4:2:2", {2, 1}, {1, 1}, false},
+    {"4:2:0", {2, 2}, {1, 1}, false},
+    {"4:4:0", {1, 2}, {1, 1}, false},
+    {"luma 1x1, chroma 2x2", {1, 1}, {2, 2}, false},
     {"greyscale", {1, 1}, {1, 1}, true},
 };
 
@@ -58,15 +61,18 @@ std::vector<uint8_t> SourceStream(const TSamplingCase& sampling, int32_t width, 
     TEncodeOptions options =
         codec_test::OptionsWith(codec_test::ScaledTable(false, 85), codec_test::ScaledTable(true, 70));
     options.Stream.Markers = segments;
-    return codec_test::OurEncode(picture, codec_test::SettingsFor(picture, sampling.luma, sampling.chroma,
-                                                                  sampling.greyscale), options);
+    return codec_test::OurEncode(
+        picture, codec_test::SettingsFor(picture, sampling.luma, sampling.chroma, sampling.greyscale), options);
 }
 
 TEST(LosslessTransform, MatchesJpegtranForEverySamplingTurnAndCoding)
 {
-    const struct { TLosslessTransform transform; const char* argument; } turns[] = {
-        {TLosslessTransform::Rotate90, "-rotate 90"}, {TLosslessTransform::Rotate270, "-rotate 270"},
-        {TLosslessTransform::Rotate180, "-rotate 180"}};
+    const struct {
+        TLosslessTransform transform;
+        const char* argument;
+    } turns[] = {{TLosslessTransform::Rotate90, "-rotate 90"},
+                 {TLosslessTransform::Rotate270, "-rotate 270"},
+                 {TLosslessTransform::Rotate180, "-rotate 180"}};
     const std::vector<TMarkerSegment> segments = {exif_test::Segment(MarkerCOM, "kept comment"),
                                                   exif_test::Segment(MarkerAPP0 + 2, "ICC-like payload")};
     for (const TSamplingCase& sampling : kSamplings) {
@@ -87,7 +93,8 @@ TEST(LosslessTransform, ExifFirstKeepsTheOutputFreeOfJfifAndCorrectsItsPixelSize
     for (Exiv2::ByteOrder order : {Exiv2::littleEndian, Exiv2::bigEndian}) {
         const std::string exif = exif_test::CameraPayload(1, order);
         TBitmap picture = MakePhoto(48, 32);
-        const std::vector<uint8_t> source = exif_test::JPEGWithSegments(picture, {exif_test::Segment(MarkerAPP0 + 1, exif)});
+        const std::vector<uint8_t> source =
+            exif_test::JPEGWithSegments(picture, {exif_test::Segment(MarkerAPP0 + 1, exif)});
         const std::vector<uint8_t> ours = TransformJPEGStream(source, TLosslessTransform::Rotate90, true);
         EXPECT_EQ(ours, Jpegtran(source, "-rotate 90 -optimize"));
         const TJPEGHeader header = ReadJPEGHeader(ours);

@@ -21,10 +21,8 @@ TEST(LowTargetWarning, AppliesToAHeldFreeModeTargetAboveRatio100)
         bool Applies;
     };
     const TCase cases[] = {
-        {"ratio 101", true, cmFree, 101, true},
-        {"ratio 100", true, cmFree, 100, false},
-        {"not held", false, cmFree, 150, false},
-        {"Original mode", true, cmOriginal, 150, false},
+        {"ratio 101", true, cmFree, 101, true},          {"ratio 100", true, cmFree, 100, false},
+        {"not held", false, cmFree, 150, false},         {"Original mode", true, cmOriginal, 150, false},
         {"Lossless mode", true, cmLossless, 150, false},
     };
     for (const TCase& item : cases) {

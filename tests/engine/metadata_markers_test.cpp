@@ -46,7 +46,13 @@ TEST(MetadataMarkers, GatherJoinsSegmentsPerSlotInFileOrder)
 
 TEST(MetadataMarkers, CommentSegmentCombinations)
 {
-    struct Case { std::string kept; uint32_t mask; std::string own; std::string expected; bool written; };
+    struct Case {
+        std::string kept;
+        uint32_t mask;
+        std::string own;
+        std::string expected;
+        bool written;
+    };
     const Case cases[] = {
         {"C1\r\nC2", 0x10000, "O", "O\r\nC1\r\nC2", true},
         {"", 0x10000, "O", "O", true},
@@ -89,7 +95,11 @@ TEST(MetadataMarkers, LongCommentsSplitIntoSegmentsAndGatherBackWhole)
 {
     // "é" is two bytes in UTF-8; placed across the segment limit it must not be cut.
     const std::string accented = std::string(kMaxSegmentPayload - 1, 'x') + "\xC3\xA9" + std::string(10, 'y');
-    struct Case { const char* name; std::string text; size_t segments; };
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t segments;
+    };
     const Case cases[] = {
         {"short", "one line", 1},
         {"exactly one segment", std::string(kMaxSegmentPayload, 'x'), 1},
@@ -126,8 +136,8 @@ TEST(MetadataMarkers, OnlyAFullCommentSegmentRightBeforeAnotherContinuesIt)
     GatherMarkers({Segment(MarkerCOM, full), Segment(MarkerAPP0 + 1, "X"), Segment(MarkerCOM, "after an APP1"),
                    Segment(MarkerCOM, std::string(kContinuedCommentLength - 1, 's')), Segment(MarkerCOM, "own line")},
                   slots);
-    EXPECT_TRUE(slots[kCommentSlot] == full + "\r\nafter an APP1\r\n" + std::string(kContinuedCommentLength - 1, 's') +
-                                           "\r\nown line");
+    EXPECT_TRUE(slots[kCommentSlot] ==
+                full + "\r\nafter an APP1\r\n" + std::string(kContinuedCommentLength - 1, 's') + "\r\nown line");
 }
 
 TEST(MetadataMarkers, AppPayloadLongerThanASegmentIsLeftOutWithAWarning)

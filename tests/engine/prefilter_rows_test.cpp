@@ -114,12 +114,11 @@ TEST(PrefilterRows, EachAreaGetsItsOwnFilter)
         const TBitmap* Right;  // what the others must hold
     };
     const TAreaCase cases[] = {
-        {"only the selected filter: the base area reaches the encoder unchanged", 0, 5, true, true,
-         &selectedEverywhere, &picture},
+        {"only the selected filter: the base area reaches the encoder unchanged", 0, 5, true, true, &selectedEverywhere,
+         &picture},
         {"only the base filter", 1, 0, true, true, &picture, &baseEverywhere},
         {"both filters", 1, 5, true, true, &selectedEverywhere, &baseEverywhere},
-        {"selective compression off: the base filter everywhere", 1, 5, false, true, &baseEverywhere,
-         &baseEverywhere},
+        {"selective compression off: the base filter everywhere", 1, 5, false, true, &baseEverywhere, &baseEverywhere},
         {"no mask: the base filter everywhere", 1, 5, true, false, &baseEverywhere, &baseEverywhere},
     };
     for (const TAreaCase& test : cases) {

@@ -23,7 +23,8 @@ TEST(ProfileFields, EveryFieldStoresWhatItReads)
     for (const TProfileField& field : ProfileFields()) {
         TJPEGProfile profile;
         const int64_t value = field.Format == TFileFormat::Boolean ? 1
-                            : field.Min > 0 ? field.Min : (field.Max < 2 ? field.Max : 2);
+                              : field.Min > 0                      ? field.Min
+                                                                   : (field.Max < 2 ? field.Max : 2);
         field.Set(profile, value);
         EXPECT_EQ(field.Get(profile), value) << field.Key;
     }

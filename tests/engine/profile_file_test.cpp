@@ -16,9 +16,9 @@ class ProfileFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Folder = std::filesystem::temp_directory_path() /
-                 ("profile_file_test_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Folder =
+            std::filesystem::temp_directory_path() / ("profile_file_test_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(Folder);
     }
     void TearDown() override { std::filesystem::remove_all(Folder); }
@@ -107,12 +107,11 @@ TEST_F(ProfileFileTest, RatioAndOverlayTextAndCommentFormats)
 
 TEST_F(ProfileFileTest, KeysAreFoundInAnyCaseAndSection)
 {
-    const std::string text =
-        "[ Selections ]\r\nchromcompressionlevel=11\r\n[ Main ]\r\nCHROMCOMPRESSIONLEVEL=99\r\n"
-        "not a key line\r\nactivefilter=9\r\nfilterradius=0\r\nQualityEqualizerBand2=-80\r\n";
+    const std::string text = "[ Selections ]\r\nchromcompressionlevel=11\r\n[ Main ]\r\nCHROMCOMPRESSIONLEVEL=99\r\n"
+                             "not a key line\r\nactivefilter=9\r\nfilterradius=0\r\nQualityEqualizerBand2=-80\r\n";
     const TJPEGProfile profile = ParseProfileText(text, ProfileOf(TJPEGImage{}), "p");
-    EXPECT_EQ(profile.ChromQuality, 90);     // first line wins
-    EXPECT_EQ(profile.ActiveFilter, 5);      // clamped
+    EXPECT_EQ(profile.ChromQuality, 90);  // first line wins
+    EXPECT_EQ(profile.ActiveFilter, 5);   // clamped
     EXPECT_EQ(profile.FilterRadius, 1);
     EXPECT_EQ(profile.QualityEqualizerBand[1], -50);
 }
@@ -208,7 +207,8 @@ TEST_F(ProfileFileTest, EveryFieldSurvivesARoundTrip)
     profile.Resampling = {1, 800, 600, 1, 2, false, 150, 200, 3, 128, 0};
     profile.DoAutoRotate = true;
     profile.NumOverlays = 2;
-    profile.Overlays[0] = {0, 10, 90, 55, "Copyright\r\n2026", "DejaVu Sans", 24, 0x00FF00, 1, 0, 2, "", false, 0, 0, ""};
+    profile.Overlays[0] = {0,     10, 90, 55, "Copyright\r\n2026", "DejaVu Sans", 24, 0x00FF00, 1, 0, 2, "",
+                           false, 0,  0,  ""};
     profile.Overlays[1] = {1, 100, 0, 70, "", "", 0, 0, 0, 0, 0, "/pictures/logo.png", true, 0x0000FF, 40, ""};
     profile.NumModifiers = 3;
     profile.Modifiers[0] = {1, 0, 0, 0, mtRotate, false};

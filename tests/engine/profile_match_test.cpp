@@ -26,7 +26,10 @@ TEST(ProfilesMatch, EmptyMaskComparesOnlyTheKeepMask)
 
 TEST(ProfilesMatch, EachGroupComparesItsFields)
 {
-    struct Case { int bit; void (*change)(TJPEGProfile&); };
+    struct Case {
+        int bit;
+        void (*change)(TJPEGProfile&);
+    };
     const Case cases[] = {
         {mbCompressionLevels, [](TJPEGProfile& p) { p.ChromQuality = 1; }},
         {mbEqualizer, [](TJPEGProfile& p) { p.QualityEqualizerBand[2] = 4; }},
@@ -44,7 +47,11 @@ TEST(ProfilesMatch, EachGroupComparesItsFields)
         {mbResizing, [](TJPEGProfile& p) { p.Resampling.ResamplingWidth = 640; }},
         {mbResolution, [](TJPEGProfile& p) { p.Resampling.ResolutionVertDPI = 300; }},
         {mbWatermarks, [](TJPEGProfile& p) { p.NumOverlays = 1; }},
-        {mbRotation, [](TJPEGProfile& p) { p.NumModifiers = 1; p.Modifiers[0].ModifyType = mtRotate; }},
+        {mbRotation,
+         [](TJPEGProfile& p) {
+             p.NumModifiers = 1;
+             p.Modifiers[0].ModifyType = mtRotate;
+         }},
         {mbCompressionMode, [](TJPEGProfile& p) { p.CompressionMode = cmLossless; }},
     };
     for (const Case& c : cases) {

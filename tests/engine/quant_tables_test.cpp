@@ -14,13 +14,16 @@ const TEqualizerBands kNoBands{};
 
 TEST(QualityScaling, ValuesAtTheBandEdges)
 {
-    struct Case { int quality; TComponentKind kind; int scale; };
-    for (const Case& c : {Case{1, kLuma, 2500}, Case{4, kLuma, 1000}, Case{5, kLuma, 800},
-                          Case{19, kLuma, 210}, Case{20, kLuma, 200}, Case{50, kLuma, 125},
-                          Case{75, kLuma, 62}, Case{100, kLuma, 0}, Case{1, kChroma, 2100},
-                          Case{4, kChroma, 525}, Case{5, kChroma, 480}, Case{19, kChroma, 200},
-                          Case{20, kChroma, 200}, Case{51, kChroma, 122}, Case{0, kLuma, 2500},
-                          Case{-7, kChroma, 2100}, Case{101, kLuma, 0}, Case{255, kChroma, 0}})
+    struct Case {
+        int quality;
+        TComponentKind kind;
+        int scale;
+    };
+    for (const Case& c :
+         {Case{1, kLuma, 2500}, Case{4, kLuma, 1000}, Case{5, kLuma, 800}, Case{19, kLuma, 210}, Case{20, kLuma, 200},
+          Case{50, kLuma, 125}, Case{75, kLuma, 62}, Case{100, kLuma, 0}, Case{1, kChroma, 2100}, Case{4, kChroma, 525},
+          Case{5, kChroma, 480}, Case{19, kChroma, 200}, Case{20, kChroma, 200}, Case{51, kChroma, 122},
+          Case{0, kLuma, 2500}, Case{-7, kChroma, 2100}, Case{101, kLuma, 0}, Case{255, kChroma, 0}})
         EXPECT_EQ(QualityScaling(c.quality, c.kind), c.scale) << c.quality;
 }
 
@@ -28,10 +31,8 @@ TEST(BuildQuantTable, QualityFiftyTables)
 {
     const TQuantTable luma = BuildQuantTable(kLuma, kNoBands, 50, false);
     const TQuantTable chroma = BuildQuantTable(kChroma, kNoBands, 50, false);
-    EXPECT_TRUE(std::equal(luma.begin(), luma.begin() + 8,
-                           std::begin({20, 14, 12, 20, 30, 50, 64, 76})));
-    EXPECT_TRUE(std::equal(chroma.begin(), chroma.begin() + 8,
-                           std::begin({21, 22, 30, 59, 124, 124, 124, 124})));
+    EXPECT_TRUE(std::equal(luma.begin(), luma.begin() + 8, std::begin({20, 14, 12, 20, 30, 50, 64, 76})));
+    EXPECT_TRUE(std::equal(chroma.begin(), chroma.begin() + 8, std::begin({21, 22, 30, 59, 124, 124, 124, 124})));
 }
 
 TEST(BuildQuantTable, EqualizerBandsShapeTheLumaTable)
@@ -54,12 +55,15 @@ TEST(BuildQuantTable, FullControlAtZeroBandsEqualsAdjustmentAtQualityFifty)
 
 TEST(BuildQuantTable, ExtremeQualities)
 {
-    struct Case { TComponentKind kind; int quality; uint8_t every; };
-    for (const Case& c : {Case{kLuma, 100, 1}, Case{kChroma, 100, 1}, Case{kChroma, 1, 255},
-                          Case{kLuma, 250, 1}, Case{kChroma, -3, 255}}) {
+    struct Case {
+        TComponentKind kind;
+        int quality;
+        uint8_t every;
+    };
+    for (const Case& c : {Case{kLuma, 100, 1}, Case{kChroma, 100, 1}, Case{kChroma, 1, 255}, Case{kLuma, 250, 1},
+                          Case{kChroma, -3, 255}}) {
         const TQuantTable table = BuildQuantTable(c.kind, kNoBands, c.quality, false);
-        EXPECT_TRUE(std::all_of(table.begin(), table.end(), [&](uint8_t v) { return v == c.every; }))
-            << c.quality;
+        EXPECT_TRUE(std::all_of(table.begin(), table.end(), [&](uint8_t v) { return v == c.every; })) << c.quality;
     }
 }
 
@@ -71,7 +75,7 @@ TEST(AddQuantTable, ScalesClampsAndRefusesBadSlots)
     values[1] = 3;
     TQuantSlots slots;
     slots.AddQuantTable(5, values, 100, true);
-    EXPECT_EQ(slots.Slot(5)[0], 1);    // raised to 1
+    EXPECT_EQ(slots.Slot(5)[0], 1);  // raised to 1
     EXPECT_EQ(slots.Slot(5)[2], 200);
     slots.AddQuantTable(2, values, 150, true);
     EXPECT_EQ(slots.Slot(2)[1], 5);    // (3 × 150 + 50) div 100

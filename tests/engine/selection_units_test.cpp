@@ -23,9 +23,9 @@ TSelectionUnit Unit(int32_t kind, std::vector<TPoint> points = {})
 
 TEST(SelectionUnits, RoundTripOfEveryKind)
 {
-    const std::vector<TSelectionUnit> units = {
-        Unit(skRectangle, {{1, 2}, {3, 4}}), Unit(skEllipse, {{10, 20}, {999999, 1000000}}),
-        Unit(skPolygon, {{0, 0}, {5, 5}, {9, 1}}), Unit(7)};
+    const std::vector<TSelectionUnit> units = {Unit(skRectangle, {{1, 2}, {3, 4}}),
+                                               Unit(skEllipse, {{10, 20}, {999999, 1000000}}),
+                                               Unit(skPolygon, {{0, 0}, {5, 5}, {9, 1}}), Unit(7)};
     TSelectionData data;
     EXPECT_EQ(EncodeSelectionUnits(units, data), 4);
     EXPECT_EQ(data[1], 4);

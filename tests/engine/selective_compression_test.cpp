@@ -26,7 +26,7 @@ TBitmap TwinHalves()
 }
 
 struct THalves {
-    std::vector<int16_t> Left;   // the coefficients of each half's blocks, component by component
+    std::vector<int16_t> Left;  // the coefficients of each half's blocks, component by component
     std::vector<int16_t> Right;
     int64_t NonZero(const std::vector<int16_t>& values) const
     {

@@ -57,8 +57,8 @@ struct TStepCase {
     bool Extremes;
 };
 
-TSearchState State(bool fullMode, int32_t iteration, float ratio, float previousRatio, int32_t direction,
-                   int32_t step, int32_t bandShift = 0)
+TSearchState State(bool fullMode, int32_t iteration, float ratio, float previousRatio, int32_t direction, int32_t step,
+                   int32_t bandShift = 0)
 {
     TSearchState state;
     state.FullMode = fullMode;
@@ -93,8 +93,8 @@ TEST(TargetSearchRules, AdjustingSteps)
          Levels(30, 30, {-3, -3, -3, -3, -3}), 0, 0, -3, -1, open, false},
         // Step 10 × 2 = 20 takes luma to 105: clamped to 100 (step 15), then damped near the top:
         // 100 − 15 + round(9.75) = 95, step 10. Chroma follows the undamped 20 to 90.
-        {"clamp and damping near the top", State(false, 2, 9, 8.5f, 1, 10), Levels(85, 70), Levels(95, 90), 10, 20,
-         0, 1, open, false},
+        {"clamp and damping near the top", State(false, 2, 9, 8.5f, 1, 10), Levels(85, 70), Levels(95, 90), 10, 20, 0,
+         1, open, false},
         {"full mode first step", State(true, 1, 5, 0, 0, 0), Levels(50, 50), Levels(50, 46, {-4, -4, -4, -4, -4}), -4,
          -4, 0, -1, bands, false},
         // Bands 45 + 8 = 53 clamp to 50: the mean moved 3 less, so the step is 5.
@@ -246,13 +246,10 @@ TEST(TargetSearchRules, PassPercentagesWithAndWithoutAPrefilterPass)
         int Expected;
     };
     const TCase cases[] = {
-        {0, 3, 50, 100, 0, 16},   // (0.5 + 0) × 100 / 3
-        {2, 3, 99, 100, 0, 99},
-        {0, 3, 50, 100, 94, 47},  // the filtering pass: 0.5 × 94
-        {1, 3, 50, 100, 94, 95},  // 94 + 0.5 × 6 / 2
-        {2, 3, 50, 100, 94, 98},
-        {0, 21, 100, 100, 85, 85},
-        {20, 21, 50, 100, 85, 99},  // 85 + 19.5 × 15 / 20
+        {0, 3, 50, 100, 0, 16},                                                         // (0.5 + 0) × 100 / 3
+        {2, 3, 99, 100, 0, 99},  {0, 3, 50, 100, 94, 47},                               // the filtering pass: 0.5 × 94
+        {1, 3, 50, 100, 94, 95},                                                        // 94 + 0.5 × 6 / 2
+        {2, 3, 50, 100, 94, 98}, {0, 21, 100, 100, 85, 85}, {20, 21, 50, 100, 85, 99},  // 85 + 19.5 × 15 / 20
     };
     for (const TCase& item : cases)
         EXPECT_EQ(

@@ -183,14 +183,16 @@ TEST(TargetSearch, EachAttemptIsTheFileAFreshRunWithItsLevelsWrites)
     const std::vector<TSearchCase> cases = {
         {"adjustment mode", [](TJPEGImage&) {}},
         {"full equalizer control", [](TJPEGImage& d) { d.ChangeSettings()->Profile().EqualizerFullControl = true; }},
-        {"selective compression", [](TJPEGImage& d) {
+        {"selective compression",
+         [](TJPEGImage& d) {
              d.ChangeSettings()->Profile().SelectiveCompression = true;
              d.ChangeSettings()->Profile().SelLumQuality = 85;
              d.ChangeSettings()->Profile().SelChromQuality = 85;
              d.ChangeSettings()->Profile().SelThreshold = 40;
              d.SelectionUnits.push_back(CentreEllipse());
          }},
-        {"prefilters in both areas", [](TJPEGImage& d) {
+        {"prefilters in both areas",
+         [](TJPEGImage& d) {
              d.ChangeSettings()->Profile().ActiveFilter = 4;
              d.ChangeSettings()->Profile().FilterRadius = 2;
              d.ChangeSettings()->Profile().SelectiveCompression = true;
@@ -198,7 +200,8 @@ TEST(TargetSearch, EachAttemptIsTheFileAFreshRunWithItsLevelsWrites)
              d.ChangeSettings()->Profile().SelFilterRadius = 3;
              d.SelectionUnits.push_back(CentreEllipse());
          }},
-        {"progressive greyscale", [](TJPEGImage& d) {
+        {"progressive greyscale",
+         [](TJPEGImage& d) {
              d.ChangeSettings()->Profile().ProgressiveEncoding = true;
              d.ChangeSettings()->Profile().Grayscale = true;
          }},

@@ -94,7 +94,11 @@ bool IsUTF8(std::string_view text)
 {
     for (size_t index = 0; index < text.size();) {
         const auto lead = static_cast<unsigned char>(text[index++]);
-        const size_t following = lead < 0x80 ? 0 : lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 4;
+        const size_t following = lead < 0x80                   ? 0
+                                 : lead >= 0xF0 && lead < 0xF8 ? 3
+                                 : lead >= 0xE0                ? 2
+                                 : lead >= 0xC0                ? 1
+                                                               : 4;
         if (following == 4 || lead >= 0xF8)
             return false;
         for (size_t k = 0; k < following; ++k, ++index)

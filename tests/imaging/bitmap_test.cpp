@@ -7,10 +7,14 @@ namespace {
 
 TEST(Bitmap, RowsArePaddedToFourBytes)
 {
-    struct Case { int32_t width; TPixelFormat format; int32_t bytes; };
-    for (const Case& c : {Case{1, TPixelFormat::pf24bit, 4}, Case{3, TPixelFormat::pf24bit, 12},
-                          Case{5, TPixelFormat::pf24bit, 16}, Case{5, TPixelFormat::pf8bit, 8},
-                          Case{33, TPixelFormat::pf1bit, 8}})
+    struct Case {
+        int32_t width;
+        TPixelFormat format;
+        int32_t bytes;
+    };
+    for (const Case& c :
+         {Case{1, TPixelFormat::pf24bit, 4}, Case{3, TPixelFormat::pf24bit, 12}, Case{5, TPixelFormat::pf24bit, 16},
+          Case{5, TPixelFormat::pf8bit, 8}, Case{33, TPixelFormat::pf1bit, 8}})
         EXPECT_EQ(TBitmap(c.width, 2, c.format).BytesPerLine(), c.bytes) << c.width;
 }
 

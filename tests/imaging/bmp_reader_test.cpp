@@ -64,10 +64,10 @@ std::vector<uint8_t> Colors(std::initializer_list<int> indices)
 TEST(BmpReader, Rle8EscapesAreFollowedAndClipped)
 {
     const std::vector<uint8_t> data = {
-        2, 1, 5, 2, 0, 0,        // bottom row: two reds, a run of five greens cut at the edge, end of line
-        0, 3, 3, 2, 1, 0,        // absolute run of three, padded
-        0, 2, 0, 1,              // delta: same column, one row up
-        1, 3, 0, 1};             // one blue, end of bitmap
+        2, 1, 5, 2, 0, 0,  // bottom row: two reds, a run of five greens cut at the edge, end of line
+        0, 3, 3, 2, 1, 0,  // absolute run of three, padded
+        0, 2, 0, 1,        // delta: same column, one row up
+        1, 3, 0, 1};       // one blue, end of bitmap
     const auto bytes = MakeBmp(4, 3, 8, 1, kPalette, data);
     EXPECT_EQ(ReadRgb(bytes), Colors({0, 0, 0, 3, 3, 2, 1, 0, 1, 1, 2, 2}));
 }
@@ -101,8 +101,7 @@ TEST(BmpReader, BitfieldMasksAreScaledWithRounding)
 TEST(BmpReader, IndicesBeyondAShortPaletteAreBlackAndTheLastRowMayLackPadding)
 {
     const std::vector<uint8_t> pixels = {1, 5, 0, 0, 0, 1};  // second row cut after its pixels
-    EXPECT_EQ(ReadRgb(MakeBmp(2, 2, 8, 0, {0xFFFFFF, 0x0000FF}, pixels)),
-              Colors({4, 3, 3, 0}));
+    EXPECT_EQ(ReadRgb(MakeBmp(2, 2, 8, 0, {0xFFFFFF, 0x0000FF}, pixels)), Colors({4, 3, 3, 0}));
 }
 
 TEST(BmpReader, StoredDepthIsReported)

@@ -69,7 +69,8 @@ TBitmap ReferenceSaturation(const TBitmap& source, int32_t value)
     return PerPixel(source, [&](const uint8_t* in, uint8_t* out) {
         const int32_t luma = LumaOf(in);
         for (int channel = 0; channel < 3; ++channel)
-            out[channel] = Clamped(in[channel] + RoundHalfEven(static_cast<long double>(in[channel] - luma) * value / 100));
+            out[channel] =
+                Clamped(in[channel] + RoundHalfEven(static_cast<long double>(in[channel] - luma) * value / 100));
     });
 }
 
@@ -120,9 +121,8 @@ TBitmap ReferenceSharpness(const TBitmap& source, int32_t value)
                 int32_t sum = 0;
                 for (int32_t dy = -1; dy <= 1; ++dy)
                     for (int32_t dx = -1; dx <= 1; ++dx) {
-                        const int32_t level =
-                            source.ScanLine(ClampValue(y + dy, 0, source.Height() - 1))
-                                [3 * ClampValue(x + dx, 0, source.Width() - 1) + channel];
+                        const int32_t level = source.ScanLine(ClampValue(
+                            y + dy, 0, source.Height() - 1))[3 * ClampValue(x + dx, 0, source.Width() - 1) + channel];
                         sum += term(dx == 0 && dy == 0 ? centre : dx == 0 || dy == 0 ? edge : corner, level);
                     }
                 result.ScanLine(y)[3 * x + channel] = sum < 0 ? 0 : sum >= 65536 ? 255 : static_cast<uint8_t>(sum >> 8);
@@ -145,7 +145,9 @@ std::vector<TCorrectionCase> Cases()
         const std::string suffix = " " + std::to_string(value);
         cases.push_back({"brightness" + suffix,
                          [=](const TBitmapView& in, const TBitmapView& out) { ApplyBrightness(in, out, value); },
-                         [=](const TBitmap& in) { return ReferenceMultipliers(in, {value / 2, value / 2, value / 2}); }});
+                         [=](const TBitmap& in) {
+                             return ReferenceMultipliers(in, {value / 2, value / 2, value / 2});
+                         }});
         cases.push_back({"temperature" + suffix,
                          [=](const TBitmapView& in, const TBitmapView& out) { ApplyTemperature(in, out, value); },
                          [=](const TBitmap& in) {
@@ -157,7 +159,9 @@ std::vector<TCorrectionCase> Cases()
                          [=](const TBitmapView& in, const TBitmapView& out) {
                              ApplyChannelMultipliers(in, out, value, -value / 3, 100 - value);
                          },
-                         [=](const TBitmap& in) { return ReferenceMultipliers(in, {100 - value, -value / 3, value}); }});
+                         [=](const TBitmap& in) {
+                             return ReferenceMultipliers(in, {100 - value, -value / 3, value});
+                         }});
         cases.push_back({"saturation" + suffix,
                          [=](const TBitmapView& in, const TBitmapView& out) { ApplySaturation(in, out, value); },
                          [=](const TBitmap& in) { return ReferenceSaturation(in, value); }});

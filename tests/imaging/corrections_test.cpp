@@ -62,9 +62,10 @@ TEST(Corrections, MultipliersScaleTheirChannels)
     EXPECT_TRUE(EveryChannelFollows(picture, Applied(mtTemperature, -100, picture), [](int channel, uint8_t value) {
         return channel == 0 ? Scaled(value, 1.25L) : channel == 2 ? Scaled(value, 0.9f) : value;
     }));
-    EXPECT_TRUE(EveryChannelFollows(picture, Applied(mtColorLevels, 20, picture, -40, 100), [](int channel, uint8_t value) {
-        return channel == 0 ? Scaled(value, 2.0L) : channel == 1 ? Scaled(value, 0.6f) : Scaled(value, 1.2f);
-    }));
+    EXPECT_TRUE(
+        EveryChannelFollows(picture, Applied(mtColorLevels, 20, picture, -40, 100), [](int channel, uint8_t value) {
+            return channel == 0 ? Scaled(value, 2.0L) : channel == 1 ? Scaled(value, 0.6f) : Scaled(value, 1.2f);
+        }));
 }
 
 TEST(Corrections, SaturationMovesChannelsAroundTheTableLuma)
@@ -172,10 +173,9 @@ struct TKindCase {
 TEST(Corrections, EveryKindGivesTheSameResultForEitherRowOrderAndInPlace)
 {
     const std::vector<TKindCase> cases = {
-        {mtBrightness, 60, 0, 0},  {mtBrightness, -33, 0, 0}, {mtColorLevels, 10, -50, 90},
-        {mtSaturation, 70, 0, 0},  {mtSaturation, -45, 0, 0}, {mtTemperature, 55, 0, 0},
-        {mtTemperature, -80, 0, 0}, {mtSharpness, 90, 0, 0},  {mtSharpness, -60, 0, 0},
-        {mtContrast, 75, 0, 0},    {mtContrast, -70, 0, 0},
+        {mtBrightness, 60, 0, 0},  {mtBrightness, -33, 0, 0}, {mtColorLevels, 10, -50, 90}, {mtSaturation, 70, 0, 0},
+        {mtSaturation, -45, 0, 0}, {mtTemperature, 55, 0, 0}, {mtTemperature, -80, 0, 0},   {mtSharpness, 90, 0, 0},
+        {mtSharpness, -60, 0, 0},  {mtContrast, 75, 0, 0},    {mtContrast, -70, 0, 0},
     };
     const TBitmap bottomUp = PatternBitmap(19, 13, TRowOrder::BottomUp, 9);
     const TBitmap topDown = PatternBitmap(19, 13, TRowOrder::TopDown, 9);

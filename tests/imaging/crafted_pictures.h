@@ -39,7 +39,7 @@ inline TBytes Bitmap(int32_t width, int32_t height, uint16_t bits, uint32_t comp
 
 // A little-endian TIFF of one strip holding `data`, with the given sample layout.
 inline TBytes Tiff(uint32_t width, uint32_t height, uint16_t bitsPerSample, uint16_t samples, uint16_t photometric,
-            const TBytes& data)
+                   const TBytes& data)
 {
     TBytes bytes = {'I', 'I', 42, 0};
     PutLE(bytes, 8, 4);
@@ -48,9 +48,9 @@ inline TBytes Tiff(uint32_t width, uint32_t height, uint16_t bitsPerSample, uint
         uint32_t Value;
     };
     const uint32_t dataOffset = 8 + 2 + 9 * 12 + 4;
-    const TEntry entries[] = {{256, 4, width},      {257, 4, height}, {258, 3, bitsPerSample},
-                              {259, 3, 1},          {262, 3, photometric}, {273, 4, dataOffset},
-                              {277, 3, samples},    {278, 4, height}, {279, 4, static_cast<uint32_t>(data.size())}};
+    const TEntry entries[] = {{256, 4, width},   {257, 4, height},      {258, 3, bitsPerSample},
+                              {259, 3, 1},       {262, 3, photometric}, {273, 4, dataOffset},
+                              {277, 3, samples}, {278, 4, height},      {279, 4, static_cast<uint32_t>(data.size())}};
     PutLE(bytes, 9, 2);
     for (const TEntry& entry : entries) {
         PutLE(bytes, entry.Tag, 2);

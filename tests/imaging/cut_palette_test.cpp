@@ -82,8 +82,7 @@ TRgbImage Grey()
 
 class TFolder {
 public:
-    TFolder()
-        : Path_(std::filesystem::temp_directory_path() / ("lumbrisk_cut_" + std::to_string(::getpid())))
+    TFolder() : Path_(std::filesystem::temp_directory_path() / ("lumbrisk_cut_" + std::to_string(::getpid())))
     {
         std::filesystem::remove_all(Path_);
         std::filesystem::create_directories(Path_);

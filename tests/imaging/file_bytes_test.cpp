@@ -35,7 +35,8 @@ TEST(FileBytes, ReadsTheWholeFileUpToTheLimit)
         const TFileBytes read = TFileBytes::Read(file, limit);
         EXPECT_EQ(std::vector<uint8_t>(read.Bytes().begin(), read.Bytes().end()), bytes);
     }
-    EXPECT_EQ(MessageOfRead(file, 99), "The file " + file + " is too large to process (100 bytes; the limit is 99 bytes)");
+    EXPECT_EQ(MessageOfRead(file, 99),
+              "The file " + file + " is too large to process (100 bytes; the limit is 99 bytes)");
 }
 
 TEST(FileBytes, AHugeFileIsRefusedBySizeBeforeAnythingIsRead)

@@ -36,13 +36,13 @@ TEST(ComputeHistograms, ChannelsAndTableLumaCountTheirOwnValues)
         for (int32_t y = 0; y < 2; ++y)
             std::copy(rows[y], rows[y] + 9, picture.ScanLine(y));
         const THistogramSet set = ComputeHistograms(ViewOf(picture));
-        EXPECT_EQ(set.Red.Bins[255], 3u);   // two pure reds and white
-        EXPECT_EQ(set.Blue.Bins[0], 3u);    // two reds and black
+        EXPECT_EQ(set.Red.Bins[255], 3u);  // two pure reds and white
+        EXPECT_EQ(set.Blue.Bins[0], 3u);   // two reds and black
         EXPECT_EQ(set.Green.Bins[20], 2u);
-        EXPECT_EQ(set.Luma.Bins[76], 2u);   // table luma of pure red
+        EXPECT_EQ(set.Luma.Bins[76], 2u);  // table luma of pure red
         EXPECT_EQ(set.Luma.Bins[255], 1u);
         EXPECT_EQ(set.Luma.Bins[0], 1u);
-        EXPECT_EQ(set.Luma.Bins[22], 2u);   // 9 + 12 + 1
+        EXPECT_EQ(set.Luma.Bins[22], 2u);  // 9 + 12 + 1
     }
 }
 
@@ -71,7 +71,7 @@ TEST(SmoothAndRank, AveragesInPlaceAndRanksByRunningCounts)
     // Window 3 averages the tail over what is left: bin 254 = round((2 + 4) / 2), bin 255 alone.
     TLevelHistogram tail = WithBins({{254, 2}, {255, 4}});
     SmoothAndRank(tail, 10, 3);
-    EXPECT_EQ(tail.Bins[253], 2u);       // round(6 / 3)
+    EXPECT_EQ(tail.Bins[253], 2u);  // round(6 / 3)
     EXPECT_EQ(tail.Bins[254], 3u);
     EXPECT_EQ(tail.Bins[255], 4u);
 

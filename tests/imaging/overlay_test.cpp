@@ -35,8 +35,8 @@ TOverlay PictureOverlay(int32_t width, int32_t height, TBitmap picture, int hpos
     return overlay;
 }
 
-TOverlay TextOverlay(int32_t width, int32_t height, const std::string& text, int points, int hpos = 0,
-                     int vpos = 0, uint8_t style = 0)
+TOverlay TextOverlay(int32_t width, int32_t height, const std::string& text, int points, int hpos = 0, int vpos = 0,
+                     uint8_t style = 0)
 {
     TOverlay overlay(width, height);
     overlay.Record.OverlayText = text;
@@ -86,11 +86,15 @@ TBox InkBox(const TOverlay& overlay, int32_t firstRow, int32_t lastRow)
 
 TEST(OverlayLayout, PositionsPlaceTheOverlayInTheFreeSpace)
 {
-    struct Case { int32_t width, height; int hpos, vpos; int32_t left, top; };
+    struct Case {
+        int32_t width, height;
+        int hpos, vpos;
+        int32_t left, top;
+    };
     // A 20 × 10 picture; free space × percent / 100, halves to even (40.5 → 40, 25.5 → 26).
     const Case cases[] = {
-        {100, 60, 0, 0, 0, 0},     {100, 60, 50, 50, 40, 25}, {100, 60, 100, 100, 80, 50},
-        {100, 60, 100, 0, 80, 0},  {101, 61, 50, 50, 40, 26}, {100, 60, 0, 100, 0, 50},
+        {100, 60, 0, 0, 0, 0},    {100, 60, 50, 50, 40, 25}, {100, 60, 100, 100, 80, 50},
+        {100, 60, 100, 0, 80, 0}, {101, 61, 50, 50, 40, 26}, {100, 60, 0, 100, 0, 50},
     };
     for (const Case& c : cases)
         for (const TRowOrder order : kOrders) {
@@ -123,17 +127,19 @@ TEST(OverlayLayout, AnotherImageSizeLaysTheOverlayOutAgain)
 
 TEST(OverlayBlend, OpacityBlendsHalvesToEven)
 {
-    struct Case { int opacity; uint8_t image, target, expected; };
+    struct Case {
+        int opacity;
+        uint8_t image, target, expected;
+    };
     const Case cases[] = {
-        {50, 0, 255, 128},   // 127.5
-        {50, 1, 0, 0},       // 0.5
-        {50, 3, 0, 2},       // 1.5
-        {50, 255, 0, 128},   // 127.5
-        {33, 0, 100, 33},    // α = 0.33 in single precision is a hair above 0.33
-        {-40, 0, 100, 40},   // the magnitude counts
-        {150, 7, 99, 99},    // at most 100 %
-        {0, 7, 99, 7},
-        {100, 7, 99, 99},
+        {50, 0, 255, 128},  // 127.5
+        {50, 1, 0, 0},      // 0.5
+        {50, 3, 0, 2},      // 1.5
+        {50, 255, 0, 128},  // 127.5
+        {33, 0, 100, 33},   // α = 0.33 in single precision is a hair above 0.33
+        {-40, 0, 100, 40},  // the magnitude counts
+        {150, 7, 99, 99},   // at most 100 %
+        {0, 7, 99, 7},     {100, 7, 99, 99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opacity);
@@ -167,7 +173,8 @@ TEST(OverlayBlend, OpacityZeroKeepsThePixelsAndHundredReplacesThem)
         PrepareOverlay(text, 90, 40);
         const TBitmap withPicture = Blended(image, picture);
         for (int32_t y = 0; y < 12; ++y)
-            ASSERT_TRUE(std::equal(logo.ScanLine(y), logo.ScanLine(y) + 90, withPicture.ScanLine(picture.Top + y) + 3 * picture.Left));
+            ASSERT_TRUE(std::equal(logo.ScanLine(y), logo.ScanLine(y) + 90,
+                                   withPicture.ScanLine(picture.Top + y) + 3 * picture.Left));
         const TBitmap withText = Blended(image, text);
         int32_t red = 0;
         for (int32_t y = 0; y < 40; ++y)
@@ -198,7 +205,10 @@ TEST(OverlayBlend, RowsTheOverlayMissesAreLeftAlone)
 
 TEST(OverlayLayout, APictureLargerThanTheImageIsClipped)
 {
-    struct Case { int position; int32_t offset; };
+    struct Case {
+        int position;
+        int32_t offset;
+    };
     const Case cases[] = {{0, 0}, {50, -10}, {100, -20}};
     for (const Case& c : cases)
         for (const TRowOrder order : kOrders) {
@@ -253,14 +263,19 @@ TEST(OverlayTransparency, AWhiteBackgroundLogoKeepsOnlyItsOwnPixels)
 TEST(OverlayTransparency, ToleranceCountsSquaredDifferencesPerChannel)
 {
     // Tolerance 1 accepts a channel within ±8 of the colour, not ±9; 0 accepts nothing.
-    struct Case { uint8_t blue, green, red; int32_t tolerance; bool transparent; };
+    struct Case {
+        uint8_t blue, green, red;
+        int32_t tolerance;
+        bool transparent;
+    };
     const Case cases[] = {
-        {10, 20, 30, 0, false},  {10, 20, 30, 1, true},   {18, 20, 30, 1, true},  {19, 20, 30, 1, false},
-        {10, 20, 22, 1, true},   {10, 20, 21, 1, false},  {10, 30, 30, 2, true},  // (100 + 15) div 96 = 1
-        {255, 20, 30, 255, true}, {255, 255, 255, 255, false},                      // 85 per channel at most
+        {10, 20, 30, 0, false},   {10, 20, 30, 1, true},       {18, 20, 30, 1, true}, {19, 20, 30, 1, false},
+        {10, 20, 22, 1, true},    {10, 20, 21, 1, false},      {10, 30, 30, 2, true},  // (100 + 15) div 96 = 1
+        {255, 20, 30, 255, true}, {255, 255, 255, 255, false},                         // 85 per channel at most
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << int(c.blue) << "," << int(c.green) << "," << int(c.red) << " < " << c.tolerance);
+        SCOPED_TRACE(::testing::Message()
+                     << int(c.blue) << "," << int(c.green) << "," << int(c.red) << " < " << c.tolerance);
         TBitmap picture = FlatBitmap(3, 2, TRowOrder::BottomUp, c.blue, c.green, c.red);
         TBitmap mask;
         BuildTransparencyMask(picture, mask, 0x0A141E, c.tolerance);  // blue 10, green 20, red 30
@@ -272,7 +287,9 @@ TEST(OverlayTransparency, ToleranceCountsSquaredDifferencesPerChannel)
 
 TEST(OverlayText, LaidOutInsideItsBoxAtEveryPosition)
 {
-    struct Case { int hpos, vpos; };
+    struct Case {
+        int hpos, vpos;
+    };
     for (const Case c : {Case{0, 0}, Case{50, 50}, Case{100, 100}, Case{100, 0}}) {
         SCOPED_TRACE(::testing::Message() << c.hpos << "/" << c.vpos);
         const TOverlay overlay = TextOverlay(400, 200, "Sample", 24, c.hpos, c.vpos);
@@ -301,7 +318,10 @@ TEST(OverlayText, LaidOutInsideItsBoxAtEveryPosition)
 
 TEST(OverlayText, LinesOfATextAreAligned)
 {
-    struct Case { uint8_t alignment; const char* name; };
+    struct Case {
+        uint8_t alignment;
+        const char* name;
+    };
     for (const Case c : {Case{kAlignLeft, "left"}, Case{kAlignRight, "right"}, Case{kAlignCentre, "centre"}}) {
         SCOPED_TRACE(c.name);
         TOverlay overlay(300, 200);
@@ -406,22 +426,21 @@ TEST(OverlayText, GoldenMaskWithTheBundledFace)
         drawn += '\n';
     }
     // DejaVu Sans at 9 points on 96 pixels per inch: 12 pixels to the em, 15 to the line.
-    const char* const expected =
-        "............\n"
-        "............\n"
-        "............\n"
-        ".#.....#..#.\n"
-        ".#.....#....\n"
-        ".#.....#..#.\n"
-        ".#.....#..#.\n"
-        ".#######..#.\n"
-        ".#.....#..#.\n"
-        ".#.....#..#.\n"
-        ".#.....#..#.\n"
-        ".#.....#..#.\n"
-        "............\n"
-        "............\n"
-        "............\n";
+    const char* const expected = "............\n"
+                                 "............\n"
+                                 "............\n"
+                                 ".#.....#..#.\n"
+                                 ".#.....#....\n"
+                                 ".#.....#..#.\n"
+                                 ".#.....#..#.\n"
+                                 ".#######..#.\n"
+                                 ".#.....#..#.\n"
+                                 ".#.....#..#.\n"
+                                 ".#.....#..#.\n"
+                                 ".#.....#..#.\n"
+                                 "............\n"
+                                 "............\n"
+                                 "............\n";
     EXPECT_EQ(drawn, expected) << drawn;
 }
 
@@ -453,7 +472,8 @@ TEST(OverlayText, ALineClippedToTheMaskCoversWhatItCoversWhole)
         font.DrawLine(line, kMargin, kMargin, ViewOf(whole));
         for (const TPlace place : {TPlace{-30, -10}, TPlace{-500, 5}, TPlace{40, -25}, TPlace{-1000, 20},
                                    TPlace{-width + 20, 0}, TPlace{85, 0}, TPlace{0, -40}}) {
-            SCOPED_TRACE(std::to_string(style) + " at " + std::to_string(place.Left) + ", " + std::to_string(place.Top));
+            SCOPED_TRACE(std::to_string(style) + " at " + std::to_string(place.Left) + ", " +
+                         std::to_string(place.Top));
             TBitmap window(kWindowWidth, kWindowHeight, TPixelFormat::pf1bit, TRowOrder::TopDown);
             for (int32_t y = 0; y < window.Height(); ++y)
                 std::memset(window.ScanLine(y), 0xFF, static_cast<size_t>(window.BytesPerLine()));
@@ -491,7 +511,8 @@ TEST(OverlayPicture, LoadsThroughThePictureLoaderAndKeepsTheOldPictureOnFailure)
     PrepareOverlay(overlay, 10, 10);
     EXPECT_EQ(overlay.State, 0);
     EXPECT_EQ(overlay.Width, 3);
-    EXPECT_EQ(overlay.PictureInfo, "File Name: " + path + " \r\nType: Portable pixel/gray map image\r\nDimensions: 3 x 2");
+    EXPECT_EQ(overlay.PictureInfo,
+              "File Name: " + path + " \r\nType: Portable pixel/gray map image\r\nDimensions: 3 x 2");
 
     overlay.Record.OverlayImageFileName = folder.Path("missing.png");
     overlay.State |= kOverlayReloadPicture;
@@ -503,7 +524,11 @@ TEST(OverlayPicture, LoadsThroughThePictureLoaderAndKeepsTheOldPictureOnFailure)
 
 TEST(OverlayState, EditsAddTheFlagsOfWhatMustBeDoneAgain)
 {
-    struct Case { const char* name; void (*edit)(TOverlayRecord&); uint8_t flags; };
+    struct Case {
+        const char* name;
+        void (*edit)(TOverlayRecord&);
+        uint8_t flags;
+    };
     const Case cases[] = {
         {"nothing", [](TOverlayRecord&) {}, 0},
         {"opacity", [](TOverlayRecord& r) { r.OverlayOpacity = 30; }, 0},
@@ -512,11 +537,17 @@ TEST(OverlayState, EditsAddTheFlagsOfWhatMustBeDoneAgain)
         {"font size", [](TOverlayRecord& r) { r.OverlayFontSize = 20; }, kOverlayContentChanged},
         {"tolerance", [](TOverlayRecord& r) { r.OverlayToleranceLevel = 60; }, kOverlayContentChanged},
         {"picture file of a text", [](TOverlayRecord& r) { r.OverlayImageFileName = "a.png"; }, 0},
-        {"to a picture", [](TOverlayRecord& r) {
+        {"to a picture",
+         [](TOverlayRecord& r) {
              r.OverlayType = kOverlayPicture;
              r.OverlayImageFileName = "a.png";
-         }, kOverlayContentChanged | kOverlayReloadPicture},
-        {"moved text", [](TOverlayRecord& r) { r.OverlayVPos = 0; r.OverlayFontColor = 0; },
+         },
+         kOverlayContentChanged | kOverlayReloadPicture},
+        {"moved text",
+         [](TOverlayRecord& r) {
+             r.OverlayVPos = 0;
+             r.OverlayFontColor = 0;
+         },
          kOverlayMoved | kOverlayContentChanged},
     };
     for (const Case& c : cases) {
@@ -535,7 +566,10 @@ TEST(OverlayState, EditsAddTheFlagsOfWhatMustBeDoneAgain)
 
 TEST(OverlayText, LinesBreakAtEveryLineEnd)
 {
-    struct Case { const char* text; std::vector<std::string_view> lines; };
+    struct Case {
+        const char* text;
+        std::vector<std::string_view> lines;
+    };
     const Case cases[] = {
         {"", {}},
         {"one", {"one"}},
@@ -563,7 +597,9 @@ TEST(OverlayToolbar, PresetsAndTheToleranceScale)
     EXPECT_EQ(OverlayPositionPreset("Top Center")->HPos, 50);
     EXPECT_FALSE(OverlayPositionPreset("Defined").has_value());
 
-    struct Case { int32_t position, level; };
+    struct Case {
+        int32_t position, level;
+    };
     for (const Case c : {Case{0, 0}, Case{25, 25}, Case{50, 50}, Case{51, 52}, Case{80, 110}, Case{81, 117},
                          Case{100, 250}, Case{-5, 0}, Case{120, 250}})
         EXPECT_EQ(ToleranceLevelOfSlider(c.position), c.level) << c.position;

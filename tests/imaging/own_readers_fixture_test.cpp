@@ -136,10 +136,14 @@ struct TClassEntry {
 TEST(OwnReaderFixtures, ReadersSitAtTheirPlaceInTheClassTable)
 {
     const TClassEntry table[] = {
-        {&PcxReader, 5, "TPCXGraphic", "pcx"},        {&PsdReader, 6, "TPSDGraphic", "psd"},
-        {&PcdReader, 9, "TPCDGraphic", "pcd"},        {&TargaReader, 10, "TTargaGraphic", "tga"},
-        {&PspReader, 11, "TPSPGraphic", "psp"},       {&CutReader, 12, "TCUTGraphic", "cut"},
-        {&SgiReader, 14, "TSGIGraphic", "sgi"},       {&RlaReader, 15, "TRLAGraphic", "rla"},
+        {&PcxReader, 5, "TPCXGraphic", "pcx"},
+        {&PsdReader, 6, "TPSDGraphic", "psd"},
+        {&PcdReader, 9, "TPCDGraphic", "pcd"},
+        {&TargaReader, 10, "TTargaGraphic", "tga"},
+        {&PspReader, 11, "TPSPGraphic", "psp"},
+        {&CutReader, 12, "TCUTGraphic", "cut"},
+        {&SgiReader, 14, "TSGIGraphic", "sgi"},
+        {&RlaReader, 15, "TRLAGraphic", "rla"},
         {&AutodeskReader, 16, "TAutodeskGraphic", "cel"},
     };
     for (const TClassEntry& entry : table) {

@@ -27,7 +27,7 @@ namespace lumbrisk::test {
 
 inline std::array<const TPictureReader*, 9> OwnReaders()
 {
-    return {&PcxReader(), &PsdReader(), &PcdReader(), &TargaReader(), &PspReader(),
+    return {&PcxReader(), &PsdReader(), &PcdReader(), &TargaReader(),   &PspReader(),
             &CutReader(), &SgiReader(), &RlaReader(), &AutodeskReader()};
 }
 

@@ -54,13 +54,12 @@ TEST(PcdReader, PhotoYccToRgbAtKnownPoints)
     // Neutral chroma (156, 137) leaves grey 1.3584 × Y; chroma offsets follow the
     // difference equations; results beyond 0..255 clip.
     const TCase cases[] = {
-        {{0, 156, 137}, {0, 0, 0}},
-        {{100, 156, 137}, {136, 136, 136}},          // 135.84
-        {{188, 156, 137}, {255, 255, 255}},          // 255.38
-        {{255, 156, 137}, {255, 255, 255}},          // highlight clipped
-        {{100, 166, 137}, {136, 132, 158}},          // blue +22.179, green −4.30
-        {{100, 156, 147}, {154, 127, 136}},          // red +18.215, green −9.27
-        {{10, 100, 100}, {0, 72, 0}},                // red −53.8 and blue −110.6 clip to 0
+        {{0, 156, 137}, {0, 0, 0}},         {{100, 156, 137}, {136, 136, 136}},  // 135.84
+        {{188, 156, 137}, {255, 255, 255}},                                      // 255.38
+        {{255, 156, 137}, {255, 255, 255}},                                      // highlight clipped
+        {{100, 166, 137}, {136, 132, 158}},                                      // blue +22.179, green −4.30
+        {{100, 156, 147}, {154, 127, 136}},                                      // red +18.215, green −9.27
+        {{10, 100, 100}, {0, 72, 0}},  // red −53.8 and blue −110.6 clip to 0
     };
     for (const TCase& testCase : cases) {
         SCOPED_TRACE(std::to_string(testCase.Ycc.Luma) + "," + std::to_string(testCase.Ycc.Chroma1) + "," +

@@ -49,20 +49,20 @@ TBytes ConvertedPattern(const std::string& arguments, int32_t width = 40, int32_
 {
     test::TTempFolder folder;
     test::WriteBytes(folder.Path("source.ppm"), test::EncodePpm(test::TestPattern(width, height)));
-    EXPECT_TRUE(test::RunShell("convert '" + folder.Path("source.ppm") + "' " + arguments + "'" +
-                               folder.Path("out") + "'"));
+    EXPECT_TRUE(
+        test::RunShell("convert '" + folder.Path("source.ppm") + "' " + arguments + "'" + folder.Path("out") + "'"));
     return test::ReadBytes(folder.Path("out"));
 }
 
 // A PNG whose IHDR says width × height, with a correct chunk checksum.
 TBytes PngWithSize(TBytes png, uint32_t width, uint32_t height)
 {
-    png = Patch(std::move(png), 16, {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
-                                     uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8),
-                                     uint8_t(height)});
+    png = Patch(std::move(png), 16,
+                {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width), uint8_t(height >> 24),
+                 uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height)});
     const uint32_t checksum = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
-    return Patch(std::move(png), 29, {uint8_t(checksum >> 24), uint8_t(checksum >> 16), uint8_t(checksum >> 8),
-                                      uint8_t(checksum)});
+    return Patch(std::move(png), 29,
+                 {uint8_t(checksum >> 24), uint8_t(checksum >> 16), uint8_t(checksum >> 8), uint8_t(checksum)});
 }
 
 // A little-endian TIFF with one strip of 8-bit RGB pixels; the size fields say width × height,
@@ -77,10 +77,14 @@ TBytes MakeTiff(uint32_t width, uint32_t height, uint32_t stripBytes, uint32_t d
     put('I' | ('I' << 8), 2);
     put(42, 2);
     put(8, 4);
-    struct TEntry { uint16_t tag, type; uint32_t value; };
+    struct TEntry {
+        uint16_t tag, type;
+        uint32_t value;
+    };
     const uint32_t dataOffset = 8 + 2 + 9 * 12 + 4;
-    const TEntry entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 1}, {262, 3, 2},
-                              {273, 4, dataOffset}, {277, 3, 3}, {278, 4, height}, {279, 4, stripBytes}};
+    const TEntry entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},
+                              {259, 3, 1},     {262, 3, 2},      {273, 4, dataOffset},
+                              {277, 3, 3},     {278, 4, height}, {279, 4, stripBytes}};
     put(9, 2);
     for (const TEntry& entry : entries) {
         put(entry.tag, 2);
@@ -175,18 +179,20 @@ std::vector<TDamagedFile> DamagedFiles()
     const TBytes plainTiff = MakeTiff(4, 4, 48, 48);
     files.push_back({"eps without tiff", &eps, MakeEps(0, 0, plainTiff)});
     files.push_back({"eps tiff inside the header", &eps, MakeEps(10, 48, plainTiff)});
-    files.push_back({"eps tiff past the end", &eps, MakeEps(30, static_cast<uint32_t>(plainTiff.size()) + 1, plainTiff)});
+    files.push_back(
+        {"eps tiff past the end", &eps, MakeEps(30, static_cast<uint32_t>(plainTiff.size()) + 1, plainTiff)});
     files.push_back({"eps tiff offset overflow", &eps, MakeEps(0xFFFFFFF0, 0x20, plainTiff)});
     files.push_back({"eps damaged tiff", &eps, MakeEps(30, 20, Bytes("II*\x00garbage garbage!"))});
-    files.push_back({"eps wrong magic", &eps, Patch(MakeEps(30, static_cast<uint32_t>(plainTiff.size()), plainTiff), 0, {0xC4})});
+    files.push_back(
+        {"eps wrong magic", &eps, Patch(MakeEps(30, static_cast<uint32_t>(plainTiff.size()), plainTiff), 0, {0xC4})});
     cuts("eps", &eps, MakeEps(30, static_cast<uint32_t>(plainTiff.size()), plainTiff), {0, 4, 29, 60});
 
     const TBytes ppm = ConvertedPattern("PPM:");
     cuts("ppm", &pnm, ppm, {0, 1, 2, 3, 6, 9, ppm.size() / 2, ppm.size() - 1});
-    for (const char* text : {"P7 1 1 255 ", "P6 4 4 0\n", "P6 4 4 70000\n", "P6 99999999999 1 255\n",
-                             "P6 20000 20000 255\n", "P6 0 5 255\n", "P6 2 2 255", "P3 2 1 255 1 2 3 4 5",
-                             "P3 1 1 255 1 2 x", "P1 2 2 1 0 2 1", "P2 1 1 255 -4", "P6 # only a comment",
-                             "P5 65536 65536 255\n", "P3 1 1 255 1 2 99999999999"})
+    for (const char* text :
+         {"P7 1 1 255 ", "P6 4 4 0\n", "P6 4 4 70000\n", "P6 99999999999 1 255\n", "P6 20000 20000 255\n",
+          "P6 0 5 255\n", "P6 2 2 255", "P3 2 1 255 1 2 3 4 5", "P3 1 1 255 1 2 x", "P1 2 2 1 0 2 1", "P2 1 1 255 -4",
+          "P6 # only a comment", "P5 65536 65536 255\n", "P3 1 1 255 1 2 99999999999"})
         files.push_back({std::string("pnm \"") + text + "\"", &pnm, Bytes(text)});
 
     for (const TBytes& raw : {TBytes{2, 0, 0, 0, 1, 0, 0, 0, 1, 2, 3}, TBytes{1, 0}, TBytes{0, 0, 0, 0, 1, 0, 0, 0},

@@ -118,8 +118,8 @@ const TFormatCase kFormatCases[] = {
     {"TiffTiles", TSource::Pattern, "-define tiff:tile-geometry=16x16 -compress LZW TIFF:", "tif", 3, 24,
      TExpect::Source, 0},
     {"TiffPlanar", TSource::Pattern, "-interlace Plane -compress LZW TIFF:", "tif", 3, 24, TExpect::Source, 0},
-    {"TiffStrips", TSource::Pattern, "-define tiff:rows-per-strip=5 -compress Zip TIFF:", "tif", 3, 24,
-     TExpect::Source, 0},
+    {"TiffStrips", TSource::Pattern, "-define tiff:rows-per-strip=5 -compress Zip TIFF:", "tif", 3, 24, TExpect::Source,
+     0},
     {"TiffPalette", TSource::Palette200, "-type palette TIFF:", "tif", 3, 8, TExpect::Source, 0},
     {"TiffGrey", TSource::Pattern, "-colorspace gray -depth 8 TIFF:", "tif", 3, 8, TExpect::Reference, 0},
     {"Tiff16Bit", TSource::Pattern, "-depth 16 TIFF:", "tif", 3, 48, TExpect::Source, 0},
@@ -145,9 +145,8 @@ TEST_P(PictureFormats, ReadsWhatAnIndependentEncoderWrote)
 {
     const TFormatCase& format = GetParam();
     test::TTempFolder folder;
-    const std::string source = folder.Path(format.Source == TSource::Alpha || format.Source == TSource::BinaryAlpha
-                                               ? "source.pam"
-                                               : "source.ppm");
+    const std::string source = folder.Path(
+        format.Source == TSource::Alpha || format.Source == TSource::BinaryAlpha ? "source.pam" : "source.ppm");
     test::WriteBytes(source, SourceFile(format.Source));
     const std::string file = folder.Path(std::string("picture.") + format.Extension);
     ASSERT_TRUE(test::RunShell("convert '" + source + "' " + format.ConvertArguments + "'" + file + "'"));
@@ -215,8 +214,9 @@ TEST(EpsReader, ReadsTheEmbeddedTiffPreviewOnly)
         bytes.insert(bytes.end(), {0xFF, 0xFF});
         return bytes;
     };
-    std::vector<uint8_t> eps = header(30, static_cast<uint32_t>(postScript.size()),
-                                      static_cast<uint32_t>(30 + postScript.size()), static_cast<uint32_t>(tiff.size()));
+    std::vector<uint8_t> eps =
+        header(30, static_cast<uint32_t>(postScript.size()), static_cast<uint32_t>(30 + postScript.size()),
+               static_cast<uint32_t>(tiff.size()));
     eps.insert(eps.end(), postScript.begin(), postScript.end());
     eps.insert(eps.end(), tiff.begin(), tiff.end());
     test::WriteBytes(folder.Path("picture.eps"), eps);

@@ -13,7 +13,11 @@ namespace {
 
 TEST(PictureInfo, RawSizeRowsArePaddedToFourBytes)
 {
-    struct Case { int64_t width, height; int32_t bits; int64_t size; };
+    struct Case {
+        int64_t width, height;
+        int32_t bits;
+        int64_t size;
+    };
     for (const Case& c : {Case{100, 100, 8, 10000}, Case{100, 100, 24, 30000}, Case{1, 1, 1, 4}, Case{33, 2, 1, 16},
                           Case{3, 1, 24, 12}, Case{5, 2, 4, 8}, Case{2, 3, 48, 36}, Case{0, 5, 24, 0}})
         EXPECT_EQ(RawSizeFor(c.width, c.height, c.bits), c.size) << c.width << "x" << c.height << "@" << c.bits;
@@ -72,9 +76,10 @@ TEST(PictureInfo, GifDepthIsCappedAtEight)
 
 TEST(PictureInfo, ClassTableFindsTheFirstEqualName)
 {
-    const char* names[] = {"TBitmap", "TJPEGImage", "TTIFFGraphic", "TEPSGraphic", "TPCXGraphic", "TPSDGraphic",
-                           "TGIFGraphic", "TPNGGraphic", "TPCDGraphic", "TTargaGraphic", "TPSPGraphic",
-                           "TCUTGraphic", "TPPMGraphic", "TSGIGraphic", "TRLAGraphic", "TAutodeskGraphic"};
+    const char* names[] = {"TBitmap",     "TJPEGImage",    "TTIFFGraphic", "TEPSGraphic",
+                           "TPCXGraphic", "TPSDGraphic",   "TGIFGraphic",  "TPNGGraphic",
+                           "TPCDGraphic", "TTargaGraphic", "TPSPGraphic",  "TCUTGraphic",
+                           "TPPMGraphic", "TSGIGraphic",   "TRLAGraphic",  "TAutodeskGraphic"};
     for (uint8_t index = 1; index <= 16; ++index) {
         EXPECT_EQ(FormatIndexOfClass(names[index - 1]), index);
         EXPECT_EQ(ReaderClassName(index), names[index - 1]);

@@ -116,8 +116,8 @@ TEST(PictureInfoTexts, UnknownFactsLeaveTheirLinesDisabled)
     EXPECT_EQ(texts.FileName.Value, "readme.txt");
     EXPECT_EQ(texts.FileSize.Value, "12");
     EXPECT_EQ(texts.Modified.Value, "2024-03-09 07:05:01");
-    for (const TInfoLine* line : {&texts.Ratio, &texts.Width, &texts.Height, &texts.PixelFormat, &texts.FormatName,
-                                  &texts.Created}) {
+    for (const TInfoLine* line :
+         {&texts.Ratio, &texts.Width, &texts.Height, &texts.PixelFormat, &texts.FormatName, &texts.Created}) {
         EXPECT_FALSE(line->Enabled) << line->Caption;
         EXPECT_EQ(line->Value, "") << line->Caption;
     }

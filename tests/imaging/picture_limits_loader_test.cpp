@@ -173,7 +173,11 @@ TEST(PictureLimitsBeforeDecoding, EveryFormatClaimingTooMuchIsRefusedFromItsHead
         {"base.pcd", PhotoCd, 1 << 20, "768 x 512"},
         {"runs.tga", Targa, kDefaultLimit, "16384 x 16383"},
         {"canvas.psp", PspOnHugeCanvas, kDefaultLimit, "16384 x 16383"},
-        {"rows.cut", [] { return FieldsLE(6, {{0, 16384}, {2, 16383}}); }, kDefaultLimit, "16384 x 16383"},
+        {"rows.cut",
+         [] {
+             return FieldsLE(6, {{0, 16384}, {2, 16383}});
+         },
+         kDefaultLimit, "16384 x 16383"},
         {"planes.sgi", Sgi, kDefaultLimit, "16384 x 16383"},
         {"window.rla", Rla, kDefaultLimit, "16384 x 16383"},
         {"animator.cel", Autodesk, kDefaultLimit, "16384 x 16383"},
@@ -198,8 +202,9 @@ TEST(PictureLimitsBeforeDecoding, EveryFormatClaimingTooMuchIsRefusedFromItsHead
                 message = std::string("another error: ") + error.what();
             }
         });
-        EXPECT_EQ(message.rfind(std::string("The picture is too large to process (") + claim.Size + " pixels needs about", 0),
-                  0u)
+        EXPECT_EQ(
+            message.rfind(std::string("The picture is too large to process (") + claim.Size + " pixels needs about", 0),
+            0u)
             << message;
         EXPECT_LT(growth, kPeakAllowance);
     }

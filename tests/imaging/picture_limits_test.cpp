@@ -16,9 +16,9 @@ TEST(PictureWorkingMemory, PaddedPictureRowsPlusTwoCoefficientBuffersOfWholeBloc
         int64_t Height;
         uint64_t Expected;
     } cases[] = {
-        {1, 1, 4 + 768},                          // one row of 3 bytes padded to 4; one block
-        {8, 8, 24 * 8 + 768},                      // rows need no padding; one block
-        {9, 1, 28 + 2 * 768},                      // 27 bytes padded to 28; two blocks
+        {1, 1, 4 + 768},       // one row of 3 bytes padded to 4; one block
+        {8, 8, 24 * 8 + 768},  // rows need no padding; one block
+        {9, 1, 28 + 2 * 768},  // 27 bytes padded to 28; two blocks
         {4000, 3000, 12000ull * 3000 + 500ull * 375 * 768},
         {0, 5, 0},
         {-3, 4, 0},

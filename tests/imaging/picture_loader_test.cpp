@@ -44,7 +44,11 @@ TEST_F(PictureLoader, PngNamedJpgIsRecognisedByContent)
 
 TEST_F(PictureLoader, ContentRecognitionCoversNamesWithoutAKnownExtension)
 {
-    struct Case { const char* name; const char* arguments; uint8_t formatIndex; };
+    struct Case {
+        const char* name;
+        const char* arguments;
+        uint8_t formatIndex;
+    };
     for (const Case& c : {Case{"a.bmp", "PNG24:", 8}, Case{"b.png", "BMP3:", 1}, Case{"c", "GIF:", 7},
                           Case{"d.xyz", "TIFF:", 3}, Case{"e.gif", "PPM:", 13}}) {
         LoadPicture(Picture, Convert(c.name, c.arguments), false, Info, 0, 0);
@@ -103,10 +107,9 @@ TEST_F(PictureLoader, RawExchangeFileIsReadAndDeleted)
 TEST_F(PictureLoader, ShortRawExchangeFileIsAnErrorAndStays)
 {
     const std::string file = Folder.Path("handover.psktx");
-    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{2, 0, 0, 0, 1, 0, 0, 0, 10, 20, 30, 0, 40},
-                                              std::vector<uint8_t>{2, 0, 0, 0},
-                                              std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0},
-                                              std::vector<uint8_t>{0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0}}) {
+    for (const std::vector<uint8_t>& bytes :
+         {std::vector<uint8_t>{2, 0, 0, 0, 1, 0, 0, 0, 10, 20, 30, 0, 40}, std::vector<uint8_t>{2, 0, 0, 0},
+          std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0}, std::vector<uint8_t>{0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0}}) {
         test::WriteBytes(file, bytes);
         EXPECT_THROW(LoadPicture(Picture, file, false, Info, 0, 0), EPictureRead) << bytes.size();
         EXPECT_TRUE(std::filesystem::exists(file));
@@ -116,7 +119,10 @@ TEST_F(PictureLoader, ShortRawExchangeFileIsAnErrorAndStays)
 TEST_F(PictureLoader, UnreadableFileReportsTheReadByExtension)
 {
     test::WriteBytes(Folder.Path("broken.png"), std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
-    struct Case { std::string file; std::string messagePart; };
+    struct Case {
+        std::string file;
+        std::string messagePart;
+    };
     for (const Case& c : {Case{Folder.Path("missing.png"), "missing.png"}, Case{Folder.Path("broken.png"), "PNG"},
                           Case{Folder.Path("broken.xyz"), ".xyz"}}) {
         if (c.file.ends_with(".xyz"))
@@ -255,12 +261,14 @@ TEST_F(PictureLoader, JpegWithExifIsNamedSo)
 
 TEST_F(PictureLoader, PreviewNamesExifByTheFirstApp1Segment)
 {
-    struct Case { std::string app1; const char* formatName; };
+    struct Case {
+        std::string app1;
+        const char* formatName;
+    };
     for (const Case& c : {Case{std::string("EXIF\0\0MM\0*", 10), "JPEG/EXIF compliant"},  // any letter case
                           Case{std::string("eXiF\0\0II", 8), "JPEG/EXIF compliant"},
-                          Case{"Exif", "JPEG Image File"},                              // too short for EXIF
-                          Case{"http://ns.adobe.com/xap/1.0/", "JPEG Image File"},
-                          Case{"", "JPEG Image File"}}) {
+                          Case{"Exif", "JPEG Image File"},  // too short for EXIF
+                          Case{"http://ns.adobe.com/xap/1.0/", "JPEG Image File"}, Case{"", "JPEG Image File"}}) {
         TJPEGImage document;
         document.AssignBitmap(TBitmap(16, 16));
         document.Metadata[1] = c.app1;

@@ -53,7 +53,8 @@ TRgbPicture PalettePattern(int32_t width, int32_t height, int32_t colors)
 
 std::vector<uint8_t> EncodePpm(const TRgbPicture& picture)
 {
-    const std::string header = "P6\n" + std::to_string(picture.Width) + " " + std::to_string(picture.Height) + "\n255\n";
+    const std::string header =
+        "P6\n" + std::to_string(picture.Width) + " " + std::to_string(picture.Height) + "\n255\n";
     std::vector<uint8_t> bytes(header.begin(), header.end());
     bytes.insert(bytes.end(), picture.Rgb.begin(), picture.Rgb.end());
     return bytes;

@@ -37,14 +37,17 @@ TEST_P(PixelHelpersBothOrders, HalveRectDarkensOnlyTheClippedArea)
 TEST_P(PixelHelpersBothOrders, BlendViewIntoRoundsHalvesToEven)
 {
     TBitmap destination(3, 2, TPixelFormat::pf24bit, GetParam());
-    TBitmap source(3, 2, TPixelFormat::pf24bit, GetParam() == TRowOrder::TopDown ? TRowOrder::BottomUp
-                                                                                  : TRowOrder::TopDown);
+    TBitmap source(3, 2, TPixelFormat::pf24bit,
+                   GetParam() == TRowOrder::TopDown ? TRowOrder::BottomUp : TRowOrder::TopDown);
     FillPattern(destination, 0);
     FillPattern(source, 0);
     // s = 1, d = 2 at 50 %: 1.5 → 2; s = 2, d = 3: 2.5 → 2; s = 10, d = 0 at 50 %: 5.
-    destination.ScanLine(0)[0] = 2; source.ScanLine(0)[0] = 1;
-    destination.ScanLine(0)[1] = 3; source.ScanLine(0)[1] = 2;
-    destination.ScanLine(1)[2] = 0; source.ScanLine(1)[2] = 10;
+    destination.ScanLine(0)[0] = 2;
+    source.ScanLine(0)[0] = 1;
+    destination.ScanLine(0)[1] = 3;
+    source.ScanLine(0)[1] = 2;
+    destination.ScanLine(1)[2] = 0;
+    source.ScanLine(1)[2] = 10;
     BlendViewInto(ViewOf(destination), ViewOf(source), -50);
     EXPECT_EQ(destination.ScanLine(0)[0], 2);
     EXPECT_EQ(destination.ScanLine(0)[1], 2);
@@ -69,7 +72,7 @@ TEST_P(PixelHelpersBothOrders, BlendBitmapsMovesFromStartToTarget)
     target.ScanLine(0)[0] = 201;
     BlendBitmaps(result, &target, start, 250);  // clamped to 100 %
     EXPECT_EQ(result.ScanLine(0)[0], 201);
-    BlendBitmaps(result, &target, start, 50);   // 150.5 → 150
+    BlendBitmaps(result, &target, start, 50);  // 150.5 → 150
     EXPECT_EQ(result.ScanLine(0)[0], 150);
     result.ScanLine(0)[0] = 9;
     BlendBitmaps(result, nullptr, start, 50);
@@ -86,9 +89,15 @@ TEST_P(PixelHelpersBothOrders, CountColors)
         }
     EXPECT_EQ(CountColors(bitmap), 1);
     FillPattern(bitmap, 5);
-    bitmap.ScanLine(0)[0] = 0; bitmap.ScanLine(0)[1] = 0; bitmap.ScanLine(0)[2] = 0;
-    bitmap.ScanLine(1)[0] = 255; bitmap.ScanLine(1)[1] = 0; bitmap.ScanLine(1)[2] = 0;
-    bitmap.ScanLine(2)[0] = 0; bitmap.ScanLine(2)[1] = 0; bitmap.ScanLine(2)[2] = 255;
+    bitmap.ScanLine(0)[0] = 0;
+    bitmap.ScanLine(0)[1] = 0;
+    bitmap.ScanLine(0)[2] = 0;
+    bitmap.ScanLine(1)[0] = 255;
+    bitmap.ScanLine(1)[1] = 0;
+    bitmap.ScanLine(1)[2] = 0;
+    bitmap.ScanLine(2)[0] = 0;
+    bitmap.ScanLine(2)[1] = 0;
+    bitmap.ScanLine(2)[2] = 255;
     const int32_t count = CountColors(bitmap);
     std::set<uint32_t> distinct;
     for (int32_t y = 0; y < 16; ++y)
@@ -111,8 +120,7 @@ TEST_P(PixelHelpersBothOrders, CopyPixelsKeepsRowsInPlace)
     EXPECT_EQ(ViewPixelAddress(ViewOf(source), {2, 3}), source.ScanLine(3) + 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(RowOrders, PixelHelpersBothOrders,
-                         ::testing::Values(TRowOrder::BottomUp, TRowOrder::TopDown));
+INSTANTIATE_TEST_SUITE_P(RowOrders, PixelHelpersBothOrders, ::testing::Values(TRowOrder::BottomUp, TRowOrder::TopDown));
 
 TEST(PixelHelpers, CreatedBitmapsHaveTheRightSizes)
 {

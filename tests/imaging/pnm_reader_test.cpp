@@ -42,13 +42,17 @@ TEST_P(PnmReader, ReadsHeaderAndSamples)
 }
 
 const TPnmCase kPnmCases[] = {
-    {"PlainBitmapWithCommentsAndNoSeparators", "P1\n# comment\n3 # width\n2\n010\n# between rows\n1 1\n0", 3, 1,
+    {"PlainBitmapWithCommentsAndNoSeparators",
+     "P1\n# comment\n3 # width\n2\n010\n# between rows\n1 1\n0",
+     3,
+     1,
      {255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255, 255}},
     {"PlainGreyScaledFromMaxval15", "P2 2 1 15 15 7", 2, 8, {255, 255, 255, 119, 119, 119}},
     {"PlainPixmapWithCommentsInTheHeader", "P3#c\n1#c\n1#c\n255#c\n1 2 3", 1, 24, {1, 2, 3}},
     {"SamplesAboveMaxvalAreClamped", "P2 1 1 10 99", 1, 8, {255, 255, 255}},
     {"RawBitmapRowsArePaddedToAByte", std::string("P4\n10 2\n", 8) + std::string("\x80\x40\x01\xC0", 4), 10, 1,
-     BitRows("1000000001" "0000000111")},
+     BitRows("1000000001"
+             "0000000111")},
     {"RawGrey16BitBigEndian", std::string("P5 2 1 1000\n\x03\xE8\x01\xF4", 16), 2, 16, {255, 255, 255, 128, 128, 128}},
     {"RawPixmapCommentBeforeTheLastToken", std::string("P6 1 1\n#x\n255\n\x0A\x14\x1E", 17), 1, 24, {10, 20, 30}},
     {"MaxvalOneStretchesToWhite", "P2 2 1 1 0 1", 2, 8, {0, 0, 0, 255, 255, 255}},

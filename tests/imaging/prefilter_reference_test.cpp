@@ -89,7 +89,8 @@ std::array<uint8_t, 3> ReferencePixel(const TBitmap& picture, int32_t x, int32_t
         for (int channel = 0; channel < 3; ++channel) {
             // o × g as one exact fraction: o × (100 (Y + 1) + (M − Y − 1) c) / (100 (Y + 1)).
             const long double numerator = own[channel] * (100 * (ownLuma + 1) + (reference - ownLuma - 1) * strength);
-            out[channel] = static_cast<uint8_t>(std::min<int64_t>(255, RoundHalfEven(numerator / (100 * (ownLuma + 1)))));
+            out[channel] =
+                static_cast<uint8_t>(std::min<int64_t>(255, RoundHalfEven(numerator / (100 * (ownLuma + 1)))));
         }
         return out;
     }
@@ -97,9 +98,10 @@ std::array<uint8_t, 3> ReferencePixel(const TBitmap& picture, int32_t x, int32_t
     for (int channel = 0; channel < 3; ++channel)
         medians[channel] = Largest(window.Channels[channel], half);
     if (kind == 3) {
-        const int32_t threshold = strength <= 50   ? strength
-                                  : strength <= 70 ? (strength - 50) * 5 + 50
-                                                   : static_cast<int32_t>(RoundHalfEven((strength - 70) * 700.0L / 30)) + 150;
+        const int32_t threshold = strength <= 50 ? strength
+                                  : strength <= 70
+                                      ? (strength - 50) * 5 + 50
+                                      : static_cast<int32_t>(RoundHalfEven((strength - 70) * 700.0L / 30)) + 150;
         int32_t deviation = 0;
         for (int channel = 0; channel < 3; ++channel) {
             const int32_t sum = own[channel] + medians[channel];

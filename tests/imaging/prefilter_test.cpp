@@ -127,8 +127,8 @@ TEST(PrefilterWindow, MirrorRepeatsTheEdgePixel)
     struct TCase {
         int32_t Position, Size, Expected;
     };
-    const TCase cases[] = {{-1, 10, 0}, {-3, 10, 2}, {0, 10, 0}, {9, 10, 9}, {10, 10, 9}, {12, 10, 7},
-                           {-5, 2, 1}, {6, 2, 0}, {-4, 1, 0}, {3, 1, 0}};
+    const TCase cases[] = {{-1, 10, 0}, {-3, 10, 2}, {0, 10, 0}, {9, 10, 9}, {10, 10, 9},
+                           {12, 10, 7}, {-5, 2, 1},  {6, 2, 0},  {-4, 1, 0}, {3, 1, 0}};
     for (const TCase& test : cases)
         EXPECT_EQ(MirrorCoordinate(test.Position, test.Size), test.Expected) << test.Position << " " << test.Size;
 }
@@ -335,12 +335,11 @@ TEST(PrefilterBand, MaskValueChoosesTheAreaAndCopyFlagTheRest)
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x) {
                 const bool treated = (x < selected) == (test.MaskValue == 255);
-                const uint8_t* expected = treated ? everywhere.ScanLine(y) + x * 3
+                const uint8_t* expected = treated     ? everywhere.ScanLine(y) + x * 3
                                           : test.Copy ? picture.ScanLine(y) + x * 3
                                                       : nullptr;
                 for (int32_t channel = 0; channel < 3; ++channel)
-                    ASSERT_EQ(result.ScanLine(y)[x * 3 + channel], expected ? expected[channel] : 7)
-                        << x << "," << y;
+                    ASSERT_EQ(result.ScanLine(y)[x * 3 + channel], expected ? expected[channel] : 7) << x << "," << y;
             }
     }
 }

@@ -80,8 +80,14 @@ TEST(RotateCommandIcons, FramedPictureOnTheKeyColourInThreeTurns)
         int32_t X, Y;
         uint32_t Colour;
     } upright[] = {
-        {0, 0, kRotateIconKeyColour}, {30, 13, kRotateIconKeyColour}, {30, 14, 0xFFFFFF}, {0, 14, 0xFFFFFF},
-        {59, 30, 0xFFFFFF},           {30, 44, 0xFFFFFF},             {1, 15, kPicture},  {58, 43, kPicture},
+        {0, 0, kRotateIconKeyColour},
+        {30, 13, kRotateIconKeyColour},
+        {30, 14, 0xFFFFFF},
+        {0, 14, 0xFFFFFF},
+        {59, 30, 0xFFFFFF},
+        {30, 44, 0xFFFFFF},
+        {1, 15, kPicture},
+        {58, 43, kPicture},
         {30, 45, kRotateIconKeyColour},
     };
     for (const auto& point : upright) {

@@ -20,7 +20,11 @@ constexpr uint16_t kLz77 = 2;
 
 class TLittleEndianWriter {
 public:
-    TLittleEndianWriter& U8(uint32_t value) { Bytes.push_back(static_cast<uint8_t>(value)); return *this; }
+    TLittleEndianWriter& U8(uint32_t value)
+    {
+        Bytes.push_back(static_cast<uint8_t>(value));
+        return *this;
+    }
     TLittleEndianWriter& U16(uint32_t value) { return U8(value).U8(value >> 8); }
     TLittleEndianWriter& U32(uint32_t value) { return U16(value).U16(value >> 16); }
     TLittleEndianWriter& F64(double value)
@@ -29,8 +33,16 @@ public:
         std::memcpy(&bits, &value, sizeof bits);
         return U32(static_cast<uint32_t>(bits)).U32(static_cast<uint32_t>(bits >> 32));
     }
-    TLittleEndianWriter& Append(const TBytes& bytes) { Bytes.insert(Bytes.end(), bytes.begin(), bytes.end()); return *this; }
-    TLittleEndianWriter& Zeros(size_t count) { Bytes.resize(Bytes.size() + count, 0); return *this; }
+    TLittleEndianWriter& Append(const TBytes& bytes)
+    {
+        Bytes.insert(Bytes.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    TLittleEndianWriter& Zeros(size_t count)
+    {
+        Bytes.resize(Bytes.size() + count, 0);
+        return *this;
+    }
     TBytes Bytes;
 };
 
@@ -96,15 +108,27 @@ TPicture Pattern(int32_t width, int32_t height)
 TBytes WriteVersion3(const TPicture& picture, uint16_t compression, uint8_t layerType)
 {
     TLittleEndianWriter attributes;
-    attributes.U32(picture.Width).U32(picture.Height).F64(72.0).U8(1).U16(compression).U16(24).U16(1)
-        .U32(1u << 24).U8(0).U32(static_cast<uint32_t>(3 * picture.Red.size())).U32(0).U16(1);
+    attributes.U32(picture.Width)
+        .U32(picture.Height)
+        .F64(72.0)
+        .U8(1)
+        .U16(compression)
+        .U16(24)
+        .U16(1)
+        .U32(1u << 24)
+        .U8(0)
+        .U32(static_cast<uint32_t>(3 * picture.Red.size()))
+        .U32(0)
+        .U16(1);
 
     TBytes channels;
     uint16_t channelType = 1;
     for (const TBytes* plane : {&picture.Red, &picture.Green, &picture.Blue}) {
         const TBytes coded = compression == kRle ? EncodeRle(*plane) : EncodeZlib(*plane);
         TLittleEndianWriter channel;
-        channel.U32(static_cast<uint32_t>(coded.size())).U32(static_cast<uint32_t>(plane->size())).U16(0)
+        channel.U32(static_cast<uint32_t>(coded.size()))
+            .U32(static_cast<uint32_t>(plane->size()))
+            .U16(0)
             .U16(channelType++);
         const uint32_t informationSize = static_cast<uint32_t>(channel.Bytes.size());
         channel.Append(coded);

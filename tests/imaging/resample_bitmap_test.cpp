@@ -48,7 +48,8 @@ TEST(ResampleAreaAverage, ThreeColumnsToTwoShareTheMiddleOne)
 
 TEST(ResampleAreaAverage, WeightsOfEveryDestinationSumToOne)
 {
-    for (const auto& [source, destination] : std::vector<std::pair<int, int>>{{7, 3}, {1000, 333}, {6000, 1600}, {5, 5}}) {
+    for (const auto& [source, destination] :
+         std::vector<std::pair<int, int>>{{7, 3}, {1000, 333}, {6000, 1600}, {5, 5}}) {
         const TCoverage coverage = AreaCoverage(source, destination);
         for (int32_t index = 0; index < destination; ++index) {
             double sum = 0;
@@ -81,8 +82,8 @@ TEST(ResampleAreaAverage, FidelityZeroIsThePointSampleAndBetweenBlends)
     EXPECT_EQ(point.ScanLine(0)[0], 100);
     EXPECT_EQ(point.ScanLine(0)[3], 40);
     const TBitmap half = Resampled(source, 2, 1, rmBicubicHQVF, 128);
-    EXPECT_EQ(half.ScanLine(0)[0], 75);   // 100 − floor((128 × 50 + 128) / 256)
-    EXPECT_EQ(half.ScanLine(0)[3], 80);   // 40 − floor((128 × −80 + 128) / 256)
+    EXPECT_EQ(half.ScanLine(0)[0], 75);  // 100 − floor((128 × 50 + 128) / 256)
+    EXPECT_EQ(half.ScanLine(0)[3], 80);  // 40 − floor((128 × −80 + 128) / 256)
 }
 
 TEST(ResampleFiltered, EdgesReflectIntoTheSource)
@@ -128,12 +129,13 @@ TEST_P(ResampleEveryMethod, RowOrderDoesNotChangeTheResultAndFlatStaysFlat)
     const TBitmap bottomUp = PatternBitmap(37, 23, TRowOrder::BottomUp, method);
     const TBitmap topDown = PatternBitmap(37, 23, TRowOrder::TopDown, method);
     const TBitmap flat = FlatBitmap(37, 23, TRowOrder::TopDown, 10, 128, 250);
-    for (const TMethodCase size : {TMethodCase{20, 11}, TMethodCase{37, 23}, TMethodCase{80, 51},
-                                   TMethodCase{50, 9}, TMethodCase{1, 1}, TMethodCase{1, 30}}) {
+    for (const TMethodCase size : {TMethodCase{20, 11}, TMethodCase{37, 23}, TMethodCase{80, 51}, TMethodCase{50, 9},
+                                   TMethodCase{1, 1}, TMethodCase{1, 30}}) {
         SCOPED_TRACE(std::to_string(size.Width) + " x " + std::to_string(size.Height));
         const TBitmap expected = Resampled(bottomUp, size.Width, size.Height, method, 256);
         EXPECT_TRUE(SamePixels(Resampled(topDown, size.Width, size.Height, method, 256, TRowOrder::TopDown), expected));
-        EXPECT_TRUE(SamePixels(Resampled(topDown, size.Width, size.Height, method, 256, TRowOrder::BottomUp), expected));
+        EXPECT_TRUE(
+            SamePixels(Resampled(topDown, size.Width, size.Height, method, 256, TRowOrder::BottomUp), expected));
         const TBitmap flatResult = Resampled(flat, size.Width, size.Height, method, 256);
         for (int32_t y = 0; y < size.Height; ++y)
             for (int32_t x = 0; x < size.Width; ++x) {

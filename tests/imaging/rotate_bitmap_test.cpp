@@ -32,12 +32,28 @@ std::pair<int, int> SourceOf(const TBitmap& bitmap, int32_t x, int32_t y)
 TEST(RotateBitmap, EveryCodeOnEitherRowOrder)
 {
     const int32_t w = 5, h = 3;
-    struct Case { int32_t code; int32_t width, height; std::pair<int, int> (*source)(int, int); };
+    struct Case {
+        int32_t code;
+        int32_t width, height;
+        std::pair<int, int> (*source)(int, int);
+    };
     const Case cases[] = {
-        {rcClockwise, h, w, [](int x, int y) { return std::pair{y, 3 - 1 - x}; }},
-        {rcCounterClockwise, h, w, [](int x, int y) { return std::pair{5 - 1 - y, x}; }},
-        {rcHalfTurn, w, h, [](int x, int y) { return std::pair{5 - 1 - x, 3 - 1 - y}; }},
-        {rcMirror, w, h, [](int x, int y) { return std::pair{5 - 1 - x, y}; }},
+        {rcClockwise, h, w,
+         [](int x, int y) {
+             return std::pair{y, 3 - 1 - x};
+         }},
+        {rcCounterClockwise, h, w,
+         [](int x, int y) {
+             return std::pair{5 - 1 - y, x};
+         }},
+        {rcHalfTurn, w, h,
+         [](int x, int y) {
+             return std::pair{5 - 1 - x, 3 - 1 - y};
+         }},
+        {rcMirror, w, h,
+         [](int x, int y) {
+             return std::pair{5 - 1 - x, y};
+         }},
     };
     for (TRowOrder sourceOrder : {TRowOrder::BottomUp, TRowOrder::TopDown})
         for (TRowOrder resultOrder : {TRowOrder::BottomUp, TRowOrder::TopDown})
@@ -49,7 +65,8 @@ TEST(RotateBitmap, EveryCodeOnEitherRowOrder)
                 EXPECT_EQ(result.RowOrder(), resultOrder);
                 for (int32_t y = 0; y < c.height; ++y)
                     for (int32_t x = 0; x < c.width; ++x) {
-                        EXPECT_EQ(SourceOf(result, x, y), c.source(x, y)) << "code " << c.code << " at " << x << "," << y;
+                        EXPECT_EQ(SourceOf(result, x, y), c.source(x, y))
+                            << "code " << c.code << " at " << x << "," << y;
                         EXPECT_EQ(result.ScanLine(y)[3 * x + 2], 200);
                     }
             }

@@ -79,7 +79,8 @@ TEST(HttpClientTest, UploadPercentRoundsHalvesToEven)
         {50, 0, 0},                               // total unknown
     };
     for (const auto& testCase : cases)
-        EXPECT_EQ(UploadPercent(testCase.Sent, testCase.Total), testCase.Percent) << testCase.Sent << "/" << testCase.Total;
+        EXPECT_EQ(UploadPercent(testCase.Sent, testCase.Total), testCase.Percent)
+            << testCase.Sent << "/" << testCase.Total;
 }
 
 TEST(HttpClientTest, ASilentServiceTimesOut)
@@ -144,7 +145,8 @@ TEST(HttpClientTest, CancelDuringTheUploadStopsSending)
         if (sent > 0)
             client.Cancel();
     };
-    EXPECT_THROW(client.PostMultipart(service.BaseAddress() + "/cgi-bin/share.exe", UploadBody(4000000)), EHttpCancelled);
+    EXPECT_THROW(client.PostMultipart(service.BaseAddress() + "/cgi-bin/share.exe", UploadBody(4000000)),
+                 EHttpCancelled);
 }
 
 TEST(HttpClientTest, FailedRequestsNameTheAddressWithoutItsQuery)
@@ -203,8 +205,8 @@ TEST(HttpClientTest, AnAddressWithUserInformationIsNeverRequested)
 {
     TLoopbackService service;
     const std::string hostAndPort = service.BaseAddress().substr(std::string("http://").size());
-    for (const std::string& address : {"http://localhost:1@" + hostAndPort + "/", "http://abcd1234@" + hostAndPort + "/",
-                                       "http://:secret@" + hostAndPort + "/"}) {
+    for (const std::string& address : {"http://localhost:1@" + hostAndPort + "/",
+                                       "http://abcd1234@" + hostAndPort + "/", "http://:secret@" + hostAndPort + "/"}) {
         THttpClient client;
         EXPECT_THROW(client.Get(address), EHttp) << address;
     }

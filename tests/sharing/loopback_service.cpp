@@ -38,7 +38,8 @@ std::string HeaderValue(const std::string& headerText, const std::string& name)
             continue;
         bool same = colon == name.size();
         for (std::size_t index = 0; same && index < name.size(); ++index)
-            same = std::tolower(static_cast<unsigned char>(line[index])) == std::tolower(static_cast<unsigned char>(name[index]));
+            same = std::tolower(static_cast<unsigned char>(line[index])) ==
+                   std::tolower(static_cast<unsigned char>(name[index]));
         if (same)
             return line.substr(line.find_first_not_of(' ', colon + 1));
     }
@@ -59,8 +60,9 @@ bool SendAll(int connection, const std::string& bytes)
 
 std::string Response(int status, const std::string& reason, const std::string& body)
 {
-    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: text/html\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+           "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 }  // namespace
@@ -235,9 +237,7 @@ void TLoopbackService::ServeConnection(int connection)
         break;
     }
     case TServiceReply::Drop: break;
-    case TServiceReply::Given:
-        SendAll(connection, Response(behaviour.Status, "Given", behaviour.Body));
-        break;
+    case TServiceReply::Given: SendAll(connection, Response(behaviour.Status, "Given", behaviour.Body)); break;
     case TServiceReply::Trickle: {
         const std::string whole = Response(200, "OK", behaviour.Body);
         const std::size_t bodyStart = whole.size() - behaviour.Body.size();

@@ -2,7 +2,8 @@
 // services' protocol, for tests: Snapcellar uploads make accounts and galleries when asked,
 // Glimmerbay uploads return an image address, the gallery list answers. It can also answer
 // each error code, garbage, an HTTP error status or any answer it is given, hold a request
-// without answering, trickle an answer byte by byte, or drop the connection. Connections are served one at a time, each closed after its answer.
+// without answering, trickle an answer byte by byte, or drop the connection. Connections are served one at a time, each
+// closed after its answer.
 #pragma once
 
 #include <atomic>

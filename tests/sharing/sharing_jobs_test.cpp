@@ -73,7 +73,8 @@ TEST_F(SharingJobsTest, DroppingALoadingJobCancelsItAndItsHandlerNeverRuns)
     Service.AnswerAll({TServiceReply::Slow});
     bool called = false;
     {
-        TGetGalListProcess detached("abcd1234", Service.Addresses(), MainThread, [&](TGetGalListProcess&) { called = true; });
+        TGetGalListProcess detached("abcd1234", Service.Addresses(), MainThread,
+                                    [&](TGetGalListProcess&) { called = true; });
         detached.DetachCompletionHandler();
         auto dropped = std::make_unique<TGetGalListProcess>("abcd1234", Service.Addresses(), MainThread,
                                                             [&](TGetGalListProcess&) { called = true; });
@@ -133,8 +134,9 @@ TEST_F(UploadJobsTest, FailedUploadKeepsItsMessageAndRemovesItsFile)
 {
     Service.AnswerAll({TServiceReply::ErrorCode, 8});
     bool done = false;
-    TUploadProcess job({"abcd1234", "99"}, true, [&](TUploadProcess&) { done = true; }, Document, "a.png",
-                       Service.Addresses(), MainThread);
+    TUploadProcess job(
+        {"abcd1234", "99"}, true, [&](TUploadProcess&) { done = true; }, Document, "a.png", Service.Addresses(),
+        MainThread);
     MainThread.ServeUntil([&] { return done; });
     EXPECT_EQ(job.State(), TUploadJobState::Failed);
     EXPECT_EQ(job.Message(), "Error uploading photo. " + ResponseErrorText("err=8\r"));
@@ -145,8 +147,8 @@ TEST_F(UploadJobsTest, FailedUploadKeepsItsMessageAndRemovesItsFile)
 TEST_F(UploadJobsTest, AJobStoppedBeforeItRanSendsNothingAndLeavesNothing)
 {
     bool done = false;
-    TUploadProcess job({}, false, [&](TUploadProcess&) { done = true; }, Document, "a.png", Service.Addresses(),
-                       MainThread);
+    TUploadProcess job(
+        {}, false, [&](TUploadProcess&) { done = true; }, Document, "a.png", Service.Addresses(), MainThread);
     job.Terminate();
     MainThread.ServeUntil([&] { return done; });
     EXPECT_EQ(job.State(), TUploadJobState::Pending);
@@ -158,8 +160,8 @@ TEST_F(UploadJobsTest, TerminatingARunningUploadCancelsIt)
 {
     Service.AnswerAll({TServiceReply::Slow});
     bool done = false;
-    TUploadProcess job({}, true, [&](TUploadProcess&) { done = true; }, Document, "a.png", Service.Addresses(),
-                       MainThread);
+    TUploadProcess job(
+        {}, true, [&](TUploadProcess&) { done = true; }, Document, "a.png", Service.Addresses(), MainThread);
     Service.WaitForRequests(1);
     job.Terminate();
     MainThread.ServeUntil([&] { return done; });

@@ -21,11 +21,11 @@ TEST(SharingProtocolTest, ParseSharingIDTakesTheIdentifierOrTheControlPageAddres
         {"abcd123", ""},
         {"", ""},
         {"https://snapcellar.quorvane.com/1/abcd1234.htm", ""},  // no "_ctr"
-        {"https://x/1/abcd1234_ctr.htm?first_ctr", "abcd1234"},   // the first "_ctr" counts
+        {"https://x/1/abcd1234_ctr.htm?first_ctr", "abcd1234"},  // the first "_ctr" counts
         {"x/abcd1234_ctr", "abcd1234"},
-        {"/abcd1234_ctr", ""},                                     // the "/" may not come first
-        {"xyabcd1234_ctr", ""},                                    // no "/" before the identifier
-        {"x/abc_ctr.htm", ""},                                     // fewer than 8 characters before
+        {"/abcd1234_ctr", ""},   // the "/" may not come first
+        {"xyabcd1234_ctr", ""},  // no "/" before the identifier
+        {"x/abc_ctr.htm", ""},   // fewer than 8 characters before
     };
     for (const auto& testCase : cases)
         EXPECT_EQ(ParseSharingID(testCase.Input), testCase.Expected) << testCase.Input;
@@ -37,15 +37,18 @@ TEST(SharingProtocolTest, DecodeCharReferencesGivesUtf8)
         const char* Input;
         const char* Expected;
     } cases[] = {
-        {"Caf&#233;", "Caf\xC3\xA9"},                          // e with acute accent
-        {"&#65;&#0;&#66;", "AB"},                                // 0 gives nothing
-        {"a&#x41;b", "ab"},                                      // no decimal number
+        {"Caf&#233;", "Caf\xC3\xA9"},  // e with acute accent
+        {"&#65;&#0;&#66;", "AB"},      // 0 gives nothing
+        {"a&#x41;b", "ab"},            // no decimal number
         {"a&#;b", "ab"},
-        {"a&#65536;b&#8364;", "ab\xE2\x82\xAC"},                 // above 65535 nothing; the euro sign
-        {"a&#55357;b", "ab"},                                    // a lone surrogate
-        {"x&#65;y&#66", "xAy&#66"},                              // no ";": the rest as it is
+        {"a&#65536;b&#8364;", "ab\xE2\x82\xAC"},  // above 65535 nothing; the euro sign
+        {"a&#55357;b", "ab"},                     // a lone surrogate
+        {"x&#65;y&#66", "xAy&#66"},               // no ";": the rest as it is
         {"plain & text;", "plain & text;"},
-        {"Stra\xDF" "e &#38;", "Stra\xC3\x9F" "e &"},            // Windows-1252 bytes read as such
+        {"Stra\xDF"
+         "e &#38;",
+         "Stra\xC3\x9F"
+         "e &"},  // Windows-1252 bytes read as such
     };
     for (const auto& testCase : cases)
         EXPECT_EQ(DecodeCharReferences(testCase.Input), testCase.Expected) << testCase.Input;
@@ -57,9 +60,8 @@ TEST(SharingProtocolTest, ErrorCodesOutsideTheTableAndUnreadableOnesReadAsZero)
         const char* Body;
         int Code;
     } cases[] = {
-        {"err=7\r\n", 7},  {"<b>ERR=2\r\n</b>", 2}, {"err=8\r", 8},   {"err=15\r\n", 0},
-        {"err=-1\r\n", 0}, {"err=7", 0},            {"err=\r\n", 0}, {"err=7x\r\n", 0},
-        {"", 0},           {"OK!", 0},              {"err=1\n", 0},
+        {"err=7\r\n", 7}, {"<b>ERR=2\r\n</b>", 2}, {"err=8\r", 8}, {"err=15\r\n", 0}, {"err=-1\r\n", 0}, {"err=7", 0},
+        {"err=\r\n", 0},  {"err=7x\r\n", 0},       {"", 0},        {"OK!", 0},        {"err=1\n", 0},
     };
     for (const auto& testCase : cases)
         EXPECT_EQ(ResponseErrorCode(testCase.Body), testCase.Code) << testCase.Body;
@@ -110,13 +112,20 @@ TEST(SharingProtocolTest, IdentifiersInAnAnswerAreTakenOnlyWhenTheyAreIdentifier
         const char* GalleryID;
     } cases[] = {
         {"both valid", "OK!\r\nURL=https://s/1/AbCd1234_ctr.htm\r\nPID=Gal0012\r\n", "abcd1234", "gal0012"},
-        {"a huge gallery with control characters", "OK!\r\nURL=https://s/1/abcd1234_ctr.htm\r\nPID=" + hugeGallery + "\r\n",
-         "abcd1234", ""},
+        {"a huge gallery with control characters",
+         "OK!\r\nURL=https://s/1/abcd1234_ctr.htm\r\nPID=" + hugeGallery + "\r\n", "abcd1234", ""},
         {"a gallery of 9 characters", "OK!\r\nURL=https://s/1/abcd1234_ctr.htm\r\npid=123456789\r\n", "abcd1234", ""},
         {"a gallery with a blank", "OK!\r\nURL=https://s/1/abcd1234_ctr.htm\r\npid=1 2\r\n", "abcd1234", ""},
-        {"a user with an escape", "OK!\r\nURL=https://s/1/ab\x1b" "d1234_ctr.htm\r\npid=12\r\n", "", "12"},
+        {"a user with an escape",
+         "OK!\r\nURL=https://s/1/ab\x1b"
+         "d1234_ctr.htm\r\npid=12\r\n",
+         "", "12"},
         {"a user with a dot", "OK!\r\nURL=https://s/1/abc.1234_ctr.htm\r\npid=12\r\n", "", "12"},
-        {"a user with a NUL", std::string("OK!\r\nURL=https://s/1/abc\0" "1234_ctr.htm\r\npid=12\r\n", 47), "", "12"},
+        {"a user with a NUL",
+         std::string("OK!\r\nURL=https://s/1/abc\0"
+                     "1234_ctr.htm\r\npid=12\r\n",
+                     47),
+         "", "12"},
     };
     for (const auto& testCase : cases) {
         const TUploadResponse response = ParseUploadResponse(testCase.Body);
@@ -156,7 +165,9 @@ TEST(SharingProtocolTest, GalleryListLines)
 TEST(SharingProtocolTest, GalleryListLinesWithoutAnIdentifierAreLeftOut)
 {
     const TGalleryList list = ParseGalleryList(std::string("OK!\r\n0000\x1b[2J Screen\r\n\x07\x07 Bell\r\n"
-                                                           "000\0" "0001 Nul\r\n00000012 Holidays\r\n", 64));
+                                                           "000\0"
+                                                           "0001 Nul\r\n00000012 Holidays\r\n",
+                                                           64));
     ASSERT_TRUE(list.Success);
     ASSERT_EQ(list.Galleries.size(), 1u);
     EXPECT_EQ(list.Galleries[0].ID, "00000012");
@@ -178,12 +189,13 @@ TEST(SharingProtocolTest, MultipartBodyKeepsTheFieldsInOrder)
     const TMultipartBody body =
         BuildMultipartBody(UploadFormFields(true, "abcd1234", "", "a\"b.jpg", std::string("\xFF\xD8\r\n--x", 7)), "B");
     EXPECT_EQ(body.ContentType, "multipart/form-data; boundary=B");
-    EXPECT_EQ(body.Bytes, std::string("--B\r\nContent-Disposition: form-data; name=\"UPLD\"\r\n\r\n\r\n"
-                                      "--B\r\nContent-Disposition: form-data; name=\"UID\"\r\n\r\nabcd1234\r\n"
-                                      "--B\r\nContent-Disposition: form-data; name=\"PID\"\r\n\r\n\r\n"
-                                      "--B\r\nContent-Disposition: form-data; name=\"upfile\"; filename=\"a%22b.jpg\"\r\n"
-                                      "Content-Type: IMAGE/JPEG\r\n\r\n\xFF\xD8\r\n--x\r\n"
-                                      "--B--\r\n"));
+    EXPECT_EQ(body.Bytes,
+              std::string("--B\r\nContent-Disposition: form-data; name=\"UPLD\"\r\n\r\n\r\n"
+                          "--B\r\nContent-Disposition: form-data; name=\"UID\"\r\n\r\nabcd1234\r\n"
+                          "--B\r\nContent-Disposition: form-data; name=\"PID\"\r\n\r\n\r\n"
+                          "--B\r\nContent-Disposition: form-data; name=\"upfile\"; filename=\"a%22b.jpg\"\r\n"
+                          "Content-Type: IMAGE/JPEG\r\n\r\n\xFF\xD8\r\n--x\r\n"
+                          "--B--\r\n"));
     const std::vector<TFormField> glimmerbay = UploadFormFields(false, "abcd1234", "12", "a.jpg", "x");
     ASSERT_EQ(glimmerbay.size(), 2u);
     EXPECT_EQ(glimmerbay[0].Name, "UPLD");
@@ -192,7 +204,8 @@ TEST(SharingProtocolTest, MultipartBodyKeepsTheFieldsInOrder)
 
 TEST(SharingProtocolTest, RandomBoundaryNeverOccursInTheFields)
 {
-    const TMultipartBody body = BuildMultipartBody(UploadFormFields(false, "", "", "a.jpg", "----LumbriskFormBoundary"));
+    const TMultipartBody body =
+        BuildMultipartBody(UploadFormFields(false, "", "", "a.jpg", "----LumbriskFormBoundary"));
     const std::string boundary = body.ContentType.substr(body.ContentType.find('=') + 1);
     EXPECT_GT(boundary.size(), std::string("----LumbriskFormBoundary").size());
     EXPECT_EQ(body.Bytes.find("--" + boundary + "--\r\n"), body.Bytes.size() - boundary.size() - 6);
@@ -234,8 +247,10 @@ TEST(SharingProtocolTest, AddressesBuiltFromTheBases)
     const TSharingAddresses addresses{"https://s.example", "https://g.example"};
     EXPECT_EQ(UploadAddress(addresses, true), "https://s.example/cgi-bin/share.exe");
     EXPECT_EQ(UploadAddress(addresses, false), "https://g.example/cgi-bin/upload.exe");
-    EXPECT_EQ(GalleryListAddress(addresses, "abcd1234"), "https://s.example/cgi-bin/share.exe?cmd=gl&upld=1&uid=abcd1234");
-    EXPECT_EQ(GalleryListAddress(addresses, "a&b=c d"), "https://s.example/cgi-bin/share.exe?cmd=gl&upld=1&uid=a%26b%3Dc%20d");
+    EXPECT_EQ(GalleryListAddress(addresses, "abcd1234"),
+              "https://s.example/cgi-bin/share.exe?cmd=gl&upld=1&uid=abcd1234");
+    EXPECT_EQ(GalleryListAddress(addresses, "a&b=c d"),
+              "https://s.example/cgi-bin/share.exe?cmd=gl&upld=1&uid=a%26b%3Dc%20d");
     EXPECT_EQ(ControlPageAddress(addresses, "abcd1234"), "https://s.example/1/abcd1234_ctr.htm");
     EXPECT_EQ(TermsAddress(addresses), "https://g.example/terms.htm");
 }

@@ -34,13 +34,15 @@ TEST(SharingSettingsTest, TheSettingsFileIsReadableByItsOwnerAlone)
     EXPECT_EQ(PermissionsOf(created), 0600);
 
     // A file that others could read before is closed to them by the next save.
-    const std::filesystem::path open = folder.WriteFile("open.conf", "# Quorvane Lumbrisk settings\n# end of settings\n");
+    const std::filesystem::path open =
+        folder.WriteFile("open.conf", "# Quorvane Lumbrisk settings\n# end of settings\n");
     ::chmod(open.c_str(), 0644);
     WriteIdentifier(open);
     EXPECT_EQ(PermissionsOf(open), 0600);
 
     // So is the copy kept of a damaged file.
-    const std::filesystem::path damaged = folder.WriteFile("damaged.conf", "[Software\\Quorvane\\Lumbrisk]\nSharingUserID=abcd1234\n");
+    const std::filesystem::path damaged =
+        folder.WriteFile("damaged.conf", "[Software\\Quorvane\\Lumbrisk]\nSharingUserID=abcd1234\n");
     ::chmod(damaged.c_str(), 0644);
     WriteIdentifier(damaged);
     EXPECT_EQ(PermissionsOf(damaged), 0600);

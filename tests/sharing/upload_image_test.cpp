@@ -82,8 +82,9 @@ TEST_F(UploadImageTest, EveryFailureGivesItsMessageAndKeepsTheIdentifiers)
         {{TServiceReply::ErrorCode, 1}, "No file."},
         {{TServiceReply::ErrorCode, 2}, "File size exceeds the allowed maximum. To learn more, read Terms of Service."},
         {{TServiceReply::ErrorCode, 5}, "Cannot save uploaded file. Request support."},
-        {{TServiceReply::ErrorCode, 7}, "Invalid Snapcellar user ID. Enter a new ID or clear the entered value from "
-                                        "Options > Preferences > Online Services."},
+        {{TServiceReply::ErrorCode, 7},
+         "Invalid Snapcellar user ID. Enter a new ID or clear the entered value from "
+         "Options > Preferences > Online Services."},
         {{TServiceReply::ErrorCode, 8}, "Invalid gallery ID. Create a new gallery, or select form existing ones."},
         {{TServiceReply::ErrorCode, 15}, kTimeOutText},
         {{TServiceReply::Garbage}, kTimeOutText},
@@ -110,8 +111,9 @@ TEST_F(UploadImageTest, IdentifiersThatAreNoIdentifiersAreNeitherKeptNorSent)
 {
     // The upload went through, but the answer names no user and a gallery of half a megabyte
     // with control characters.
-    const std::string hostile = "<html>OK!\r\nURL=" + Service.BaseAddress() + "/img/1.htm\r\nPID=" +
-                                std::string("1\0\x1b[2J\x07", 7) + std::string(500000, '7') + "\r\n</html>";
+    const std::string hostile = "<html>OK!\r\nURL=" + Service.BaseAddress() +
+                                "/img/1.htm\r\nPID=" + std::string("1\0\x1b[2J\x07", 7) + std::string(500000, '7') +
+                                "\r\n</html>";
     Service.AnswerNext({{TServiceReply::Given, 0, 200, hostile}});
     TSharingIdentifiers identifiers{"abcd1234", "12"};
     const TUploadOutcome first = UploadImage(Document, nullptr, true, identifiers, Service.Addresses());
@@ -149,8 +151,9 @@ TEST_F(UploadImageTest, TheCallersProgressHandlerServesTheClientMadeForTheCall)
 {
     int32_t lastPercent = -1;
     TSharingIdentifiers identifiers;
-    const TUploadOutcome outcome = UploadImage(Document, nullptr, true, identifiers, Service.Addresses(),
-                                               [&](int64_t sent, int64_t total) { lastPercent = UploadPercent(sent, total); });
+    const TUploadOutcome outcome =
+        UploadImage(Document, nullptr, true, identifiers, Service.Addresses(),
+                    [&](int64_t sent, int64_t total) { lastPercent = UploadPercent(sent, total); });
     ASSERT_TRUE(outcome.Success) << outcome.Text;
     EXPECT_EQ(lastPercent, 95);
 }
