@@ -159,7 +159,7 @@ void TBatchProcess::WorkerLoop()
         }
         const auto document = MakeBatchDocument(Preferences, encoder);
         document->ChangeSettings()->Profile().DoAutoRotate = ProfileAutoRotate_;
-        document->OverlayPictures = OverlayPictures_.get();
+        document->SetOverlayPictures(OverlayPictures_.get());
         const bool goOn = ProcessFile(*document, work);
         {
             std::lock_guard lock(Mutex_);

@@ -15,9 +15,9 @@ public:
     TStagePercentObserver(TJPEGImage& document, const TStagePercentReport& report)
         : Document_(document), Report_(report)
     {
-        Document_.ProgressObserver = Report_ ? this : nullptr;
+        Document_.SetProgressObserver(Report_ ? this : nullptr);
     }
-    ~TStagePercentObserver() override { Document_.ProgressObserver = nullptr; }
+    ~TStagePercentObserver() override { Document_.SetProgressObserver(nullptr); }
     TStagePercentObserver(const TStagePercentObserver&) = delete;
     TStagePercentObserver& operator=(const TStagePercentObserver&) = delete;
 
@@ -41,7 +41,7 @@ std::string TDocumentFileSteps::PrepareWorkingPicture(TJPEGImage& document, cons
         return {};
     TStagePercentObserver observer(document, report);
     document.GetBitmap();
-    return document.Warnings.FirstDataLoss();
+    return document.Warnings().FirstDataLoss();
 }
 
 std::vector<std::string> TDocumentFileSteps::CheckCompressionMode(TJPEGImage& document)
@@ -63,8 +63,9 @@ void TDocumentFileSteps::Compress(TJPEGImage& document, const TStagePercentRepor
     }
     ReleasePictures(document);
     // A failed target search keeps the data from before it, which may be the source's stream.
-    if (!document.HasData() || !document.RunError.empty())
-        throw EBatchStep(document.RunError.empty() ? std::string("Cannot compress the image") : document.RunError);
+    if (!document.HasData() || !document.LastRun().Error.empty())
+        throw EBatchStep(document.LastRun().Error.empty() ? std::string("Cannot compress the image")
+                                                          : document.LastRun().Error);
 }
 
 const std::vector<uint8_t>& TDocumentFileSteps::ResultBytes(TJPEGImage& document)

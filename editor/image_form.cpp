@@ -98,7 +98,7 @@ TImageForm::TImageForm(const TImageFormServices& services, std::string fileName,
 
     const TPrefsRecord& preferences = Services_.Preferences;
     ApplyDocumentPreferences(Document_, preferences);
-    Document_.OverlayPictures = &OverlayPictures_;
+    Document_.SetOverlayPictures(&OverlayPictures_);
     SettingsToken_ = Document_.Changes().Subscribe([this] { emit SettingsChanged(); });
     KeepFileDate_ = preferences.KeepOrigDatetime;
     if (const auto arrangement = ArrangementOfSetting(preferences.InitImagesArrangement))
@@ -160,9 +160,9 @@ bool TImageForm::LoadDuplicate(const TImageForm& other)
             auto source = std::make_unique<TJPEGImage>();
             source->ReplaceData(other.SourceDocument_->Data());
             *source->ChangeSettings() = other.SourceDocument_->Settings();
-            source->Metadata = other.SourceDocument_->Metadata;
-            source->SourceTables = other.SourceDocument_->SourceTables;
-            Document_.SourceDocument = source.get();
+            source->Metadata() = other.SourceDocument_->Metadata();
+            source->SourceTables() = other.SourceDocument_->SourceTables();
+            Document_.LinkSource(source.get());
             Document_.CopySourceProperties(*source, true);
             SourceDocument_ = std::move(source);
         }
@@ -205,7 +205,7 @@ void TImageForm::LoadFile(TSourceReadAhead* readAhead)
     if (source->Document == nullptr)
         return;
     const uint32_t keepMask = Document_.Settings().Profile().KeepJPEGDataMask;
-    Document_.SourceDocument = source->Document.get();
+    Document_.LinkSource(source->Document.get());
     Document_.CopySourceProperties(*source->Document, true);
     Document_.ChangeSettings()->Profile().KeepJPEGDataMask = keepMask;
     SourceDocument_ = std::move(source->Document);
@@ -276,14 +276,14 @@ void TImageForm::StartProcessing()
     Busy_ = true;
     try {
         const auto mode = static_cast<TCompressionMode>(Document_.Settings().Profile().CompressionMode);
-        TNextStep step = NextStep(Document_.Modifiers, mode);
+        TNextStep step = NextStep(Document_.Modifiers(), mode);
         // Crop and red-eye steps need the user's hand: they leave the list here.
         bool handStepMet = false;
-        for (; step.Kind == TStepKind::HandStep; step = NextStep(Document_.Modifiers, mode)) {
-            Document_.Modifiers.RemoveModification(step.Index);
+        for (; step.Kind == TStepKind::HandStep; step = NextStep(Document_.Modifiers(), mode)) {
+            Document_.Modifiers().RemoveModification(step.Index);
             handStepMet = true;
         }
-        for (;; step = NextStep(Document_.Modifiers, mode)) {
+        for (;; step = NextStep(Document_.Modifiers(), mode)) {
             if (step.Kind == TStepKind::Resize || step.Kind == TStepKind::QuickResize) {
                 // Its completion comes back here for the rest of the list.
                 if (StartResampling(step.Index))
@@ -291,7 +291,7 @@ void TImageForm::StartProcessing()
                 continue;
             }
             if (step.Kind == TStepKind::Skip) {
-                Document_.Modifiers.Item(step.Index).Applied = true;
+                Document_.Modifiers().Item(step.Index).Applied = true;
                 continue;
             }
             break;
@@ -362,7 +362,7 @@ void TImageForm::RefineResult()
 
 bool TImageForm::StartResampling(int32_t index)
 {
-    Document_.Modifiers.Item(index).Applied = true;
+    Document_.Modifiers().Item(index).Applied = true;
     const TResampleSizeRequest request = ResizeRequestOf(Document_);
     if (NoResizeNeeded(request, Working_.Width(), Working_.Height()))
         return false;
@@ -390,7 +390,7 @@ void TImageForm::OnResamplingFinished(bool failed)
     Progress_ = 0;
     if (failed) {
         Resampled_ = TBitmap();
-        Document_.Modifiers.Item(ResizeIndex_).Applied = false;
+        Document_.Modifiers().Item(ResizeIndex_).Applied = false;
         if (ResamplingStopped_) {
             ForceProcess_ = false;
             NotApplied_ = true;
@@ -420,7 +420,7 @@ void TImageForm::OnEngineProgress(TEngineStage stage, int percent)
     Phase_ = stage == TEngineStage::Decoding ? TImagePhase::Decompressing : TImagePhase::Compressing;
     Progress_ = percent;
     // The worker waits for this call, so the document's search state holds still meanwhile.
-    PassProgress_ = Document_.TargetSearchRunning ? Document_.PassPercent() : -1;
+    PassProgress_ = Document_.TargetSearchRunning() ? Document_.PassPercent() : -1;
     RaiseEvent(TImageEvent::Progress);
 }
 
@@ -462,8 +462,8 @@ void TImageForm::OnEngineFinished()
 
     // Decoding the result read its tables; the source's are the ones Original mode keeps.
     if (SourceDocument_ != nullptr)
-        Document_.SourceTables = SourceDocument_->SourceTables;
-    const bool valid = Document_.HasData() && Document_.RunError.empty();
+        Document_.SourceTables() = SourceDocument_->SourceTables();
+    const bool valid = Document_.HasData() && Document_.LastRun().Error.empty();
     if (valid) {
         ResultSize_ = static_cast<int64_t>(Document_.Data()->Bytes.size());
         TakeDecodedResult(decodedHalvings);
@@ -484,7 +484,7 @@ void TImageForm::OnResultDecoded(int halvings)
     Busy_ = false;
     Progress_ = 0;
     if (SourceDocument_ != nullptr)
-        Document_.SourceTables = SourceDocument_->SourceTables;
+        Document_.SourceTables() = SourceDocument_->SourceTables();
     TakeDecodedResult(halvings);
     ShowResult();
     RaiseEvent(TImageEvent::Changed);
@@ -521,7 +521,7 @@ void TImageForm::ShowResult()
 
 void TImageForm::TakePanelFacts()
 {
-    CorrectionPending_ = ShowingModification_ || Document_.Modifiers.HasUnapplied();
+    CorrectionPending_ = ShowingModification_ || Document_.Modifiers().HasUnapplied();
     LosslessResult_ = Document_.Settings().Profile().CompressionMode == cmLossless;
 }
 
@@ -548,7 +548,7 @@ bool TImageForm::HasResult() const
     if (Busy_)
         return false;
     if (InterfaceMode_ == TInterfaceMode::Correction)
-        return !Document_.Modifiers.HasUnapplied();
+        return !Document_.Modifiers().HasUnapplied();
     return ResultSize_ > 0;
 }
 
@@ -560,7 +560,7 @@ void TImageForm::SetInterfaceMode(TInterfaceMode mode)
     WaitWhileBusy();
     InterfaceMode_ = mode;
     if (mode == TInterfaceMode::Correction) {
-        if (Document_.Modifiers.HasUnapplied()) {
+        if (Document_.Modifiers().HasUnapplied()) {
             MarkChanged(true);
             SetForceProcess();
         } else {
@@ -689,7 +689,7 @@ bool TImageForm::ConfirmClose()
     WaitWhileBusy();
     const bool unsaved =
         !Busy_ && (InterfaceMode_ == TInterfaceMode::Compression ? Document_.HasData() && ResultSize_ > 0
-                                                                 : !Document_.Modifiers.HasUnapplied());
+                                                                 : !Document_.Modifiers().HasUnapplied());
     if (unsaved && !Saved_ && !NotApplied_ && Services_.Preferences.WarnToSave) {
         const std::string text = "Current compression settings have been applied\r\nto the source image (" +
                                  std::string(FileNamePart(FileName_)) + ")\r\n\r\nSave the result image ?";

@@ -27,10 +27,10 @@ TImageSource ReadImageSource(const std::string& fileName, const TImageSourceOpti
         source.Picture = To24Bit(std::move(document->DecodedPicture()));
         return source;
     }
-    document->ProgressObserver = progress;
+    document->SetProgressObserver(progress);
     document->GetBitmap();
-    document->ProgressObserver = nullptr;
-    source.DataLoss = document->Warnings.FirstDataLoss();
+    document->SetProgressObserver(nullptr);
+    source.DataLoss = document->Warnings().FirstDataLoss();
 
     TPicture picture{std::move(document->DecodedPicture()), FindReaderByFormatIndex(kJpegFormatIndex),
                      document->IsGreyscale() ? 8 : 24};

@@ -210,9 +210,9 @@ TCommandState TMainForm::CommandState() const
     const TJPEGImage& document = form->Document();
     state.CompressionMode = document.Settings().Profile().CompressionMode;
     state.Greyscale = document.IsGreyscale();
-    state.LosslessAllowed = form->HasJPEGSource() && document.Modifiers.OnlyRotations();
-    state.WatermarkCount = static_cast<int>(document.Overlays.size());
-    state.SelectionCount = static_cast<int>(document.SelectionUnits.size());
+    state.LosslessAllowed = form->HasJPEGSource() && document.Modifiers().OnlyRotations();
+    state.WatermarkCount = static_cast<int>(document.Overlays().size());
+    state.SelectionCount = static_cast<int>(document.SelectionUnits().size());
     return state;
 }
 

@@ -165,7 +165,7 @@ void TMainForm::InstallImageHandlers()
             document.ChangeSettings()->Profile().KeepJPEGDataMask =
                 keep ? document.Settings().Profile().KeepJPEGDataMask | bit
                      : document.Settings().Profile().KeepJPEGDataMask & ~bit;
-            return !document.Metadata[slot].empty();
+            return !document.Metadata()[slot].empty();
         });
     };
     SetHandler(TCommand::OptKeepEXIF, [toggleKeep] { toggleKeep(TCommand::OptKeepEXIF, kKeepEXIFBit, 1); });
@@ -187,8 +187,8 @@ void TMainForm::InstallImageHandlers()
     SetHandler(TCommand::EditAutoRotate, [this] {
         Prefs_.AutoRotate = Action(TCommand::EditAutoRotate)->isChecked();
         for (TImageForm* form : ImageForms())
-            if (form->Document().SourceDocument != nullptr)
-                form->Document().SourceDocument->ChangeSettings()->Profile().DoAutoRotate = Prefs_.AutoRotate;
+            if (form->Document().SourceDocument() != nullptr)
+                form->Document().SourceDocument()->ChangeSettings()->Profile().DoAutoRotate = Prefs_.AutoRotate;
     });
 
     connect(MdiArea_, &QMdiArea::subWindowActivated, this, [this] {

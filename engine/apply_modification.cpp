@@ -31,7 +31,7 @@ void RotateLossless(TJPEGImage& document, const TModifierEntry& entry, TBitmap& 
     TDecodeOptions options;
     options.RowOrder = working.Empty() ? TRowOrder::BottomUp : working.RowOrder();
     TBitmap decoded;
-    DecodeJPEG(source.Data()->Bytes, options, decoded, &document.Warnings);
+    DecodeJPEG(source.Data()->Bytes, options, decoded, &document.Warnings());
     working = To24Bit(std::move(decoded));
 }
 
@@ -59,9 +59,9 @@ void ApplyModificationEntry(TJPEGImage& document, const TModifierEntry& entry, c
 
 void ApplyModification(TJPEGImage& document, int32_t index, const TBitmapView& source, TBitmap& working)
 {
-    const TModifierEntry entry = document.Modifiers.Item(index);
+    const TModifierEntry entry = document.Modifiers().Item(index);
     ApplyModificationEntry(document, entry, source, working);
-    document.Modifiers.Item(index).Applied = true;
+    document.Modifiers().Item(index).Applied = true;
 }
 
 TResampleSizeRequest ResizeRequestOf(const TJPEGImage& document)
@@ -100,7 +100,7 @@ void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeSt
 {
     const auto mode = static_cast<TCompressionMode>(document.Settings().Profile().CompressionMode);
     for (;;) {
-        const TNextStep step = NextStep(document.Modifiers, mode);
+        const TNextStep step = NextStep(document.Modifiers(), mode);
         switch (step.Kind) {
         case TStepKind::Compress: return;
         case TStepKind::Resize:
@@ -110,7 +110,7 @@ void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeSt
                 observer->ResamplingStarts();
             resize(document, working);
             RenewPictureView(document, working);
-            document.Modifiers.Item(step.Index).Applied = true;
+            document.Modifiers().Item(step.Index).Applied = true;
             if (observer != nullptr)
                 observer->ResamplingEnded();
             break;
@@ -125,7 +125,7 @@ void ReplayModifications(TJPEGImage& document, TBitmap& working, const TResizeSt
             break;
         case TStepKind::HandStep:     // done by hand in the image window; a replay has no hand
         case TStepKind::QuickResize:  // the image window's own quick look; a replay keeps the size
-        case TStepKind::Skip: document.Modifiers.Item(step.Index).Applied = true; break;
+        case TStepKind::Skip: document.Modifiers().Item(step.Index).Applied = true; break;
         }
     }
 }

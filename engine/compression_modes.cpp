@@ -18,14 +18,14 @@ void NormalizeCompressionMode(TJPEGImage& document)
         return;
     if (!document.HasSourceTables()) {
         document.ChangeSettings()->Profile().CompressionMode = cmOriginal;
-        document.ModeChangeReasons |= mrSourceFormat;
-    } else if (document.Modifiers.AnyNonRotationWithApplied(false)) {
+        document.AddModeChangeReason(mrSourceFormat);
+    } else if (document.Modifiers().AnyNonRotationWithApplied(false)) {
         document.ChangeSettings()->Profile().CompressionMode = cmOriginal;
-        document.ModeChangeReasons |= mrModificationsDropped;
+        document.AddModeChangeReason(mrModificationsDropped);
     }
-    if (document.Modifiers.AnyNonRotationWithApplied(true)) {
+    if (document.Modifiers().AnyNonRotationWithApplied(true)) {
         document.ChangeSettings()->Profile().CompressionMode = cmOriginal;
-        document.ModeChangeReasons |= mrSourceModified;
+        document.AddModeChangeReason(mrSourceModified);
     }
 }
 
@@ -52,10 +52,10 @@ std::string MakeModeMessage(uint8_t& reasons)
 
 std::vector<std::string> NormalizeCompressionModeForBatch(TJPEGImage& document)
 {
-    document.ModeChangeReasons = 0;
+    document.ClearModeChangeReasons();
     NormalizeCompressionMode(document);
-    std::vector<std::string> lines = ModeMessageLines(document.ModeChangeReasons);
-    document.ModeChangeReasons = 0;
+    std::vector<std::string> lines = ModeMessageLines(document.ModeChangeReasons());
+    document.ClearModeChangeReasons();
     return lines;
 }
 

@@ -32,13 +32,13 @@ private:
 void TJPEGImage::TakeStreamFacts(const TJPEGHeader& header)
 {
     Settings_.Profile().RestartInterval = header.RestartInterval;
-    if (ReloadMetadata) {
-        Metadata = {};
-        GatherMarkers(header.Markers, Metadata);
+    if (ReloadMetadata_) {
+        Metadata_ = {};
+        GatherMarkers(header.Markers, Metadata_);
         Settings_.SetDensity(header.HasJFIF ? header.DensityUnit : 0, header.XDensity, header.YDensity);
         Settings_.SetOrientationCode(0);
         ReadEXIFResolution(*this);  // the EXIF resolution stands over the JFIF density
-        ReloadMetadata = false;
+        ReloadMetadata_ = false;
     }
     uint8_t unit = Settings_.DensityUnit();
     uint16_t xDensity = Settings_.XDensity();
@@ -83,14 +83,14 @@ void TJPEGImage::ReadData(const std::vector<uint8_t>& countedBytes)
 
 TJPEGHeader TJPEGImage::OpenForDisplay()
 {
-    TJPEGHeader header = ReadJPEGHeader(Data_->Bytes, &Warnings);
+    TJPEGHeader header = ReadJPEGHeader(Data_->Bytes, &Warnings_);
     TakeStreamFacts(header);
     if (Settings_.OrientationCode() == 0 || !Settings_.Profile().DoAutoRotate)
         return header;
-    if (SourceDocument == nullptr)
-        SourceDocument = this;
+    if (SourceDocument_ == nullptr)
+        SourceDocument_ = this;
     {
-        TDocumentProgressAdapter progress(*this, ProgressObserver, Cancellation);
+        TDocumentProgressAdapter progress(*this, ProgressObserver_, Cancellation_);
         progress.Stage(TProgressStage::Starting, 0);
     }
     TModifierEntry turn;
@@ -102,7 +102,7 @@ TJPEGHeader TJPEGImage::OpenForDisplay()
         return header;
     Settings_.SetOrientationCode(0);
     const uint32_t restartInterval = header.RestartInterval;  // the turned stream has none
-    header = ReadJPEGHeader(Data_->Bytes, &Warnings);
+    header = ReadJPEGHeader(Data_->Bytes, &Warnings_);
     TakeStreamFacts(header);
     Settings_.Profile().RestartInterval = restartInterval;
     return header;
@@ -116,16 +116,16 @@ TBitmap& TJPEGImage::GetBitmap()
         Decoded_ = TBitmap();
         return Decoded_;
     }
-    Warnings.Clear();
-    TDocumentProgressAdapter progress(*this, ProgressObserver, Cancellation);
+    Warnings_.Clear();
+    TDocumentProgressAdapter progress(*this, ProgressObserver_, Cancellation_);
     const TJPEGHeader header = OpenForDisplay();
 
-    SourceTables.clear();
+    SourceTables_.clear();
     for (const TStoredQuantTable& stored : header.QuantTables) {
         TQuantTable table{};
         for (int k = 0; k < 64; ++k)
             table[k] = static_cast<uint8_t>(stored.Values[k]);  // the low byte, as kept for Original mode
-        SourceTables.push_back(table);
+        SourceTables_.push_back(table);
     }
 
     TDecodeOptions options;
@@ -138,7 +138,7 @@ TBitmap& TJPEGImage::GetBitmap()
 
     progress.Stage(TProgressStage::Starting, 0);
     try {
-        DecodeJPEG(Data_->Bytes, options, Decoded_, &Warnings, &progress,
+        DecodeJPEG(Data_->Bytes, options, Decoded_, &Warnings_, &progress,
                    options.ProgressiveDisplay ? &passes : nullptr);
     } catch (const ECancelled&) {
         progress.Stage(TProgressStage::Ending, 0);

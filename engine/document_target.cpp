@@ -81,7 +81,7 @@ float TJPEGImage::EstimateRatio() const
 int32_t TJPEGImage::OverallProgress(int32_t passPercent)
 {
     PassPercent_ = passPercent;
-    if (!TargetSearchRunning)
+    if (!TargetSearchRunning_)
         return passPercent;
     return SearchProgressPercent(passPercent, AttemptNumber_, Settings_.MaxAttempts());
 }
@@ -92,12 +92,13 @@ void TJPEGImage::TargetSearch()
     // picture resized since the target was set still lands on the size.
     if (Settings_.Profile().ComprRatio == 0 || Settings_.TargetKind() == TTargetKind::FileSize)
         SetTargetSize(Settings_.Profile().TargetFileSize);
-    TargetSearchRunning = true;
+    TargetSearchRunning_ = true;
     AttemptNumber_ = 0;
     SearchForwardKept_ = false;
     const TJPEGDataRef before = Data_;
     TJPEGProfile requested;
     GetProfile(requested);
+    TJPEGProfile working = requested;
 
     TSearchState state;
     state.FullMode = Settings_.Profile().EqualizerFullControl;
@@ -110,7 +111,7 @@ void TJPEGImage::TargetSearch()
         TJPEGImage& Document;
         ~TSearchEnd()
         {
-            Document.TargetSearchRunning = false;
+            Document.TargetSearchRunning_ = false;
             Document.SearchForwardKept_ = false;
             Document.Encoder().Discard();
         }
@@ -120,25 +121,24 @@ void TJPEGImage::TargetSearch()
         while (true) {
             if (state.Iteration == 0) {
                 // A repeated search for a nearby target starts where the last one ended.
-                const TJPEGProfile previous = WorkingProfile;
-                WorkingProfile = requested;
-                if (PreviousResultNear(requested, ResultProfile)) {
-                    WorkingProfile.LumQuality = previous.LumQuality;
-                    WorkingProfile.ChromQuality = previous.ChromQuality;
+                const TJPEGProfile& previous = LastRun_.Profile;
+                if (PreviousResultNear(requested, previous)) {
+                    working.LumQuality = previous.LumQuality;
+                    working.ChromQuality = previous.ChromQuality;
                     if (state.FullMode)
-                        WorkingProfile.QualityEqualizerBand = previous.QualityEqualizerBand;
+                        working.QualityEqualizerBand = previous.QualityEqualizerBand;
                 }
                 state.Bounds = InitialBounds(state.FullMode);
-                StoreLevels(InitialLevels(LevelsOf(WorkingProfile), state.FullMode), WorkingProfile);
+                StoreLevels(InitialLevels(LevelsOf(working), state.FullMode), working);
             } else {
-                StoreLevels(AdjustStep(state, LevelsOf(WorkingProfile)), WorkingProfile);
+                StoreLevels(AdjustStep(state, LevelsOf(working)), working);
             }
             ++state.Iteration;
 
             if (AttemptNeeded(state)) {
                 ++AttemptNumber_;
                 const TJPEGDataRef previousData = Data_;
-                EncodeRun();
+                EncodeRun(working);
                 if (!HasData() || Data_ == previousData) {
                     // A failed run, or no picture to run on: nothing of the search is kept.
                     Data_ = before;
@@ -155,10 +155,10 @@ void TJPEGImage::TargetSearch()
         Data_ = before;
         throw;
     } catch (const std::exception& error) {
-        RunError = error.what();
+        LastRun_.Error = error.what();
         Data_ = before;
     }
-    ResultProfile = WorkingProfile;
+    LastRun_.Profile = working;
 }
 
 }  // namespace lumbrisk

@@ -10,25 +10,18 @@
 #include "engine/lossless_transform.h"
 #include "engine/overlay_rows.h"
 #include "engine/prefilter_rows.h"
+#include "engine/run_plan.h"
 #include "engine/selection_mask.h"
 #include "imaging/pixel_helpers.h"
 
 namespace lumbrisk {
 
-namespace {
-
-// Pictures below this many pixels, or with at most 256 colours, keep full chroma resolution
-// when no source tables say otherwise.
-constexpr int64_t kSmallPicturePixels = 16384;
-
-}  // namespace
-
-void TJPEGImage::EncodeRun()
+void TJPEGImage::EncodeRun(const TJPEGProfile& run)
 {
-    Warnings.Clear();
-    RunError.clear();
-    TDocumentProgressAdapter progress(*this, ProgressObserver, Cancellation);
-    const TJPEGProfile& run = WorkingProfile;
+    Warnings_.Clear();
+    LastRun_.Error.clear();
+    LastRun_.Profile = run;
+    TDocumentProgressAdapter progress(*this, ProgressObserver_, Cancellation_);
     const auto mode = static_cast<TCompressionMode>(run.CompressionMode);
     if (mode == cmLossless) {
         EncodeLosslessRun(progress);
@@ -45,7 +38,7 @@ void TJPEGImage::EncodeRun()
 
     // A later attempt of a target search re-quantizes the forward pass of its first attempt:
     // the pixels, the prefilters, the masks and the DCT are the same, only the tables change.
-    const bool reuseForward = TargetSearchRunning && SearchForwardKept_ && Encoder().Prepared();
+    const bool reuseForward = TargetSearchRunning_ && SearchForwardKept_ && Encoder().Prepared();
     TBitmap converted;
     TBitmap* working = picture;
     if (!reuseForward && picture->PixelFormat() != TPixelFormat::pf24bit) {
@@ -53,77 +46,62 @@ void TJPEGImage::EncodeRun()
         working = &converted;
     }
 
-    TQuantSetupInput tables;
-    tables.Mode = mode;
-    tables.LumQuality = run.LumQuality;
-    tables.ChromQuality = run.ChromQuality;
-    tables.Bands = run.QualityEqualizerBand;
-    tables.FullControl = run.EqualizerFullControl;
-    tables.Selective = Settings_.Profile().SelectiveCompression;
-    tables.SelLumQuality = Settings_.Profile().SelLumQuality;
-    tables.SelChromQuality = Settings_.Profile().SelChromQuality;
-    tables.SelBands = Settings_.Profile().SelQualityEqualizerBand;
-    tables.SourceTables = &SourceTables;
-    const TQuantSlots slots = SetupQuantTables(tables);
-
-    if (mode == cmOriginal) {
-        if (SourceDocument != nullptr && SourceDocument != this)
-            Settings_.SetSampling(SourceDocument->Settings().Sampling());
-        if (!HasSourceTables()) {
-            if (ColourCount_ == 0)
-                ColourCount_ = CountColors(*working);
-            const bool high = static_cast<int64_t>(width) * height < kSmallPicturePixels || ColourCount_ <= 256;
-            Settings_.SetPrecision(high ? 1 : 0);
-        }
-    }
-
-    TForwardSettings forward;
-    forward.Width = width;
-    forward.Height = height;
-    forward.Greyscale = run.Grayscale;
-    const TComponentSamplings& sampling = Settings_.Sampling();
-    for (int component = 0; component < 3; ++component)
-        if (sampling[component].Horizontal > 0 && sampling[component].Vertical > 0)
-            forward.Sampling[component] = {sampling[component].Horizontal, sampling[component].Vertical};
+    TRunPlanInput input;
+    input.Run = &run;
+    input.Document = &Settings_.Profile();
+    input.Sampling = Settings_.Sampling();
+    if (SourceDocument_ != nullptr && SourceDocument_ != this)
+        input.SourceSampling = SourceDocument_->Settings().Sampling();
+    input.SourceTables = &SourceTables_;
+    input.Width = width;
+    input.Height = height;
+    input.CountColours = [&] {
+        if (ColourCount_ == 0)
+            ColourCount_ = CountColors(*working);
+        return ColourCount_;
+    };
+    const TRunPlan plan = PlanRun(input);
+    Settings_.SetSampling(plan.Sampling);
 
     TEncodeOptions options;
-    options.Tables = slots.EncoderTables();
-    options.SelectiveQuantization = run.SelectiveCompression && mode == cmFree;
-    options.Stream = StreamOptionsForRun(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    options.Stream.Progressive = run.ProgressiveEncoding;
+    options.Tables = plan.Tables.EncoderTables();
+    options.SelectiveQuantization = plan.SelectiveQuantization;
+    options.Stream = StreamOptionsForRun(run, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    options.Stream.Progressive = plan.Progressive;
 
-    if (run.ActiveFilter > 0 && run.FilterValue > 0)
-        progress.UsePrefilterShares(run.ProgressiveEncoding);
+    if (plan.Prefiltered)
+        progress.UsePrefilterShares(plan.Progressive);
     progress.Stage(TProgressStage::Starting, OverallProgress(0));
     std::vector<uint8_t> stream;
     try {
         TVectorSink sink;
         if (reuseForward) {
-            options.BlockMasks = BlockMasks.ComponentMasks();
-            Encoder().Encode(options, sink, &Warnings, &progress);
+            options.BlockMasks = LastRun_.BlockMasks.ComponentMasks();
+            Encoder().Encode(options, sink, &Warnings_, &progress);
         } else {
-            SelectionMask = run.SelectiveCompression ? BuildSelectionMask(SelectionUnits, width, height) : TBitmap();
-            BlockMasks =
-                options.SelectiveQuantization
-                    ? BuildBlockMasks(SelectionMask, Settings_.Profile().SelThreshold, TForwardLayout::For(forward))
-                    : TBlockMasks();
-            options.BlockMasks = BlockMasks.ComponentMasks();
-            const TBitmapView maskView = ViewOf(SelectionMask);
+            LastRun_.SelectionMask =
+                plan.DrawSelectionMask ? BuildSelectionMask(SelectionUnits_, width, height) : TBitmap();
+            LastRun_.BlockMasks = plan.SelectiveQuantization
+                                      ? BuildBlockMasks(LastRun_.SelectionMask, Settings_.Profile().SelThreshold,
+                                                        TForwardLayout::For(plan.Forward))
+                                      : TBlockMasks();
+            options.BlockMasks = LastRun_.BlockMasks.ComponentMasks();
+            const TBitmapView maskView = ViewOf(LastRun_.SelectionMask);
             std::unique_ptr<TRowSource> rows =
-                MakeRunRowSource(ViewOf(*working), run, SelectionMask.Empty() ? nullptr : &maskView);
-            if (!Overlays.empty()) {
+                MakeRunRowSource(ViewOf(*working), run, LastRun_.SelectionMask.Empty() ? nullptr : &maskView);
+            if (!Overlays_.empty()) {
                 std::vector<const TOverlay*> overlays;
-                for (const auto& overlay : Overlays) {
+                for (const auto& overlay : Overlays_) {
                     PrepareOverlay(*overlay, width, height, {Settings_.XDensity(), Settings_.YDensity()},
-                                   OverlayPictures);
+                                   OverlayPictures_);
                     overlays.push_back(overlay.get());
                 }
                 rows = std::make_unique<TOverlayRowSource>(std::move(rows), std::move(overlays), width, height);
             }
             // Only a target search re-quantizes the forward pass; a single run keeps nothing of it.
-            Encoder().Encode(forward, *rows, options, sink, &Warnings, &progress,
-                             TargetSearchRunning ? TForwardOutput::Keep : TForwardOutput::Discard);
-            SearchForwardKept_ = TargetSearchRunning;
+            Encoder().Encode(plan.Forward, *rows, options, sink, &Warnings_, &progress,
+                             TargetSearchRunning_ ? TForwardOutput::Keep : TForwardOutput::Discard);
+            SearchForwardKept_ = TargetSearchRunning_;
         }
         stream = std::move(sink.Bytes());
     } catch (const ECancelled&) {
@@ -147,13 +125,13 @@ void TJPEGImage::EncodeLosslessRun(TDocumentProgressAdapter& progress)
             throw EJPEG("The lossless mode needs a JPEG source");
         // Hold the source's holder: the stream must outlive the run even if the source changes.
         const TJPEGDataRef sourceData = source.Data();
-        header = ReadJPEGHeader(sourceData->Bytes, &Warnings);
-        TStreamOptions options =
-            StreamOptionsForRun(static_cast<uint32_t>(header.Width), static_cast<uint32_t>(header.Height));
+        header = ReadJPEGHeader(sourceData->Bytes, &Warnings_);
+        TStreamOptions options = StreamOptionsForRun(LastRun_.Profile, static_cast<uint32_t>(header.Width),
+                                                     static_cast<uint32_t>(header.Height));
         options.WriteJFIF = true;  // the library's defaults after copying the source's parameters
-        const TCoefficientImage coefficients = ReadCoefficients(sourceData->Bytes, &Warnings);
+        const TCoefficientImage coefficients = ReadCoefficients(sourceData->Bytes, &Warnings_);
         TVectorSink sink;
-        WriteCoefficients(coefficients, options, sink, &Warnings, &progress);
+        WriteCoefficients(coefficients, options, sink, &Warnings_, &progress);
         stream = std::move(sink.Bytes());
     } catch (const ECancelled&) {
         throw;
@@ -164,28 +142,28 @@ void TJPEGImage::EncodeLosslessRun(TDocumentProgressAdapter& progress)
     StoreRunResult(progress, std::move(stream), header.Width, header.Height, header.Greyscale);
 }
 
-TStreamOptions TJPEGImage::StreamOptionsForRun(uint32_t width, uint32_t height)
+TStreamOptions TJPEGImage::StreamOptionsForRun(const TJPEGProfile& run, uint32_t width, uint32_t height)
 {
     // A kept EXIF segment states the result's resolution, size and orientation; the document
     // keeps the source's, so every run starts from it.
-    TMetadataSlots slots = Metadata;
+    TMetadataSlots slots = Metadata_;
     UpdateEXIF(*this, slots, width, height);
     TStreamOptions options;
     options.OptimizeCoding = Settings_.OptimizeCoding();
-    options.RestartInterval = static_cast<uint16_t>(std::min<uint32_t>(WorkingProfile.RestartInterval, 65535));
+    options.RestartInterval = static_cast<uint16_t>(std::min<uint32_t>(run.RestartInterval, 65535));
     options.DensityUnit = Settings_.DensityUnit();
     options.XDensity = Settings_.XDensity();
     options.YDensity = Settings_.YDensity();
     options.WriteJFIF = WritesJFIF(slots, Settings_.Profile().KeepJPEGDataMask);
     options.Markers =
-        MarkersToWrite(slots, Settings_.Profile().KeepJPEGDataMask, Settings_.Profile().Comments, &Warnings);
+        MarkersToWrite(slots, Settings_.Profile().KeepJPEGDataMask, Settings_.Profile().Comments, &Warnings_);
     return options;
 }
 
 void TJPEGImage::FailRun(TDocumentProgressAdapter& progress, const std::string& message)
 {
     // A failed run leaves no result; the caller sees an empty stream.
-    RunError = message;
+    LastRun_.Error = message;
     Data_ = std::make_shared<TJPEGData>();
     progress.Stage(TProgressStage::Ending, 0);
 }
@@ -205,14 +183,14 @@ void TJPEGImage::StoreRunResult(TDocumentProgressAdapter& progress, std::vector<
 void TJPEGImage::Compress()
 {
     if (Settings_.TargetHeld() && Settings_.Profile().CompressionMode == cmFree) {
-        RunError.clear();
+        LastRun_.Error.clear();
         TargetSearch();
         return;
     }
-    TargetSearchRunning = false;
-    GetProfile(WorkingProfile);
-    EncodeRun();
-    ResultProfile = WorkingProfile;
+    TargetSearchRunning_ = false;
+    TJPEGProfile run;
+    GetProfile(run);
+    EncodeRun(run);
     if (!Settings_.TargetHeld())
         SetRatio(EstimateRatio());
 }

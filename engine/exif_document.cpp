@@ -59,11 +59,11 @@ bool LeaveOutLaterEXIF(std::string& slot)
 
 void ReadEXIFResolution(TJPEGImage& document)
 {
-    if (!HasEXIF(document.Metadata))
+    if (!HasEXIF(document.Metadata()))
         return;
     TEXIFFacts facts{document.Settings().DensityUnit(), document.Settings().XDensity(), document.Settings().YDensity(),
                      document.Settings().OrientationCode()};
-    if (!ReadEXIFFacts(EXIFPiece(document.Metadata[1]), facts, &document.Warnings))
+    if (!ReadEXIFFacts(EXIFPiece(document.Metadata()[1]), facts, &document.Warnings()))
         return;
     const TSettingsChange settings = document.ChangeSettings();
     settings->SetDensity(facts.DensityUnit, facts.XDensity, facts.YDensity);
@@ -74,8 +74,8 @@ void UpdateEXIF(TJPEGImage& document, TMetadataSlots& slots, uint32_t width, uin
 {
     if (!HasEXIF(slots))
         return;
-    const int32_t rotationItem = document.Modifiers.FindModification(mtRotate);
-    const int32_t rotation = rotationItem > 0 ? document.Modifiers.Item(rotationItem).Value1 : 0;
+    const int32_t rotationItem = document.Modifiers().FindModification(mtRotate);
+    const int32_t rotation = rotationItem > 0 ? document.Modifiers().Item(rotationItem).Value1 : 0;
     TEXIFUpdate update;
     update.DensityUnit = document.Settings().DensityUnit();
     update.XDensity = document.Settings().XDensity();
@@ -85,13 +85,13 @@ void UpdateEXIF(TJPEGImage& document, TMetadataSlots& slots, uint32_t width, uin
     update.Orientation = OrientationTagToWrite(rotation, document.Settings().OrientationCode());
     std::string& slot = slots[1];
     if (LeaveOutLaterEXIF(slot))
-        document.Warnings.Add("The source has more than one EXIF block; only the first was kept");
+        document.Warnings().Add("The source has more than one EXIF block; only the first was kept");
     const size_t pieceSize = EXIFPiece(slot).size();
-    auto fitted = FitEXIFPayload(EXIFPiece(slot), update, &document.Warnings);
+    auto fitted = FitEXIFPayload(EXIFPiece(slot), update, &document.Warnings());
     if (!fitted)
         return;
     if (fitted->How != TEXIFFit::Updated)
-        document.Warnings.Add(FitWarning(fitted->How));
+        document.Warnings().Add(FitWarning(fitted->How));
     if (fitted->How != TEXIFFit::Dropped)
         slot = std::move(fitted->Payload) + slot.substr(pieceSize);
     else if (pieceSize < slot.size())
@@ -102,14 +102,14 @@ void UpdateEXIF(TJPEGImage& document, TMetadataSlots& slots, uint32_t width, uin
 
 std::vector<TEXIFTag> ListEXIFTags(const TJPEGImage& document)
 {
-    if (!HasEXIF(document.Metadata))
+    if (!HasEXIF(document.Metadata()))
         return {};
-    return ListEXIFPayloadTags(EXIFPiece(document.Metadata[1]), nullptr);
+    return ListEXIFPayloadTags(EXIFPiece(document.Metadata()[1]), nullptr);
 }
 
 const std::string& ExistingComments(const TJPEGImage& document)
 {
-    return document.Metadata[kCommentSlot];
+    return document.Metadata()[kCommentSlot];
 }
 
 }  // namespace lumbrisk

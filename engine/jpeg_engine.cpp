@@ -8,17 +8,17 @@ namespace lumbrisk {
 
 TJPEGEngine::TJPEGEngine(TJPEGImage& document, TEngineJob job, TDoneCallback done, TProgressCallback progress,
                          TMainThreadCalls& mainThread, TModificationBitmaps bitmaps)
-    : Document_(document), PreviousObserver_(document.ProgressObserver), Job_(job), Done_(std::move(done)),
+    : Document_(document), PreviousObserver_(document.ProgressObserver()), Job_(job), Done_(std::move(done)),
       Progress_(std::move(progress)), MainThread_(mainThread), Bitmaps_(bitmaps)
 {
-    Document_.ProgressObserver = this;
+    Document_.SetProgressObserver(this);
 }
 
 TJPEGEngine::~TJPEGEngine()
 {
     Terminate();
     WaitFor();
-    Document_.ProgressObserver = PreviousObserver_;
+    Document_.SetProgressObserver(PreviousObserver_);
 }
 
 void TJPEGEngine::Resume()
@@ -62,16 +62,16 @@ void TJPEGEngine::Execute()
 void TJPEGEngine::Compress()
 {
     Stage_ = TEngineStage::Compressing;
-    const TCancellationFlag* const previous = Document_.Cancellation;
-    Document_.Cancellation = &CompressCancellation_;
+    const TCancellationFlag* const previous = Document_.Cancellation();
+    Document_.SetCancellation(&CompressCancellation_);
     try {
         Document_.Compress();
     } catch (const ECancelled&) {
-        Document_.Cancellation = previous;
+        Document_.SetCancellation(previous);
         Aborted_ = true;
         throw;
     }
-    Document_.Cancellation = previous;
+    Document_.SetCancellation(previous);
 }
 
 void TJPEGEngine::OnDocumentProgress(TJPEGImage&, TProgressStage stage, int percent)

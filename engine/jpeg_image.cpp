@@ -25,41 +25,24 @@ TJPEGEncoder& TJPEGImage::Encoder()
     return *OwnEncoder_;
 }
 
-void TJPEGImage::ResetWorkingProfileHead()
-{
-    // The fields from CompressionMode through EqualizerFullControl.
-    TJPEGProfile& w = WorkingProfile;
-    w.CompressionMode = w.LumQuality = w.ChromQuality = 0;
-    w.ComprRatio = 0;
-    w.TargetFileSize = 0;
-    w.QualityEqualizerBand = {};
-    w.ActiveFilter = 0;
-    w.FilterValue = 0;
-    w.FilterRadius = 0;
-    w.Grayscale = w.ProgressiveEncoding = false;
-    w.Precision = 0;
-    w.RestartInterval = 0;
-    w.EqualizerFullControl = false;
-}
-
 void TJPEGImage::Assign(const TJPEGImage& other)
 {
     if (&other == this)
         return;
     Data_ = other.Data_;
     Decoded_ = other.Decoded_;
-    ResetWorkingProfileHead();
-    ReloadMetadata = true;
-    Modifiers.Clear();
+    LastRun_ = {};  // a search on the new picture starts from scratch
+    ReloadMetadata_ = true;
+    Modifiers_.Clear();
 }
 
 void TJPEGImage::AssignBitmap(const TBitmap& bitmap)
 {
     Decoded_ = bitmap;
     Data_ = std::make_shared<TJPEGData>();
-    ResetWorkingProfileHead();
-    ReloadMetadata = true;
-    Modifiers.Clear();
+    LastRun_ = {};  // a search on the new picture starts from scratch
+    ReloadMetadata_ = true;
+    Modifiers_.Clear();
 }
 
 bool TJPEGImage::IsGreyscale() const
@@ -69,19 +52,19 @@ bool TJPEGImage::IsGreyscale() const
 
 TOverlay& TJPEGImage::AddOverlay()
 {
-    Overlays.push_back(std::make_unique<TOverlay>(Width(), Height()));
-    return *Overlays.back();
+    Overlays_.push_back(std::make_unique<TOverlay>(Width(), Height()));
+    return *Overlays_.back();
 }
 
 void TJPEGImage::DeleteOverlay(int index)
 {
-    if (index >= 0 && index < static_cast<int>(Overlays.size()))
-        Overlays.erase(Overlays.begin() + index);
+    if (index >= 0 && index < static_cast<int>(Overlays_.size()))
+        Overlays_.erase(Overlays_.begin() + index);
 }
 
 void TJPEGImage::CopySourceProperties(const TJPEGImage& source, bool fullCopy)
 {
-    Metadata = source.Metadata;
+    Metadata_ = source.Metadata();
     const TDocumentSettings& from = source.Settings();
     Settings_.SetDensity(from.DensityUnit(), from.XDensity(), from.YDensity());
     Settings_.SetOrientationCode(from.OrientationCode());
@@ -92,8 +75,8 @@ void TJPEGImage::CopySourceProperties(const TJPEGImage& source, bool fullCopy)
     Settings_.Profile().ProgressiveEncoding = source.Settings().Profile().ProgressiveEncoding;
     Settings_.SetSampling(from.Sampling());
     Settings_.Profile().KeepJPEGDataMask = source.Settings().Profile().KeepJPEGDataMask;
-    SourceTables = source.SourceTables;
-    ReloadMetadata = false;
+    SourceTables_ = source.SourceTables();
+    ReloadMetadata_ = false;
 }
 
 void TJPEGImage::ReplaceData(TJPEGDataRef data)

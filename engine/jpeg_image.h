@@ -26,6 +26,7 @@
 #include "engine/metadata_markers.h"
 #include "engine/profile.h"
 #include "engine/quant_tables.h"
+#include "engine/run_result.h"
 #include "engine/selection_units.h"
 #include "bitmap/bitmap.h"
 #include "imaging/modify_image.h"
@@ -66,26 +67,40 @@ public:
     void ApplyProfile(const TJPEGProfile& profile);
     bool ResetParameterGroup(int group);
     bool ProfileApplied() const { return ProfileApplied_; }
-    // Why the compression mode was changed (TModeChangeReason bits, engine/compression_modes.h).
-    uint8_t ModeChangeReasons = 0;
     void ClearProfileApplied() { ProfileApplied_ = false; }
+    // Why the compression mode was changed (TModeChangeReason bits, engine/compression_modes.h).
+    uint8_t ModeChangeReasons() const { return ModeChangeReasons_; }
+    void AddModeChangeReason(uint8_t reason) { ModeChangeReasons_ |= reason; }
+    void ClearModeChangeReasons() { ModeChangeReasons_ = 0; }
 
     // --- Lists ----------------------------------------------------------------------------
-    std::vector<TSelectionUnit> SelectionUnits;
-    std::vector<std::unique_ptr<TOverlay>> Overlays;
-    TModifyImage Modifiers;
+    // The document's content beside its settings, which the editor's tools and the profile
+    // transfer edit in place.
+    std::vector<TSelectionUnit>& SelectionUnits() { return SelectionUnits_; }
+    const std::vector<TSelectionUnit>& SelectionUnits() const { return SelectionUnits_; }
+    const std::vector<std::unique_ptr<TOverlay>>& Overlays() const { return Overlays_; }
+    TModifyImage& Modifiers() { return Modifiers_; }
+    const TModifyImage& Modifiers() const { return Modifiers_; }
     TOverlay& AddOverlay();
     void DeleteOverlay(int index);
-    void DeleteAllOverlays() { Overlays.clear(); }
+    void DeleteAllOverlays() { Overlays_.clear(); }
 
     // --- Metadata -------------------------------------------------------------------------
-    TMetadataSlots Metadata;
-    bool ReloadMetadata = true;
+    TMetadataSlots& Metadata() { return Metadata_; }
+    const TMetadataSlots& Metadata() const { return Metadata_; }
+    // Whether the next stream opened replaces the metadata with its own markers.
+    bool ReloadMetadata() const { return ReloadMetadata_; }
+    void SetReloadMetadata(bool reload) { ReloadMetadata_ = reload; }
 
     // --- Source link ----------------------------------------------------------------------
-    TJPEGImage* SourceDocument = nullptr;   // not owned
-    std::vector<TQuantTable> SourceTables;  // the source stream's tables in slot order
-    bool HasSourceTables() const { return !SourceTables.empty(); }
+    // The document the picture came from (this one, or the window's source document), which
+    // the Original and Lossless modes read; not owned.
+    TJPEGImage* SourceDocument() const { return SourceDocument_; }
+    void LinkSource(TJPEGImage* source) { SourceDocument_ = source; }
+    // The source stream's tables in slot order.
+    std::vector<TQuantTable>& SourceTables() { return SourceTables_; }
+    const std::vector<TQuantTable>& SourceTables() const { return SourceTables_; }
+    bool HasSourceTables() const { return !SourceTables_.empty(); }
     void CopySourceProperties(const TJPEGImage& source, bool fullCopy);
 
     // --- Data and pictures ----------------------------------------------------------------
@@ -119,12 +134,13 @@ public:
     TBitmap& GetBitmap();
     // One compression: with a target held in Free mode the search for it, otherwise a single
     // encoder run with the current parameters. A failed run leaves no result (an empty stream;
-    // a failed search the data from before it, with RunError set) and returns normally; a
-    // cancellation propagates.
+    // a failed search the data from before it, with LastRun().Error set) and returns normally;
+    // a cancellation propagates.
     void Compress();
-    // One encoder run with the working profile. A failure empties the compressed data and
-    // leaves its message in RunError; a cancellation propagates with the data unchanged.
-    void EncodeRun();
+    // One encoder run with the parameters `run`. A failure empties the compressed data and
+    // leaves its message in LastRun().Error; a cancellation propagates with the data unchanged.
+    void EncodeRun(const TJPEGProfile& run);
+    const TRunResult& LastRun() const { return LastRun_; }
 
     // --- Target (document_target.cpp) -----------------------------------------------------
     // The ratio target; for a ratio-kind target it also sets the size target in kilobytes
@@ -158,20 +174,32 @@ public:
     // Where picture overlays read their pictures, within its limits and shared with the other
     // documents of a batch run; not owned, and it must outlive the document. None: each
     // overlay reads its own, within the fixed pixel cap only.
-    TOverlayPictures* OverlayPictures = nullptr;
-    TWarningList Warnings;
-    std::string RunError;                                   // why the last run left no result
-    TDocumentProgressObserver* ProgressObserver = nullptr;  // not owned
-    const TCancellationFlag* Cancellation = nullptr;        // not owned
-    bool TargetSearchRunning = false;
-    TJPEGProfile WorkingProfile;
-    TJPEGProfile ResultProfile;
-    // Of the last run: the selection mask when selective compression was on
-    // (engine/selection_mask.h), the block masks when it quantized selectively; empty otherwise.
-    TBitmap SelectionMask;
-    TBlockMasks BlockMasks;
+    TOverlayPictures* OverlayPictures() const { return OverlayPictures_; }
+    void SetOverlayPictures(TOverlayPictures* pictures) { OverlayPictures_ = pictures; }
+    // What decoding and encoding noted; each encoder run starts the list afresh.
+    TWarningList& Warnings() { return Warnings_; }
+    const TWarningList& Warnings() const { return Warnings_; }
+    TDocumentProgressObserver* ProgressObserver() const { return ProgressObserver_; }
+    void SetProgressObserver(TDocumentProgressObserver* observer) { ProgressObserver_ = observer; }
+    const TCancellationFlag* Cancellation() const { return Cancellation_; }
+    void SetCancellation(const TCancellationFlag* cancellation) { Cancellation_ = cancellation; }
+    bool TargetSearchRunning() const { return TargetSearchRunning_; }
 
 private:
+    std::vector<TSelectionUnit> SelectionUnits_;
+    std::vector<std::unique_ptr<TOverlay>> Overlays_;
+    TModifyImage Modifiers_;
+    TMetadataSlots Metadata_;
+    bool ReloadMetadata_ = true;
+    TJPEGImage* SourceDocument_ = nullptr;
+    std::vector<TQuantTable> SourceTables_;
+    uint8_t ModeChangeReasons_ = 0;
+    TOverlayPictures* OverlayPictures_ = nullptr;
+    TWarningList Warnings_;
+    TDocumentProgressObserver* ProgressObserver_ = nullptr;
+    const TCancellationFlag* Cancellation_ = nullptr;
+    bool TargetSearchRunning_ = false;
+    TRunResult LastRun_;
     TDocumentSettings Settings_;
     TChangeNotifier Changes_;
     TJPEGDataRef Data_;
@@ -198,13 +226,11 @@ private:
     // Opening a stream: header facts into the document, metadata when the reload flag is set.
     void TakeStreamFacts(const TJPEGHeader& header);
 
-    void ResetWorkingProfileHead();
-
     // Parts of a compression run (encode_run.cpp).
     void EncodeLosslessRun(TDocumentProgressAdapter& progress);
     // Brings a kept EXIF segment up to date, then the entropy coding, restart interval,
     // density and segments of the result.
-    TStreamOptions StreamOptionsForRun(uint32_t width, uint32_t height);
+    TStreamOptions StreamOptionsForRun(const TJPEGProfile& run, uint32_t width, uint32_t height);
     void FailRun(TDocumentProgressAdapter& progress, const std::string& message);
     void StoreRunResult(TDocumentProgressAdapter& progress, std::vector<uint8_t> stream, int32_t width, int32_t height,
                         bool greyscale);

@@ -235,7 +235,7 @@ std::vector<uint8_t> TransformJPEGStream(std::span<const uint8_t> bytes, TLossle
 
 TJPEGImage& LosslessSourceOf(TJPEGImage& document)
 {
-    return document.SourceDocument != nullptr ? *document.SourceDocument : document;
+    return document.SourceDocument() != nullptr ? *document.SourceDocument() : document;
 }
 
 bool TransformLossless(TJPEGImage& document, const TModifierEntry& entry, bool intoSource)

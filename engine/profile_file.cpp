@@ -429,7 +429,7 @@ void TProfileFile::ApplyTo(TJPEGImage& document) const
     TJPEGProfile current;
     document.GetProfile(current);
     document.ApplyProfile(ParseProfileKeys(Keys_, current, Name_));
-    for (const auto& overlay : document.Overlays)
+    for (const auto& overlay : document.Overlays())
         overlay->State |= kOverlayMoved;
 }
 

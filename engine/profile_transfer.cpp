@@ -47,21 +47,21 @@ void TJPEGImage::GetProfile(TJPEGProfile& profile) const
     profile.Resampling.ResolutionHorzDPI = Settings_.XDensity();
     profile.Resampling.ResolutionVertDPI = Settings_.YDensity();
 
-    profile.NumOverlays = std::min<int32_t>(static_cast<int32_t>(Overlays.size()), kMaxOverlays);
+    profile.NumOverlays = std::min<int32_t>(static_cast<int32_t>(Overlays_.size()), kMaxOverlays);
     for (int32_t i = 0; i < profile.NumOverlays; ++i)
-        profile.Overlays[i] = Overlays[i]->Record;
+        profile.Overlays[i] = Overlays_[i]->Record;
 
-    profile.DoAutoRotate = SourceDocument != nullptr ? SourceDocument->Settings().Profile().DoAutoRotate
-                                                     : Settings_.Profile().DoAutoRotate;
+    profile.DoAutoRotate = SourceDocument_ != nullptr ? SourceDocument_->Settings().Profile().DoAutoRotate
+                                                      : Settings_.Profile().DoAutoRotate;
 
     // The record holds at most 128 items; a longer list keeps its newest ones.
-    profile.NumModifiers = std::min<int32_t>(Modifiers.Count(), kMaxModifiers);
+    profile.NumModifiers = std::min<int32_t>(Modifiers_.Count(), kMaxModifiers);
     for (int32_t i = 0; i < profile.NumModifiers; ++i) {
-        profile.Modifiers[i] = Modifiers.Item(i + 1);
+        profile.Modifiers[i] = Modifiers_.Item(i + 1);
         profile.Modifiers[i].Applied = false;
     }
 
-    EncodeSelectionUnits(SelectionUnits, profile.SelectionData);
+    EncodeSelectionUnits(SelectionUnits_, profile.SelectionData);
 }
 
 void TJPEGImage::ApplyProfile(const TJPEGProfile& applied)
@@ -133,21 +133,21 @@ void TJPEGImage::ApplyProfile(const TJPEGProfile& applied)
     Settings_.Profile().MatchMask = profile.MatchMask;
     Settings_.Profile().ManualSet = profile.ManualSet;
     Settings_.Profile().KeepJPEGDataMask = profile.KeepJPEGDataMask;
-    if (SourceDocument != nullptr)
-        SourceDocument->ChangeSettings()->Profile().DoAutoRotate = profile.DoAutoRotate;
+    if (SourceDocument_ != nullptr)
+        SourceDocument_->ChangeSettings()->Profile().DoAutoRotate = profile.DoAutoRotate;
     else
         Settings_.Profile().DoAutoRotate = profile.DoAutoRotate;
 
     if (has(mbWatermarks)) {
         const int32_t count = std::clamp(profile.NumOverlays, 0, kMaxOverlays);
-        const bool recreate = static_cast<int32_t>(Overlays.size()) != count;
+        const bool recreate = static_cast<int32_t>(Overlays_.size()) != count;
         if (recreate) {
             DeleteAllOverlays();
             for (int32_t i = 0; i < count; ++i)
                 AddOverlay();
         }
         for (int32_t i = 0; i < count; ++i) {
-            TOverlay& overlay = *Overlays[i];
+            TOverlay& overlay = *Overlays_[i];
             const TOverlayRecord& record = profile.Overlays[i];
             overlay.State |= OverlayEditFlags(overlay.Record, record);
             overlay.Record = record;
@@ -159,11 +159,11 @@ void TJPEGImage::ApplyProfile(const TJPEGProfile& applied)
             return entry.ModifyType == mtRotate ? has(mbRotation) : has(mbOtherModifications);
         };
         const int32_t count = std::clamp(profile.NumModifiers, 0, kMaxModifiers);
-        if (Modifiers.Count() > 0) {
+        if (Modifiers_.Count() > 0) {
             for (int32_t i = count - 1; i >= 0; --i) {
                 const TModifierEntry& entry = profile.Modifiers[i];
                 if (passes(entry))
-                    Modifiers.AddModification(entry.ModifyType, entry.Value1, entry.Value2, entry.Value3, false, true);
+                    Modifiers_.AddModification(entry.ModifyType, entry.Value1, entry.Value2, entry.Value3, false, true);
             }
         } else {
             for (int32_t i = 0; i < count; ++i) {
@@ -171,13 +171,13 @@ void TJPEGImage::ApplyProfile(const TJPEGProfile& applied)
                 if (!passes(entry))
                     continue;
                 entry.Applied = false;
-                Modifiers.AppendOldest(entry);
+                Modifiers_.AppendOldest(entry);
             }
         }
     }
 
     if (has(mbSelections) && profile.SelectionData[1] > 0)
-        SelectionUnits = DecodeSelectionUnits(profile.SelectionData);
+        SelectionUnits_ = DecodeSelectionUnits(profile.SelectionData);
 
     ProfileApplied_ = true;
 }

@@ -60,7 +60,7 @@ public:
     }
     void ApplyModifications(TJPEGImage& document, TReplayObserver& observer, const TStagePercentReport& report) override
     {
-        for (int32_t item = document.Modifiers.Count(); item >= 1; --item) {
+        for (int32_t item = document.Modifiers().Count(); item >= 1; --item) {
             if (ResizeEveryEntry)
                 observer.ResamplingStarts();
             {

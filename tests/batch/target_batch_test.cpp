@@ -43,7 +43,7 @@ TSearchResult SearchAlone(const std::vector<uint8_t>& sourceBytes, const std::st
     document.GetBitmap();
     LoadProfileFile(document, profile);
     document.Compress();
-    EXPECT_TRUE(document.HasData()) << document.RunError;
+    EXPECT_TRUE(document.HasData()) << document.LastRun().Error;
     return {document.HasData() ? document.Data()->Bytes : std::vector<uint8_t>(), document.AttemptNumber()};
 }
 

@@ -156,7 +156,7 @@ TEST_F(CommandLineE2ETest, RotationOfTheProfileTurnsEveryResult)
         WriteJPEGFile(Folder, "in/wide.jpg", 48, 32);
         TJPEGImage document;
         document.ChangeSettings()->Profile().CompressionMode = mode;
-        document.Modifiers.AddModification(mtRotate, 1, 0, 0, false, false);
+        document.Modifiers().AddModification(mtRotate, 1, 0, 0, false, false);
         SaveProfileFile(document, Profile);
         EXPECT_EQ(RunBatch("*.jpg", Out, {"/r"}), "OK!\r\n") << int(mode);
         const std::string result = ReadWholeFile(Out + "wide.jpg");

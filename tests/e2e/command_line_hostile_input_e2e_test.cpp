@@ -364,7 +364,7 @@ TEST_F(CommandLineE2ETest, LosslessTurnOfAStreamNamingAMissingTableIsAnErrorEntr
         std::filesystem::copy_file(std::filesystem::path(LUMBRISK_FIXTURES) / "crashes" / name, In + name);
     TJPEGImage document;
     document.ChangeSettings()->Profile().CompressionMode = cmLossless;
-    document.Modifiers.AddModification(mtRotate, 1, 0, 0, false, false);
+    document.Modifiers().AddModification(mtRotate, 1, 0, 0, false, false);
     SaveProfileFile(document, Profile);
 
     const std::string log = RunBatch("*.jpg", Out);

@@ -654,7 +654,7 @@ void TImageFormTest::AResizeStepResamplesTheSourceBeforeCompressing()
     document.ChangeSettings()->Profile().Resampling.ResamplingWUnits = ruPercent;
     document.ChangeSettings()->Profile().Resampling.ResamplingHUnits = ruPercent;
     document.ChangeSettings()->Profile().Resampling.ResamplingFidLevel = 256;
-    const int32_t resize = document.Modifiers.AddModification(mtResize, 0, 0, 0, false, true);
+    const int32_t resize = document.Modifiers().AddModification(mtResize, 0, 0, 0, false, true);
     window->MarkChanged(true);
     window->SetForceProcess();
     QTRY_VERIFY_WITH_TIMEOUT(window->Phase() == TImagePhase::Resampling || window->WorkingPicture().Width() == 600,
@@ -662,7 +662,7 @@ void TImageFormTest::AResizeStepResamplesTheSourceBeforeCompressing()
     QTRY_VERIFY_WITH_TIMEOUT(!window->HasChanges() && !window->Busy(), kProcessWait);
     QCOMPARE(window->WorkingPicture().Width(), 600);
     QCOMPARE(window->WorkingPicture().Height(), 450);
-    QVERIFY(document.Modifiers.Item(resize).Applied);
+    QVERIFY(document.Modifiers().Item(resize).Applied);
     const TJPEGHeader header = ReadJPEGHeader(document.Data()->Bytes);
     QCOMPARE(static_cast<int>(header.Width), 600);
     QCOMPARE(static_cast<int>(header.Height), 450);
@@ -682,15 +682,15 @@ void TImageFormTest::HandStepsLeaveTheListAndTheRestIsCarriedOut()
 
     // A red-eye step older than the brightness, a crop newer: both wait for the user's hand.
     TJPEGImage& document = window->Document();
-    document.Modifiers.AddModification(mtRedEyes, 5, 5, 3, false, false);
-    document.Modifiers.AddModification(mtBrightness, 40, 0, 0, false, false);
-    document.Modifiers.AddModification(mtCrop, 2, 2, 20, false, false);
+    document.Modifiers().AddModification(mtRedEyes, 5, 5, 3, false, false);
+    document.Modifiers().AddModification(mtBrightness, 40, 0, 0, false, false);
+    document.Modifiers().AddModification(mtCrop, 2, 2, 20, false, false);
     window->MarkChanged(true);
     window->SetForceProcess();
     QTRY_VERIFY_WITH_TIMEOUT(!window->HasChanges() && !window->Busy(), kProcessWait);
-    QCOMPARE(document.Modifiers.Count(), 1);
-    QCOMPARE(document.Modifiers.Item(1).ModifyType, uint8_t(mtBrightness));
-    QVERIFY(document.Modifiers.Item(1).Applied);
+    QCOMPARE(document.Modifiers().Count(), 1);
+    QCOMPARE(document.Modifiers().Item(1).ModifyType, uint8_t(mtBrightness));
+    QVERIFY(document.Modifiers().Item(1).Applied);
     QCOMPARE(window->WorkingPicture().Width(), before.Width());
     QVERIFY(!testing::SamePixels(window->WorkingPicture(), before));
     QVERIFY(window->ResultSize() > 0);

@@ -22,19 +22,19 @@ TEST(ApplyModification, ReplayTurnsThePictureByTheNetRotationOfTheList)
 {
     // Clockwise twice merges into one half turn; then a counter-clockwise turn leaves clockwise.
     TJPEGImage document;
-    document.Modifiers.AddModification(mtRotate, 1, 0, 0, false, false);
-    document.Modifiers.AddModification(mtRotate, 1, 0, 0, false, false);
-    ASSERT_EQ(document.Modifiers.Count(), 1);
-    EXPECT_EQ(document.Modifiers.Item(1).Value1, 3);
-    document.Modifiers.AddModification(mtRotate, 2, 0, 0, false, false);
-    EXPECT_EQ(document.Modifiers.Item(1).Value1, 1);
+    document.Modifiers().AddModification(mtRotate, 1, 0, 0, false, false);
+    document.Modifiers().AddModification(mtRotate, 1, 0, 0, false, false);
+    ASSERT_EQ(document.Modifiers().Count(), 1);
+    EXPECT_EQ(document.Modifiers().Item(1).Value1, 3);
+    document.Modifiers().AddModification(mtRotate, 2, 0, 0, false, false);
+    EXPECT_EQ(document.Modifiers().Item(1).Value1, 1);
 
     TBitmap original = MakePhoto(6, 4);
     TBitmap working = original;
     document.SetPictureToCompress(&working);
     ReplayModifications(document, working, {});
     EXPECT_TRUE(SamePixels(working, RotateBitmap(ViewOf(original), rcClockwise)));
-    EXPECT_TRUE(document.Modifiers.Item(1).Applied);
+    EXPECT_TRUE(document.Modifiers().Item(1).Applied);
     EXPECT_EQ(document.PictureView().Width, 4);  // the document's view follows the new size
     EXPECT_EQ(document.Width(), 4);
 }
@@ -61,37 +61,37 @@ TEST(ApplyModification, ReplayOnAGreyPictureGivesWhatItGivesOnTheSamePictureIn24
     for (const auto& item : cases) {
         SCOPED_TRACE(static_cast<int>(item.Kind));
         TJPEGImage greyDocument;
-        greyDocument.Modifiers.AddModification(item.Kind, item.Value1, item.Value2, item.Value3, false, false);
+        greyDocument.Modifiers().AddModification(item.Kind, item.Value1, item.Value2, item.Value3, false, false);
         TBitmap working = grey;
         greyDocument.SetPictureToCompress(&working);
         ReplayModifications(greyDocument, working, {});
 
         TJPEGImage rgbDocument;
-        rgbDocument.Modifiers.AddModification(item.Kind, item.Value1, item.Value2, item.Value3, false, false);
+        rgbDocument.Modifiers().AddModification(item.Kind, item.Value1, item.Value2, item.Value3, false, false);
         TBitmap expected = ConvertTo24Bit(grey);
         ReplayModifications(rgbDocument, expected, {});
 
         EXPECT_EQ(working.PixelFormat(), TPixelFormat::pf24bit);
         EXPECT_TRUE(SamePixels(working, expected));
         EXPECT_EQ(greyDocument.PictureView().Width, expected.Width());  // the view follows the new picture
-        EXPECT_TRUE(greyDocument.Modifiers.Item(1).Applied);
+        EXPECT_TRUE(greyDocument.Modifiers().Item(1).Applied);
     }
 }
 
 TEST(ApplyModification, CorrectionsChangeThePictureAndResizeNeedsAStep)
 {
     TJPEGImage document;
-    document.Modifiers.AddModification(mtBrightness, 50, 0, 0, false, false);
+    document.Modifiers().AddModification(mtBrightness, 50, 0, 0, false, false);
     const TBitmap original = MakePhoto(4, 4);
     TBitmap working = original;
     ApplyModification(document, 1, ViewOf(working), working);
-    EXPECT_TRUE(document.Modifiers.Item(1).Applied);
+    EXPECT_TRUE(document.Modifiers().Item(1).Applied);
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 12; ++x)
             EXPECT_EQ(working.ScanLine(y)[x], std::min<int64_t>(255, RoundHalfEven(original.ScanLine(y)[x] * 1.25L)));
 
-    document.Modifiers.Clear();
-    document.Modifiers.AddModification(mtResize, 0, 0, 0, false, false);
+    document.Modifiers().Clear();
+    document.Modifiers().AddModification(mtResize, 0, 0, 0, false, false);
     EXPECT_THROW(ReplayModifications(document, working, {}), EModificationUnavailable);
     bool resized = false;
     ReplayModifications(document, working, [&](TJPEGImage&, TBitmap&) { resized = true; });
@@ -143,18 +143,18 @@ TEST(ApplyModification, DocumentResizeFollowsTheResamplingParameters)
         TJPEGImage document;
         document.ChangeSettings()->Profile().Resampling = item.Resampling;
         document.ChangeSettings()->SetDensity(document.Settings().DensityUnit(), item.Density, item.Density);
-        document.Modifiers.AddModification(mtResize, 0, 0, 0, false, false);
+        document.Modifiers().AddModification(mtResize, 0, 0, 0, false, false);
         for (const TRowOrder order : {TRowOrder::BottomUp, TRowOrder::TopDown}) {
             const TBitmap photo = MakePhoto(100, 50);
             TBitmap working = MakePhoto(100, 50, order);
             std::vector<int32_t> percents;
-            document.Modifiers.Item(1).Applied = false;
+            document.Modifiers().Item(1).Applied = false;
             ReplayModifications(document, working,
                                 DocumentResizeStep([&](int32_t percent) { percents.push_back(percent); }));
             EXPECT_EQ(working.Width(), item.Width);
             EXPECT_EQ(working.Height(), item.Height);
             EXPECT_EQ(working.RowOrder(), order);
-            EXPECT_TRUE(document.Modifiers.Item(1).Applied);
+            EXPECT_TRUE(document.Modifiers().Item(1).Applied);
             if (item.Width != 100) {
                 ASSERT_FALSE(percents.empty());
                 EXPECT_EQ(percents.back(), 100);
@@ -173,12 +173,12 @@ TEST(ApplyModification, LosslessModeOnlyMarksOtherKinds)
         picture, codec_test::SettingsFor(picture, {2, 2}, {1, 1}),
         codec_test::OptionsWith(codec_test::ScaledTable(false, 90), codec_test::ScaledTable(true, 90))));
     document.ChangeSettings()->Profile().CompressionMode = cmLossless;
-    document.Modifiers.AddModification(mtBrightness, 50, 0, 0, false, false);
-    document.Modifiers.AddModification(mtRotate, 3, 0, 0, false, false);
+    document.Modifiers().AddModification(mtBrightness, 50, 0, 0, false, false);
+    document.Modifiers().AddModification(mtRotate, 3, 0, 0, false, false);
     TBitmap working = picture;
     const auto before = document.Data();
     ReplayModifications(document, working, {});
-    EXPECT_FALSE(document.Modifiers.HasUnapplied());
+    EXPECT_FALSE(document.Modifiers().HasUnapplied());
     EXPECT_NE(document.Data(), before);  // a fresh holder with the turned stream
     EXPECT_EQ(working.Width(), 32);
     EXPECT_EQ(working.Height(), 16);
@@ -190,19 +190,19 @@ TEST(ApplyModification, ReplayOnlyMarksTheStepsOfTheImageWindow)
     // the brightness between them and marks them applied, picture and size untouched by them.
     const TBitmap original = MakePhoto(8, 6);
     TJPEGImage brightened;
-    brightened.Modifiers.AddModification(mtBrightness, 30, 0, 0, false, false);
+    brightened.Modifiers().AddModification(mtBrightness, 30, 0, 0, false, false);
     TBitmap expected = original;
     ReplayModifications(brightened, expected, {});
 
     TJPEGImage document;
     for (const uint8_t kind : {mtCrop, mtBrightness, mtQuickResize, mtRedEyes})
-        document.Modifiers.AddModification(kind, kind == mtBrightness ? 30 : 2, 2, 2, false, false);
+        document.Modifiers().AddModification(kind, kind == mtBrightness ? 30 : 2, 2, 2, false, false);
     TBitmap working = original;
     bool resized = false;
     ReplayModifications(document, working, [&](TJPEGImage&, TBitmap&) { resized = true; });
     EXPECT_FALSE(resized);
-    EXPECT_FALSE(document.Modifiers.HasUnapplied());
-    EXPECT_EQ(document.Modifiers.Count(), 4);
+    EXPECT_FALSE(document.Modifiers().HasUnapplied());
+    EXPECT_EQ(document.Modifiers().Count(), 4);
     EXPECT_FALSE(SamePixels(working, original));
     EXPECT_TRUE(SamePixels(working, expected));
 }

@@ -29,9 +29,10 @@ TEST(CompressionModes, LosslessOnANonJpegSourceBecomesOriginalWithTheFirstText)
     document.ChangeSettings()->Profile().CompressionMode = cmLossless;
     NormalizeCompressionMode(document);
     EXPECT_EQ(document.Settings().Profile().CompressionMode, cmOriginal);
-    EXPECT_EQ(MakeModeMessage(document.ModeChangeReasons),
+    uint8_t reasons = document.ModeChangeReasons();
+    EXPECT_EQ(MakeModeMessage(reasons),
               "The compression mode set with the profile cannot be applied for this source image format.");
-    EXPECT_EQ(document.ModeChangeReasons, 0);
+    EXPECT_EQ(reasons, 0);
 }
 
 TEST(CompressionModes, ReasonsByTheModificationsPresent)
@@ -57,10 +58,10 @@ TEST(CompressionModes, ReasonsByTheModificationsPresent)
         OpenJPEG(document, {2, 2}, {1, 1});
         document.ChangeSettings()->Profile().CompressionMode = cmLossless;
         for (const auto& [kind, applied] : c.items)
-            document.Modifiers.AddModification(kind, 10, 0, 0, applied, false);
+            document.Modifiers().AddModification(kind, 10, 0, 0, applied, false);
         NormalizeCompressionMode(document);
         EXPECT_EQ(document.Settings().Profile().CompressionMode, c.mode) << c.name;
-        EXPECT_EQ(document.ModeChangeReasons, c.reasons) << c.name;
+        EXPECT_EQ(document.ModeChangeReasons(), c.reasons) << c.name;
     }
 }
 
@@ -69,14 +70,14 @@ TEST(CompressionModes, MessageJoinsTheTextsInBitOrderAndTheBatchGetsThemAsLines)
     TJPEGImage document;
     OpenJPEG(document, {2, 2}, {1, 1});
     document.ChangeSettings()->Profile().CompressionMode = cmLossless;
-    document.Modifiers.AddModification(mtContrast, 20, 0, 0, false, false);
-    document.Modifiers.AddModification(mtBrightness, 20, 0, 0, true, false);
-    document.ModeChangeReasons = mrSourceFormat;  // a stale reason from an earlier file
+    document.Modifiers().AddModification(mtContrast, 20, 0, 0, false, false);
+    document.Modifiers().AddModification(mtBrightness, 20, 0, 0, true, false);
+    document.AddModeChangeReason(mrSourceFormat);  // a stale reason from an earlier file
     const std::vector<std::string> lines = NormalizeCompressionModeForBatch(document);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], kModeChangeTexts[1]);
     EXPECT_EQ(lines[1], kModeChangeTexts[2]);
-    EXPECT_EQ(document.ModeChangeReasons, 0);
+    EXPECT_EQ(document.ModeChangeReasons(), 0);
 
     uint8_t reasons = mrSourceModified | mrModificationsDropped;
     EXPECT_EQ(MakeModeMessage(reasons),
@@ -92,10 +93,10 @@ TEST(CompressionModes, OtherModesAreNeverChanged)
         TJPEGImage document;
         document.AssignBitmap(MakePhoto(8, 8));
         document.ChangeSettings()->Profile().CompressionMode = mode;
-        document.Modifiers.AddModification(mtBrightness, 5, 0, 0, true, false);
+        document.Modifiers().AddModification(mtBrightness, 5, 0, 0, true, false);
         NormalizeCompressionMode(document);
         EXPECT_EQ(document.Settings().Profile().CompressionMode, mode);
-        EXPECT_EQ(document.ModeChangeReasons, 0);
+        EXPECT_EQ(document.ModeChangeReasons(), 0);
     }
 }
 
@@ -107,7 +108,7 @@ TEST(OriginalMode, JpegSourceKeepsItsSamplingAndTablesWhateverTheParametersSay)
     const TJPEGHeader sourceHeader = ReadJPEGHeader(source.Data()->Bytes);
     TJPEGImage document;
     document.AssignBitmap(source.DecodedPicture());
-    document.SourceDocument = &source;
+    document.LinkSource(&source);
     document.CopySourceProperties(source, true);
     TJPEGProfile profile;
     document.GetProfile(profile);
@@ -117,7 +118,7 @@ TEST(OriginalMode, JpegSourceKeepsItsSamplingAndTablesWhateverTheParametersSay)
     ASSERT_EQ(document.Settings().Sampling()[1], (TSamplingFactors{2, 2}));
     document.ChangeSettings()->Profile().CompressionMode = cmOriginal;
     document.Compress();
-    ASSERT_TRUE(document.HasData()) << document.RunError;
+    ASSERT_TRUE(document.HasData()) << document.LastRun().Error;
     const TJPEGHeader result = ReadJPEGHeader(document.Data()->Bytes);
     ASSERT_EQ(result.Sampling.size(), 3u);
     EXPECT_EQ(result.Sampling[0], (TComponentSampling{1, 1}));
@@ -136,7 +137,7 @@ TEST(OriginalMode, SmallNonJpegPictureUsesHighPrecisionAndQuality96)
     document.ChangeSettings()->Profile().LumQuality = 20;
     document.ChangeSettings()->Profile().ChromQuality = 20;
     document.Compress();
-    ASSERT_TRUE(document.HasData()) << document.RunError;
+    ASSERT_TRUE(document.HasData()) << document.LastRun().Error;
     const TJPEGHeader result = ReadJPEGHeader(document.Data()->Bytes);
     EXPECT_EQ(result.Sampling[0], (TComponentSampling{1, 1}));
     EXPECT_EQ(result.Sampling[1], (TComponentSampling{1, 1}));

@@ -40,7 +40,7 @@ TEST(DocumentCodec, WrittenTablesFollowTheLevelsAndTheSamplingThePrecision)
         profile.Precision = c.precision;
         document.ApplyProfile(profile);
         document.Compress();
-        ASSERT_TRUE(document.HasData()) << document.RunError;
+        ASSERT_TRUE(document.HasData()) << document.LastRun().Error;
         const TJPEGHeader header = HeaderOf(document);
         ASSERT_EQ(header.QuantTables.size(), 2u);
         EXPECT_EQ(header.QuantTables[0].Values[0], 20);  // luma at quality 50
@@ -73,7 +73,7 @@ TEST(DocumentCodec, ALibraryErrorLeavesNoResultAndCompressReturns)
     document.SetPictureToCompress(&tooWide);
     EXPECT_NO_THROW(document.Compress());
     EXPECT_FALSE(document.HasData());
-    EXPECT_FALSE(document.RunError.empty());
+    EXPECT_FALSE(document.LastRun().Error.empty());
 }
 
 TEST(DocumentCodec, SavingWithoutDataCompressesFirst)
@@ -114,8 +114,8 @@ TEST(DocumentCodec, DecodingTakesTheStreamFacts)
     EXPECT_EQ(reader.Settings().XDensity(), 254);
     EXPECT_EQ(reader.Settings().YDensity(), 254);
     EXPECT_EQ(reader.Settings().Profile().RestartInterval, 3u);
-    ASSERT_EQ(reader.SourceTables.size(), 2u);
-    EXPECT_EQ(reader.SourceTables[0][0], 20);
+    ASSERT_EQ(reader.SourceTables().size(), 2u);
+    EXPECT_EQ(reader.SourceTables()[0][0], 20);
 }
 
 TEST(DocumentCodec, GreyscaleOutputDecodesToAPalettePicture)
@@ -143,12 +143,12 @@ TEST(DocumentCodec, KeptSegmentsAndCommentsAreWrittenAgain)
     TBitmap picture = MakePhoto(16, 16);
     TJPEGImage writer;
     writer.SetPictureToCompress(&picture);
-    writer.Metadata[2] = "A@@@VTX@@@B";
-    writer.Metadata[kCommentSlot] = "C1\r\nC2";
+    writer.Metadata()[2] = "A@@@VTX@@@B";
+    writer.Metadata()[kCommentSlot] = "C1\r\nC2";
     writer.ChangeSettings()->Profile().KeepJPEGDataMask = 0x10004;
     writer.ChangeSettings()->Profile().Comments = "O";
     writer.Compress();
-    ASSERT_TRUE(writer.HasData()) << writer.RunError;
+    ASSERT_TRUE(writer.HasData()) << writer.LastRun().Error;
     const TJPEGHeader header = HeaderOf(writer);
     ASSERT_EQ(header.Markers.size(), 4u);  // JFIF, two APP2, one COM
     EXPECT_EQ(header.Markers[1].Code, MarkerAPP0 + 2);
@@ -161,8 +161,8 @@ TEST(DocumentCodec, KeptSegmentsAndCommentsAreWrittenAgain)
     TJPEGImage reader;
     reader.LoadFromBytes(writer.Data()->Bytes);
     reader.GetBitmap();
-    EXPECT_EQ(reader.Metadata[2], "A@@@VTX@@@B");
-    EXPECT_EQ(reader.Metadata[kCommentSlot], "O\r\nC1\r\nC2");
+    EXPECT_EQ(reader.Metadata()[2], "A@@@VTX@@@B");
+    EXPECT_EQ(reader.Metadata()[kCommentSlot], "O\r\nC1\r\nC2");
 }
 
 TEST(DocumentCodec, OriginalModeOnASmallPictureUsesHighPrecisionAndQualityNinetySix)
@@ -201,8 +201,8 @@ TEST(DocumentCodec, ACancelledRunKeepsThePreviousResult)
 
     TCancellationFlag flag;
     TCancelOnStart observer(flag);
-    document.Cancellation = &flag;
-    document.ProgressObserver = &observer;
+    document.SetCancellation(&flag);
+    document.SetProgressObserver(&observer);
     document.ChangeSettings()->Profile().LumQuality = 90;
     EXPECT_THROW(document.Compress(), ECancelled);
     EXPECT_EQ(document.Data()->Bytes, before);

@@ -97,11 +97,11 @@ TEST(DocumentProfile, SelectionsAreReplacedOnlyByAProfileWithUnits)
     mine.Kind = skEllipse;
     mine.End = {500000, 500000};
     mine.Finished = true;
-    document.SelectionUnits = {mine};
+    document.SelectionUnits() = {mine};
 
     TJPEGImage empty;
     document.ApplyProfile(ProfileOf(empty));
-    ASSERT_EQ(document.SelectionUnits.size(), 1u);
+    ASSERT_EQ(document.SelectionUnits().size(), 1u);
 
     TJPEGImage other;
     TSelectionUnit polygon;
@@ -109,12 +109,12 @@ TEST(DocumentProfile, SelectionsAreReplacedOnlyByAProfileWithUnits)
     polygon.Points = {{1, 2}, {30, 40}, {5, 60}};
     polygon.Finished = true;
     TSelectionUnit unfinished;
-    other.SelectionUnits = {polygon, unfinished};
+    other.SelectionUnits() = {polygon, unfinished};
     document.ApplyProfile(ProfileOf(other));
-    ASSERT_EQ(document.SelectionUnits.size(), 1u);
-    EXPECT_EQ(document.SelectionUnits[0].Kind, skPolygon);
-    EXPECT_EQ(document.SelectionUnits[0].Begin, (TPoint{1, 2}));
-    EXPECT_EQ(document.SelectionUnits[0].End, (TPoint{5, 60}));
+    ASSERT_EQ(document.SelectionUnits().size(), 1u);
+    EXPECT_EQ(document.SelectionUnits()[0].Kind, skPolygon);
+    EXPECT_EQ(document.SelectionUnits()[0].Begin, (TPoint{1, 2}));
+    EXPECT_EQ(document.SelectionUnits()[0].End, (TPoint{5, 60}));
 }
 
 TEST(DocumentProfile, FilterStrengthFollowsTheActiveKind)
@@ -149,7 +149,7 @@ TEST(DocumentProfile, ResetParameterGroupReportsChanges)
     EXPECT_TRUE(document.ResetParameterGroup(3));
     document.AddOverlay();
     EXPECT_FALSE(document.ResetParameterGroup(6));
-    EXPECT_TRUE(document.Overlays.empty());
+    EXPECT_TRUE(document.Overlays().empty());
 }
 
 TEST(DocumentProfile, ModifiersAreCopiedIntoAnEmptyListAndMergedIntoAFullOne)
@@ -162,25 +162,25 @@ TEST(DocumentProfile, ModifiersAreCopiedIntoAnEmptyListAndMergedIntoAFullOne)
 
     TJPEGImage empty;
     empty.ApplyProfile(profile);
-    ASSERT_EQ(empty.Modifiers.Count(), 3);
-    EXPECT_EQ(empty.Modifiers.Item(1).ModifyType, mtBrightness);
-    EXPECT_FALSE(empty.Modifiers.Item(1).Applied);
+    ASSERT_EQ(empty.Modifiers().Count(), 3);
+    EXPECT_EQ(empty.Modifiers().Item(1).ModifyType, mtBrightness);
+    EXPECT_FALSE(empty.Modifiers().Item(1).Applied);
 
     profile.MatchMask &= ~MaskBit(mbOtherModifications);
     TJPEGImage rotationsOnly;
     rotationsOnly.ApplyProfile(profile);
-    ASSERT_EQ(rotationsOnly.Modifiers.Count(), 1);
-    EXPECT_EQ(rotationsOnly.Modifiers.Item(1).ModifyType, mtRotate);
+    ASSERT_EQ(rotationsOnly.Modifiers().Count(), 1);
+    EXPECT_EQ(rotationsOnly.Modifiers().Item(1).ModifyType, mtRotate);
 
     profile.MatchMask |= MaskBit(mbOtherModifications);
     TJPEGImage full;
-    full.Modifiers.AddModification(mtBrightness, 40, 0, 0, true, false);
+    full.Modifiers().AddModification(mtBrightness, 40, 0, 0, true, false);
     full.ApplyProfile(profile);
     // The brightness already there is kept; the others are added oldest first.
-    ASSERT_EQ(full.Modifiers.Count(), 3);
-    EXPECT_EQ(full.Modifiers.Item(1).ModifyType, mtRotate);
-    EXPECT_EQ(full.Modifiers.Item(2).ModifyType, mtContrast);
-    EXPECT_EQ(full.Modifiers.Item(3).Value1, 40);
+    ASSERT_EQ(full.Modifiers().Count(), 3);
+    EXPECT_EQ(full.Modifiers().Item(1).ModifyType, mtRotate);
+    EXPECT_EQ(full.Modifiers().Item(2).ModifyType, mtContrast);
+    EXPECT_EQ(full.Modifiers().Item(3).Value1, 40);
 }
 
 TEST(DocumentProfile, OverlaysAreRecreatedWhenTheCountDiffers)
@@ -192,10 +192,10 @@ TEST(DocumentProfile, OverlaysAreRecreatedWhenTheCountDiffers)
     profile.Overlays[1].OverlayImageFileName = "/tmp/logo.png";
     TJPEGImage document;
     document.ApplyProfile(profile);
-    ASSERT_EQ(document.Overlays.size(), 2u);
-    EXPECT_EQ(document.Overlays[0]->Record.OverlayText, "top");
-    EXPECT_EQ(document.Overlays[0]->State & kOverlayReloadPicture, 0);
-    EXPECT_NE(document.Overlays[1]->State & kOverlayReloadPicture, 0);
+    ASSERT_EQ(document.Overlays().size(), 2u);
+    EXPECT_EQ(document.Overlays()[0]->Record.OverlayText, "top");
+    EXPECT_EQ(document.Overlays()[0]->State & kOverlayReloadPicture, 0);
+    EXPECT_NE(document.Overlays()[1]->State & kOverlayReloadPicture, 0);
     EXPECT_EQ(ProfileOf(document).NumOverlays, 2);
 }
 

@@ -252,7 +252,7 @@ TEST(DocumentExif, KeepMaskChoosesBetweenJfifAndTheExifSegment)
         Open(document, bytes);
         document.ChangeSettings()->Profile().KeepJPEGDataMask = mask;
         document.Compress();
-        ASSERT_TRUE(document.HasData()) << document.RunError;
+        ASSERT_TRUE(document.HasData()) << document.LastRun().Error;
         const TJPEGHeader header = ReadJPEGHeader(document.Data()->Bytes);
         const bool keepsExif = (mask & 2u) != 0;
         EXPECT_EQ(header.HasJFIF, !keepsExif);
@@ -273,7 +273,7 @@ TEST(DocumentExif, CameraExifSurvivesAReEncodeWithOnlyItsOwnTagsUpdated)
     Open(document, bytes);
     document.ChangeSettings()->Profile().KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
     document.Compress();
-    ASSERT_TRUE(document.HasData()) << document.RunError;
+    ASSERT_TRUE(document.HasData()) << document.LastRun().Error;
     const TJPEGHeader header = ReadJPEGHeader(document.Data()->Bytes);
     ASSERT_EQ(header.Markers.size(), 2u);
     const std::string written(header.Markers[0].Payload.begin(), header.Markers[0].Payload.end());
@@ -320,7 +320,7 @@ TEST(DocumentExif, AutoRotateTurnsOrientationSixUprightAndWritesOrientationOne)
 
     turned.ChangeSettings()->Profile().KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
     turned.Compress();
-    ASSERT_TRUE(turned.HasData()) << turned.RunError;
+    ASSERT_TRUE(turned.HasData()) << turned.LastRun().Error;
     const TJPEGHeader header = ReadJPEGHeader(turned.Data()->Bytes);
     const auto exif = std::find_if(header.Markers.begin(), header.Markers.end(),
                                    [](const TMarkerSegment& m) { return m.Code == MarkerAPP0 + 1; });
@@ -330,7 +330,7 @@ TEST(DocumentExif, AutoRotateTurnsOrientationSixUprightAndWritesOrientationOne)
     EXPECT_EQ(tags.at("Exif.Photo.PixelXDimension"), "32");
 
     // A clockwise turn made by the user on an upright picture is written as orientation 8.
-    turned.Modifiers.AddModification(mtRotate, 1, 0, 0, true, false);
+    turned.Modifiers().AddModification(mtRotate, 1, 0, 0, true, false);
     turned.Compress();
     const TJPEGHeader again = ReadJPEGHeader(turned.Data()->Bytes);
     const auto exifAgain = std::find_if(again.Markers.begin(), again.Markers.end(),
@@ -352,8 +352,8 @@ TEST(DocumentExif, AutoRotateKeepsOnlyTheFirstOfTwoExifSegments)
     ASSERT_EQ(document.Settings().OrientationCode(), 0);
     document.ChangeSettings()->Profile().KeepJPEGDataMask = kDefaultKeepJPEGDataMask | 2u;
     document.Compress();
-    ASSERT_TRUE(document.HasData()) << document.RunError;
-    EXPECT_TRUE(document.Warnings.Contains("The source has more than one EXIF block; only the first was kept"));
+    ASSERT_TRUE(document.HasData()) << document.LastRun().Error;
+    EXPECT_TRUE(document.Warnings().Contains("The source has more than one EXIF block; only the first was kept"));
 
     std::vector<std::string> app1;
     for (const TMarkerSegment& marker : ReadJPEGHeader(document.Data()->Bytes).Markers)
@@ -410,9 +410,9 @@ TEST(DocumentExif, AutoRotateWithAFullExifSegmentWritesAnOrientationThatAgreesWi
         // Each run starts from the source's payload and says what it gave up.
         document.Compress();
         document.Compress();
-        ASSERT_TRUE(document.HasData()) << document.RunError;
-        EXPECT_TRUE(document.Warnings.Contains(c.warning));
-        EXPECT_TRUE(document.Metadata[1] == c.payload + std::string(kSegmentSeparator) + "XMP packet");
+        ASSERT_TRUE(document.HasData()) << document.LastRun().Error;
+        EXPECT_TRUE(document.Warnings().Contains(c.warning));
+        EXPECT_TRUE(document.Metadata()[1] == c.payload + std::string(kSegmentSeparator) + "XMP packet");
 
         const TJPEGHeader header = ReadJPEGHeader(document.Data()->Bytes);
         std::vector<std::string> app1;
@@ -465,7 +465,7 @@ TEST(DocumentExif, CommentsLongerThanASegmentComeBackWhole)
         document.ChangeSettings()->Profile().KeepJPEGDataMask = c.mask;
         document.ChangeSettings()->Profile().Comments = c.own;
         document.Compress();
-        ASSERT_TRUE(document.HasData()) << document.RunError;
+        ASSERT_TRUE(document.HasData()) << document.LastRun().Error;
 
         // Read back, and once more through a re-encode that keeps them: nothing grows or splits.
         TJPEGImage again;
@@ -474,7 +474,7 @@ TEST(DocumentExif, CommentsLongerThanASegmentComeBackWhole)
         again.ChangeSettings()->Profile().KeepJPEGDataMask = kDefaultKeepJPEGDataMask;
         again.ChangeSettings()->Profile().Comments.clear();
         again.Compress();
-        ASSERT_TRUE(again.HasData()) << again.RunError;
+        ASSERT_TRUE(again.HasData()) << again.LastRun().Error;
         TJPEGImage third;
         Open(third, again.Data()->Bytes);
         EXPECT_TRUE(ExistingComments(third) == c.expected);

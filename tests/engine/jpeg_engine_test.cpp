@@ -71,7 +71,7 @@ TEST(JPEGEngine, CompressesThenDecodesWithProgressOnTheServingThread)
     EXPECT_EQ(run.Stages.back(), TEngineStage::Decoding);
     EXPECT_TRUE(document.HasData());
     EXPECT_EQ(document.DecodedPicture().Width(), 320);
-    EXPECT_EQ(document.ProgressObserver, nullptr);  // the engine's handler left with it
+    EXPECT_EQ(document.ProgressObserver(), nullptr);  // the engine's handler left with it
 }
 
 TEST(JPEGEngine, DecodesAtTheDocumentsScaleAndADecodeJobDecodesAgain)
@@ -122,7 +122,7 @@ TEST(JPEGEngine, TerminationDuringATargetSearchAbortsAndKeepsTheEarlierData)
     EXPECT_TRUE(run.Aborted);
     EXPECT_FALSE(run.Saw(TEngineStage::Decoding));
     EXPECT_EQ(document.Data(), before);
-    EXPECT_FALSE(document.TargetSearchRunning);
+    EXPECT_FALSE(document.TargetSearchRunning());
     EXPECT_TRUE(document.DecodedPicture().Empty());
 }
 
@@ -140,7 +140,7 @@ TEST(JPEGEngine, TerminationStopsARunShorterThanTheReportInterval)
     run.Run(document, TEngineJob::Compress());
     EXPECT_TRUE(run.Aborted);
     EXPECT_EQ(document.Data(), before);
-    EXPECT_EQ(document.Cancellation, nullptr);  // the engine's flag left with it
+    EXPECT_EQ(document.Cancellation(), nullptr);  // the engine's flag left with it
 }
 
 TEST(JPEGEngine, TerminationWhileDecodingLetsTheDecodeFinish)
@@ -171,7 +171,7 @@ TEST(JPEGEngine, LibraryErrorDuringCompressionEndsNormallyWithAnEmptyResult)
     EXPECT_TRUE(run.Ended);
     EXPECT_FALSE(run.Aborted);
     EXPECT_FALSE(document.HasData());
-    EXPECT_FALSE(document.RunError.empty());
+    EXPECT_FALSE(document.LastRun().Error.empty());
 }
 
 TEST(JPEGEngine, ModificationJobCarriesOutItsItem)
@@ -180,12 +180,12 @@ TEST(JPEGEngine, ModificationJobCarriesOutItsItem)
     const TBitmap original = picture;
     TJPEGImage document;
     document.SetPictureToCompress(&picture);
-    const int32_t item = document.Modifiers.AddModification(mtBrightness, 40, 0, 0, false, false);
+    const int32_t item = document.Modifiers().AddModification(mtBrightness, 40, 0, 0, false, false);
     TJobRun run;
     TModificationBitmaps bitmaps{document.PictureView(), &picture};
     run.Run(document, TEngineJob::Modify(item), bitmaps);
     EXPECT_FALSE(run.Aborted);
-    EXPECT_TRUE(document.Modifiers.Item(item).Applied);
+    EXPECT_TRUE(document.Modifiers().Item(item).Applied);
     EXPECT_FALSE(testing::SamePixels(picture, original));
 }
 

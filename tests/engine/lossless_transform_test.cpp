@@ -166,7 +166,7 @@ TEST(LosslessMode, ProgressiveSourceBecomesSequentialWithTheSameTablesAndCoeffic
     document.GetBitmap();
     document.ChangeSettings()->Profile().CompressionMode = cmLossless;
     document.Compress();
-    ASSERT_TRUE(document.HasData()) << document.RunError;
+    ASSERT_TRUE(document.HasData()) << document.LastRun().Error;
     const TJPEGHeader header = ReadJPEGHeader(document.Data()->Bytes);
     EXPECT_FALSE(header.Progressive);
     EXPECT_TRUE(header.HasJFIF);
@@ -190,15 +190,15 @@ TEST(LosslessMode, RotationsTurnTheSourceStreamLikeJpegtran)
         document.LoadFromBytes(source);
         document.GetBitmap();
         document.ChangeSettings()->Profile().CompressionMode = cmLossless;
-        document.Modifiers.AddModification(mtRotate, 1, 0, 0, false, false);
+        document.Modifiers().AddModification(mtRotate, 1, 0, 0, false, false);
         TBitmap working = document.DecodedPicture();
         document.SetPictureToCompress(&working);
         ReplayModifications(document, working, {});
-        EXPECT_FALSE(document.Modifiers.HasUnapplied());
+        EXPECT_FALSE(document.Modifiers().HasUnapplied());
         EXPECT_EQ(working.Width(), 480);
         EXPECT_EQ(working.Height(), 640);
         document.Compress();
-        ASSERT_TRUE(document.HasData()) << document.RunError;
+        ASSERT_TRUE(document.HasData()) << document.LastRun().Error;
         EXPECT_EQ(document.Data()->Width, 480);
         EXPECT_EQ(document.Data()->Height, 640);
         // Same density (96 per inch), no restart marks, no segments: the very bytes.
@@ -214,7 +214,7 @@ TEST(LosslessMode, WithoutAnyJpegSourceTheRunFails)
     document.ChangeSettings()->Profile().CompressionMode = cmLossless;
     document.Compress();
     EXPECT_FALSE(document.HasData());
-    EXPECT_FALSE(document.RunError.empty());
+    EXPECT_FALSE(document.LastRun().Error.empty());
 }
 
 }  // namespace

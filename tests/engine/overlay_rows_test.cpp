@@ -102,7 +102,7 @@ std::vector<uint8_t> CompressedBytes(const TBitmap& picture, void (*setUp)(TJPEG
     if (setUp != nullptr)
         setUp(document);
     document.Compress();
-    EXPECT_EQ(document.RunError, "");
+    EXPECT_EQ(document.LastRun().Error, "");
     return document.HasData() ? document.Data()->Bytes : std::vector<uint8_t>{};
 }
 
@@ -127,7 +127,7 @@ TEST(OverlayRows, DocumentStreamEqualsEncodingTheStampedPicture)
         TJPEGImage reference;
         TwoWatermarks(reference);
         TBitmap stamped = picture;
-        for (const auto& overlay : reference.Overlays) {
+        for (const auto& overlay : reference.Overlays()) {
             PrepareOverlay(*overlay, 300, 200);
             for (int32_t y = 0; y < 200; ++y)
                 BlendOverlayRow(*overlay, stamped.ScanLine(y), stamped.ScanLine(y), y, 300);
@@ -163,7 +163,7 @@ TEST(OverlayRows, AMissingPictureFileFailsTheRunByName)
     logo.State |= kOverlayReloadPicture;
     document.Compress();
     EXPECT_FALSE(document.HasData());
-    EXPECT_NE(document.RunError.find("logo.png"), std::string::npos) << document.RunError;
+    EXPECT_NE(document.LastRun().Error.find("logo.png"), std::string::npos) << document.LastRun().Error;
     EXPECT_EQ(logo.State, kOverlayLoadFailed);
 }
 

@@ -146,7 +146,7 @@ std::vector<uint8_t> CompressedBytes(const TBitmap& picture, int32_t kind, int32
     document.ChangeSettings()->FilterStrengths(TSettingsArea::Base).Set(kind, static_cast<uint8_t>(strength));
     document.ChangeSettings()->Profile().FilterRadius = radius;
     document.Compress();
-    EXPECT_EQ(document.RunError, "");
+    EXPECT_EQ(document.LastRun().Error, "");
     return document.HasData() ? document.Data()->Bytes : std::vector<uint8_t>{};
 }
 

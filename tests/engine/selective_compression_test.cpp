@@ -50,10 +50,10 @@ THalves Compress(const TBitmap& picture, bool leftHalfUnit, int threshold, bool 
         unit.Kind = skRectangle;
         unit.End = {500000, 1000000};
         unit.Finished = finished;
-        document.SelectionUnits.push_back(unit);
+        document.SelectionUnits().push_back(unit);
     }
     document.Compress();
-    EXPECT_EQ(document.RunError, "");
+    EXPECT_EQ(document.LastRun().Error, "");
     EXPECT_TRUE(document.HasData());
     THalves halves;
     if (!document.HasData())

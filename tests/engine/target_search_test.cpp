@@ -35,7 +35,7 @@ public:
         if (stage == TProgressStage::Starting && OnStart)
             OnStart(document, static_cast<int>(Attempts.size()) + 1);
         if (stage == TProgressStage::Ending && document.HasData())
-            Attempts.push_back({document.WorkingProfile, document.Data()->Bytes});
+            Attempts.push_back({document.LastRun().Profile, document.Data()->Bytes});
     }
 };
 
@@ -63,9 +63,9 @@ TEST(TargetSearch, SizeTargetLandsWhereTheAcceptanceRuleSays)
     HoldSize(document, 120);
     ASSERT_EQ(document.Settings().Profile().ComprRatio, 8.0f);
     TAttemptRecorder recorder;
-    document.ProgressObserver = &recorder;
+    document.SetProgressObserver(&recorder);
     document.Compress();
-    ASSERT_TRUE(document.HasData()) << document.RunError;
+    ASSERT_TRUE(document.HasData()) << document.LastRun().Error;
 
     ASSERT_FALSE(recorder.Attempts.empty());
     ASSERT_LE(recorder.Attempts.size(), 10u);
@@ -78,8 +78,8 @@ TEST(TargetSearch, SizeTargetLandsWhereTheAcceptanceRuleSays)
     }
     // The file kept is the last run's, its levels the result profile's.
     EXPECT_EQ(document.Data()->Bytes, recorder.Attempts.back().Bytes);
-    EXPECT_EQ(document.ResultProfile.LumQuality, recorder.Attempts.back().Profile.LumQuality);
-    EXPECT_FALSE(document.TargetSearchRunning);
+    EXPECT_EQ(document.LastRun().Profile.LumQuality, recorder.Attempts.back().Profile.LumQuality);
+    EXPECT_FALSE(document.TargetSearchRunning());
     // The search reports shares of the whole bar; the pass itself ended at 100.
     for (const int percent : recorder.Percents)
         EXPECT_LE(percent, 100);
@@ -100,7 +100,7 @@ TEST(TargetSearch, StopsAfterTheAllowedNumberOfRuns)
         document.ChangeSettings()->SetTargetKind(TTargetKind::Ratio);
         document.SetRatio(5000);
         TAttemptRecorder recorder;
-        document.ProgressObserver = &recorder;
+        document.SetProgressObserver(&recorder);
         document.Compress();
         EXPECT_TRUE(document.HasData());
         EXPECT_EQ(static_cast<int32_t>(recorder.Attempts.size()), std::max(maxAttempts, 1));
@@ -121,9 +121,9 @@ TEST(TargetSearch, OriginalAndLosslessModesCompressOnceWithTheGivenLevels)
         document.ChangeSettings()->Profile().CompressionMode = mode;
         HoldSize(document, 1);
         TAttemptRecorder recorder;
-        document.ProgressObserver = &recorder;
+        document.SetProgressObserver(&recorder);
         document.Compress();
-        EXPECT_TRUE(document.HasData()) << document.RunError;
+        EXPECT_TRUE(document.HasData()) << document.LastRun().Error;
         EXPECT_EQ(recorder.Attempts.size(), 1u) << int(mode);
     }
 }
@@ -139,7 +139,7 @@ TEST(TargetSearch, FailureOrCancellationKeepsTheDataFromBeforeTheSearch)
         const TJPEGDataRef before = document.Data();
         HoldSize(document, 30);
         TCancellationFlag cancellation;
-        document.Cancellation = &cancellation;
+        document.SetCancellation(&cancellation);
         TAttemptRecorder recorder;
         recorder.OnStart = [&](TJPEGImage&, int attempt) {
             if (attempt < 2)
@@ -149,16 +149,16 @@ TEST(TargetSearch, FailureOrCancellationKeepsTheDataFromBeforeTheSearch)
             else
                 throw std::runtime_error("No space left on device");
         };
-        document.ProgressObserver = &recorder;
+        document.SetProgressObserver(&recorder);
         if (cancel)
             EXPECT_THROW(document.Compress(), ECancelled);
         else
             document.Compress();
         EXPECT_EQ(recorder.Attempts.size(), 1u);
         EXPECT_EQ(document.Data(), before);
-        EXPECT_FALSE(document.TargetSearchRunning);
+        EXPECT_FALSE(document.TargetSearchRunning());
         if (!cancel) {
-            EXPECT_EQ(document.RunError, "No space left on device");
+            EXPECT_EQ(document.LastRun().Error, "No space left on device");
         }
     }
 }
@@ -189,7 +189,7 @@ TEST(TargetSearch, EachAttemptIsTheFileAFreshRunWithItsLevelsWrites)
              d.ChangeSettings()->Profile().SelLumQuality = 85;
              d.ChangeSettings()->Profile().SelChromQuality = 85;
              d.ChangeSettings()->Profile().SelThreshold = 40;
-             d.SelectionUnits.push_back(CentreEllipse());
+             d.SelectionUnits().push_back(CentreEllipse());
          }},
         {"prefilters in both areas",
          [](TJPEGImage& d) {
@@ -198,7 +198,7 @@ TEST(TargetSearch, EachAttemptIsTheFileAFreshRunWithItsLevelsWrites)
              d.ChangeSettings()->Profile().SelectiveCompression = true;
              d.ChangeSettings()->Profile().SelActiveFilter = 1;
              d.ChangeSettings()->Profile().SelFilterRadius = 3;
-             d.SelectionUnits.push_back(CentreEllipse());
+             d.SelectionUnits().push_back(CentreEllipse());
          }},
         {"progressive greyscale",
          [](TJPEGImage& d) {
@@ -214,17 +214,16 @@ TEST(TargetSearch, EachAttemptIsTheFileAFreshRunWithItsLevelsWrites)
         item.SetUp(document);
         HoldSize(document, 6);
         TAttemptRecorder recorder;
-        document.ProgressObserver = &recorder;
+        document.SetProgressObserver(&recorder);
         document.Compress();
-        ASSERT_TRUE(document.HasData()) << document.RunError;
+        ASSERT_TRUE(document.HasData()) << document.LastRun().Error;
         ASSERT_GE(recorder.Attempts.size(), 2u);
         for (size_t attempt = 0; attempt < recorder.Attempts.size(); ++attempt) {
             TJPEGImage fresh;
             fresh.SetPictureToCompress(&picture);
             item.SetUp(fresh);
-            fresh.WorkingProfile = recorder.Attempts[attempt].Profile;
-            fresh.EncodeRun();
-            ASSERT_TRUE(fresh.HasData()) << fresh.RunError;
+            fresh.EncodeRun(recorder.Attempts[attempt].Profile);
+            ASSERT_TRUE(fresh.HasData()) << fresh.LastRun().Error;
             EXPECT_TRUE(fresh.Data()->Bytes == recorder.Attempts[attempt].Bytes) << "attempt " << attempt + 1;
         }
     }
@@ -240,7 +239,7 @@ TEST(TargetSearch, ARepeatedSearchForANearbyRatioStartsWhereTheLastEnded)
     document.SetRatio(12);
     document.Compress();
     ASSERT_TRUE(document.HasData());
-    const TJPEGProfile ended = document.ResultProfile;
+    const TJPEGProfile ended = document.LastRun().Profile;
     // Levels of its own within 20 of where the last search ended, so the start point tells
     // which ones the new search took.
     auto nearby = [](uint8_t quality) { return static_cast<uint8_t>(quality > 50 ? quality - 10 : quality + 10); };
@@ -249,7 +248,7 @@ TEST(TargetSearch, ARepeatedSearchForANearbyRatioStartsWhereTheLastEnded)
 
     document.SetRatio(13);
     TAttemptRecorder recorder;
-    document.ProgressObserver = &recorder;
+    document.SetProgressObserver(&recorder);
     document.Compress();
     ASSERT_FALSE(recorder.Attempts.empty());
     // The first attempt is the last search's levels, scaled by the start rule.

@@ -19,15 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GatherMarkers({{MarkerAPP0 + 1, payload},
                    {MarkerCOM, {data, data + std::min<size_t>(size, 16)}},
                    {MarkerAPP0 + 1, {'X', 'M', 'P'}}},
-                  document.Metadata);
+                  document.Metadata());
     ReadEXIFResolution(document);
     if (document.Settings().OrientationCode() > 3)
         std::abort();
-    const std::string before = document.Metadata[1];
+    const std::string before = document.Metadata()[1];
     const uint32_t width = size > 0 ? data[0] * 97u + 1 : 1;
-    TMetadataSlots slots = document.Metadata;
+    TMetadataSlots slots = document.Metadata();
     UpdateEXIF(document, slots, width, 65537);
-    if (document.Metadata[1] != before)
+    if (document.Metadata()[1] != before)
         std::abort();
     const std::string& after = slots[1];
     // The EXIF piece and the pieces after it, which a rewrite must leave alone.
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     (void)ListEXIFTags(document);
-    (void)MarkersToWrite(document.Metadata, 0x1FFFF, "own", &document.Warnings);
+    (void)MarkersToWrite(document.Metadata(), 0x1FFFF, "own", &document.Warnings());
 
     std::vector<uint8_t> patched = payload;
     AdjustEXIFPixelSize(patched, width, 4242);

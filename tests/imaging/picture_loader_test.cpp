@@ -249,7 +249,7 @@ TEST_F(PictureLoader, JpegWithExifIsNamedSo)
     TBitmap bitmap(16, 16);
     TJPEGImage document;
     document.AssignBitmap(bitmap);
-    document.Metadata[1] = std::string("Exif\0\0II*\0\x08\0\0\0\0\0", 16);
+    document.Metadata()[1] = std::string("Exif\0\0II*\0\x08\0\0\0\0\0", 16);
     document.ChangeSettings()->Profile().KeepJPEGDataMask |= 2;
     test::WriteBytes(Folder.Path("exif.jpg"), document.SaveToBytes());
     LoadPicture(Picture, Folder.Path("exif.jpg"), true, Info, 500, 500);
@@ -271,7 +271,7 @@ TEST_F(PictureLoader, PreviewNamesExifByTheFirstApp1Segment)
                           Case{"http://ns.adobe.com/xap/1.0/", "JPEG Image File"}, Case{"", "JPEG Image File"}}) {
         TJPEGImage document;
         document.AssignBitmap(TBitmap(16, 16));
-        document.Metadata[1] = c.app1;
+        document.Metadata()[1] = c.app1;
         document.ChangeSettings()->Profile().KeepJPEGDataMask |= 2;
         test::WriteBytes(Folder.Path("app1.jpg"), document.SaveToBytes());
         LoadPicture(Picture, Folder.Path("app1.jpg"), true, Info, 500, 500);
