@@ -1,84 +1,116 @@
 #include "editor/command_icons.h"
 
-#include <QPainter>
-#include <QPixmap>
-#include <QStyle>
+#include <array>
 
 namespace lumbrisk {
 
 namespace {
 
-constexpr int kBadgeSize = 32;
+using Icon = TCommandIcon;
 
-bool StandardPixmapOf(TCommandIcon icon, QStyle::StandardPixmap& pixmap)
-{
-    switch (icon) {
-    case TCommandIcon::Open: pixmap = QStyle::SP_DialogOpenButton; return true;
-    case TCommandIcon::Save: pixmap = QStyle::SP_DialogSaveButton; return true;
-    case TCommandIcon::Close: pixmap = QStyle::SP_DialogCloseButton; return true;
-    case TCommandIcon::Stop: pixmap = QStyle::SP_BrowserStop; return true;
-    case TCommandIcon::Compress: pixmap = QStyle::SP_MediaPlay; return true;
-    case TCommandIcon::Exit: pixmap = QStyle::SP_DialogCancelButton; return true;
-    case TCommandIcon::Apply: pixmap = QStyle::SP_DialogApplyButton; return true;
-    case TCommandIcon::Information: pixmap = QStyle::SP_MessageBoxInformation; return true;
-    case TCommandIcon::Help: pixmap = QStyle::SP_DialogHelpButton; return true;
-    case TCommandIcon::Reset: pixmap = QStyle::SP_DialogResetButton; return true;
-    case TCommandIcon::ZoomIn: pixmap = QStyle::SP_ArrowUp; return true;
-    case TCommandIcon::ZoomOut: pixmap = QStyle::SP_ArrowDown; return true;
-    case TCommandIcon::RotateRight: pixmap = QStyle::SP_BrowserReload; return true;
-    case TCommandIcon::Batch: pixmap = QStyle::SP_DirOpenIcon; return true;
-    case TCommandIcon::Cascade: pixmap = QStyle::SP_TitleBarNormalButton; return true;
-    case TCommandIcon::SelectionDelete: pixmap = QStyle::SP_TrashIcon; return true;
-    default: return false;
-    }
-}
+struct TIconArt {
+    TCommandIcon Icon;
+    const char* ThemeName;  // nullptr: the naming has nothing that fits
+    const char* File;       // in the ":/icons" resource, without ".svg"
+};
 
-// Letters of the caption without "&" and dots: the first letter of up to two words.
-QString BadgeLetters(std::string_view caption)
-{
-    QString letters;
-    bool wordStart = true;
-    for (const char character : caption) {
-        const bool letter = (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z') ||
-                            (character >= '0' && character <= '9');
-        if (character == '&')
-            continue;
-        if (letter && wordStart && letters.size() < 2)
-            letters += QChar(letters.isEmpty() ? QChar(character).toUpper() : QChar(character).toLower());
-        wordStart = !letter;
-    }
-    return letters;
-}
+// clang-format off
+constexpr std::array<TIconArt, kCommandIconCount> kArt{{
+    {Icon::None, nullptr, nullptr},
+    {Icon::Open, "document-open", "open"},
+    {Icon::Batch, nullptr, "batch"},
+    {Icon::LoadProfile, nullptr, "load-profile"},
+    {Icon::SaveProfile, nullptr, "save-profile"},
+    {Icon::Save, "document-save", "save"},
+    {Icon::SaveAs, "document-save-as", "save-as"},
+    {Icon::SaveToWeb, nullptr, "save-to-web"},
+    {Icon::Close, "document-close", "close"},
+    {Icon::Compress, nullptr, "compress"},
+    {Icon::Stop, "process-stop", "stop"},
+    {Icon::Mail, "mail-send", "mail"},
+    {Icon::Exit, "application-exit", "exit"},
+    {Icon::RotateRight, "object-rotate-right", "rotate-right"},
+    {Icon::RotateLeft, "object-rotate-left", "rotate-left"},
+    {Icon::RotateHalf, nullptr, "rotate-half"},
+    {Icon::Resize, nullptr, "resize"},
+    {Icon::Crop, nullptr, "crop"},
+    {Icon::RedEye, nullptr, "red-eye"},
+    {Icon::Apply, nullptr, "apply"},
+    {Icon::Copy, "edit-copy", "copy"},
+    {Icon::Paste, "edit-paste", "paste"},
+    {Icon::WatermarkNew, nullptr, "watermark-new"},
+    {Icon::WatermarkDelete, nullptr, "watermark-delete"},
+    {Icon::Comment, nullptr, "comment"},
+    {Icon::Profile, "document-properties", "profile"},
+    {Icon::Brightness, nullptr, "brightness"},
+    {Icon::ColourLevels, nullptr, "colour-levels"},
+    {Icon::Saturation, nullptr, "saturation"},
+    {Icon::Temperature, nullptr, "temperature"},
+    {Icon::Sharpness, nullptr, "sharpness"},
+    {Icon::Contrast, nullptr, "contrast"},
+    {Icon::Unsharp, nullptr, "unsharp"},
+    {Icon::LumaEqualize, nullptr, "luma-equalize"},
+    {Icon::RangeEqualize, nullptr, "range-equalize"},
+    {Icon::Smooth, nullptr, "smooth"},
+    {Icon::NoiseRemove, nullptr, "noise-remove"},
+    {Icon::CorrectionMode, nullptr, "correction-mode"},
+    {Icon::FreeCompression, nullptr, "free-compression"},
+    {Icon::OriginalCompression, nullptr, "original-compression"},
+    {Icon::LosslessCompression, nullptr, "lossless-compression"},
+    {Icon::Move, nullptr, "move"},
+    {Icon::Select, nullptr, "select"},
+    {Icon::Zoom, nullptr, "zoom"},
+    {Icon::SelectRectangle, nullptr, "select-rectangle"},
+    {Icon::SelectEllipse, nullptr, "select-ellipse"},
+    {Icon::SelectPolygon, nullptr, "select-polygon"},
+    {Icon::SelectionDelete, "edit-delete", "selection-delete"},
+    {Icon::SelectionDeleteAll, "edit-clear", "selection-delete-all"},
+    {Icon::SelectionHide, nullptr, "selection-hide"},
+    {Icon::HoldTarget, nullptr, "hold-target"},
+    {Icon::CommonProfile, nullptr, "common-profile"},
+    {Icon::PlainCompression, nullptr, "plain-compression"},
+    {Icon::SelectiveCompression, nullptr, "selective-compression"},
+    {Icon::OptimizedCoding, nullptr, "optimized-coding"},
+    {Icon::ProgressiveCoding, nullptr, "progressive-coding"},
+    {Icon::TrueColour, nullptr, "true-colour"},
+    {Icon::Greyscale, nullptr, "greyscale"},
+    {Icon::ZoomFit, "zoom-fit-best", "zoom-fit"},
+    {Icon::ZoomIn, "zoom-in", "zoom-in"},
+    {Icon::ZoomOut, "zoom-out", "zoom-out"},
+    {Icon::ActualSize, "zoom-original", "actual-size"},
+    {Icon::ResultOnly, nullptr, "result-only"},
+    {Icon::Information, "dialog-information", "information"},
+    {Icon::Cascade, nullptr, "cascade"},
+    {Icon::TileHorizontal, nullptr, "tile-horizontal"},
+    {Icon::TileVertical, nullptr, "tile-vertical"},
+    {Icon::Duplicate, "window-new", "duplicate"},
+    {Icon::FitWindow, nullptr, "fit-window"},
+    {Icon::Help, "help-contents", "help"},
+    {Icon::About, "help-about", "about"},
+    {Icon::Reset, "edit-undo", "reset"},
+    {Icon::Preferences, "preferences-system", "preferences"},
+}};
+// clang-format on
 
-QIcon BadgeIcon(std::string_view caption)
+constexpr bool ArtFollowsIcons()
 {
-    QPixmap pixmap(kBadgeSize, kBadgeSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x2f, 0x5d, 0x8a));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(2, 2, kBadgeSize - 4, kBadgeSize - 4), 6, 6);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(kBadgeSize / 2);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, BadgeLetters(caption));
-    painter.end();
-    return QIcon(pixmap);
+    for (std::size_t index = 0; index < kArt.size(); ++index)
+        if (static_cast<std::size_t>(kArt[index].Icon) != index)
+            return false;
+    return true;
 }
+static_assert(ArtFollowsIcons(), "kArt must list the icons in the order of TCommandIcon");
 
 }  // namespace
 
-QIcon CommandIcon(const TCommandInfo& command, const QStyle& style)
+QIcon CommandIcon(const TCommandInfo& command)
 {
-    QStyle::StandardPixmap standard{};
-    if (StandardPixmapOf(command.Icon, standard))
-        return style.standardIcon(standard);
-    if (command.Icon == TCommandIcon::None && command.Toolbar == TToolbar::None)
+    const TIconArt& art = kArt[static_cast<std::size_t>(command.Icon)];
+    // Commands on a toolbar always have a picture (the command table makes sure).
+    if (art.File == nullptr)
         return {};
-    return BadgeIcon(command.Caption);
+    const QIcon own(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(art.File)));
+    return art.ThemeName == nullptr ? own : QIcon::fromTheme(QLatin1String(art.ThemeName), own);
 }
 
 }  // namespace lumbrisk

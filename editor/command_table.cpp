@@ -45,60 +45,60 @@ constexpr std::array<TCommandInfo, kCommandCount> kCommands{{
 
     {ModifyRot90R, "ModifyRot90RAction", "Clockwise", "", Icon::RotateRight, TMenu::EditRotate, false, Bar::Edit, 0, Kind::Plain, 0, W, false},
     {ModifyRot90L, "ModifyRot90LAction", "Counter-clockwise", "", Icon::RotateLeft, TMenu::EditRotate, false, Bar::Edit, 0, Kind::Plain, 0, W, false},
-    {ModifyRot180, "ModifyRot180Action", "180\u00b0", "", Icon::None, TMenu::EditRotate, false, Bar::None, 0, Kind::Plain, 0, W, false},
+    {ModifyRot180, "ModifyRot180Action", "180\u00b0", "", Icon::RotateHalf, TMenu::EditRotate, false, Bar::None, 0, Kind::Plain, 0, W, false},
     {EditResize, "EditResizeAction", "Re&size...", "Shift+S", Icon::Resize, TMenu::Edit, false, Bar::Edit, 9, Kind::Plain, 0, WCN | kNeedsIdleWindow, false},
     {EditCrop, "EditCropAction", "C&rop...", "Ctrl+X", Icon::Crop, TMenu::Edit, false, Bar::Edit, 8, Kind::Plain, 0, W, false},
     {ModifyRedEyes, "ModifyRedEyesAction", "Remove Red Eyes...", "Alt+E", Icon::RedEye, TMenu::Edit, false, Bar::Edit, 10, Kind::Plain, 0, W, false},
     {EditApply, "EditApplyAction", "Apply", "", Icon::Apply, TMenu::Edit, false, Bar::Edit, 1, Kind::Plain, 0, W | kNeedsCorrectionMode, false},
     {EditCopy, "EditCopyAction", "&Copy", "Ctrl+C", Icon::Copy, TMenu::Edit, true, Bar::Edit, 0, Kind::Plain, 0, W, false},
     {EditPaste, "EditPasteAction", "Paste as New &Image", "Ctrl+V", Icon::Paste, TMenu::Edit, false, Bar::Edit, 0, Kind::Plain, 0, kNeedsClipboardBitmap | kNeedsNoInteractiveBatch, false},
-    {EditNewWtrmk, "EditNewWtrmkAction", "New", "", Icon::None, TMenu::EditWatermark, false, Bar::None, 0, Kind::Plain, 0, WCN, false},
-    {EditDelWtrmk, "EditDelWtrmkAction", "Delete", "", Icon::None, TMenu::EditWatermark, false, Bar::None, 0, Kind::Plain, 0, WCN | kNeedsWatermark, false},
+    {EditNewWtrmk, "EditNewWtrmkAction", "New", "", Icon::WatermarkNew, TMenu::EditWatermark, false, Bar::None, 0, Kind::Plain, 0, WCN, false},
+    {EditDelWtrmk, "EditDelWtrmkAction", "Delete", "", Icon::WatermarkDelete, TMenu::EditWatermark, false, Bar::None, 0, Kind::Plain, 0, WCN | kNeedsWatermark, false},
     {EditComment, "EditCommentAction", "Co&mment...", "Alt+T", Icon::Comment, TMenu::Edit, true, Bar::Edit, 0, Kind::Plain, 0, WC, false},
     {EditProfile, "EditProfileAction", "&Edit Profile...", "Alt+P", Icon::Profile, TMenu::Edit, false, Bar::Edit, 0, Kind::Plain, 0, WC, false},
 
-    {ModifyBright, "ModifyBrightAction", "Brightness...", "", Icon::None, TMenu::Correct, false, Bar::None, 0, Kind::Plain, 0, W | kNeedsNotLossless, false},
-    {ModifyColors, "ModifyColorsAction", "Color Levels...", "Alt+C", Icon::None, TMenu::Correct, false, Bar::None, 0, Kind::Plain, 0, W | kNeedsNotLossless, false},
-    {ModifySatur, "ModifySaturAction", "Saturation...", "", Icon::None, TMenu::Correct, false, Bar::None, 0, Kind::Plain, 0, W | kNeedsNotLossless, false},
-    {ModifyTemper, "ModifyTemperAction", "Temperature...", "", Icon::None, TMenu::Correct, false, Bar::None, 0, Kind::Plain, 0, W | kNeedsNotLossless, false},
-    {ModifySharp, "ModifySharpAction", "Sharpness...", "", Icon::None, TMenu::Correct, false, Bar::None, 0, Kind::Plain, 0, W | kNeedsNotLossless, false},
-    {ModifyContrast, "ModifyContrastAction", "Contrast...", "", Icon::None, TMenu::Correct, false, Bar::None, 0, Kind::Plain, 0, W | kNeedsNotLossless, false},
-    {PrefilterUnsharp, "PrefilterUnsharpAction", "&Unsharp Masking", "", Icon::None, TMenu::CorrectPrefiltering, false, Bar::Filters, 0, Kind::Plain, 0, WCN, false},
-    {PrefilterLumaEqualize, "PrefilterLumaEqualizeAction", "&Luma Equalizing", "", Icon::None, TMenu::CorrectPrefiltering, false, Bar::Filters, 0, Kind::Plain, 0, WCN, false},
-    {PrefilterRangeEqualize, "PrefilterRangeEqualizeAction", "&Range Equalizing", "", Icon::None, TMenu::CorrectPrefiltering, false, Bar::Filters, 0, Kind::Plain, 0, WCN, false},
-    {PrefilterSmooth, "PrefilterSmoothAction", "&Smoothing", "", Icon::None, TMenu::CorrectPrefiltering, false, Bar::Filters, 0, Kind::Plain, 0, WCN, false},
-    {PrefilterNoise, "PrefilterNoiseAction", "&Noise Removing", "", Icon::None, TMenu::CorrectPrefiltering, false, Bar::Filters, 0, Kind::Plain, 0, WCN, false},
+    {ModifyBright, "ModifyBrightAction", "Brightness...", "", Icon::Brightness, TMenu::Correct, false, Bar::None, 0, Kind::Plain, 0, W | kNeedsNotLossless, false},
+    {ModifyColors, "ModifyColorsAction", "Color Levels...", "Alt+C", Icon::ColourLevels, TMenu::Correct, false, Bar::None, 0, Kind::Plain, 0, W | kNeedsNotLossless, false},
+    {ModifySatur, "ModifySaturAction", "Saturation...", "", Icon::Saturation, TMenu::Correct, false, Bar::None, 0, Kind::Plain, 0, W | kNeedsNotLossless, false},
+    {ModifyTemper, "ModifyTemperAction", "Temperature...", "", Icon::Temperature, TMenu::Correct, false, Bar::None, 0, Kind::Plain, 0, W | kNeedsNotLossless, false},
+    {ModifySharp, "ModifySharpAction", "Sharpness...", "", Icon::Sharpness, TMenu::Correct, false, Bar::None, 0, Kind::Plain, 0, W | kNeedsNotLossless, false},
+    {ModifyContrast, "ModifyContrastAction", "Contrast...", "", Icon::Contrast, TMenu::Correct, false, Bar::None, 0, Kind::Plain, 0, W | kNeedsNotLossless, false},
+    {PrefilterUnsharp, "PrefilterUnsharpAction", "&Unsharp Masking", "", Icon::Unsharp, TMenu::CorrectPrefiltering, false, Bar::Filters, 0, Kind::Plain, 0, WCN, false},
+    {PrefilterLumaEqualize, "PrefilterLumaEqualizeAction", "&Luma Equalizing", "", Icon::LumaEqualize, TMenu::CorrectPrefiltering, false, Bar::Filters, 0, Kind::Plain, 0, WCN, false},
+    {PrefilterRangeEqualize, "PrefilterRangeEqualizeAction", "&Range Equalizing", "", Icon::RangeEqualize, TMenu::CorrectPrefiltering, false, Bar::Filters, 0, Kind::Plain, 0, WCN, false},
+    {PrefilterSmooth, "PrefilterSmoothAction", "&Smoothing", "", Icon::Smooth, TMenu::CorrectPrefiltering, false, Bar::Filters, 0, Kind::Plain, 0, WCN, false},
+    {PrefilterNoise, "PrefilterNoiseAction", "&Noise Removing", "", Icon::NoiseRemove, TMenu::CorrectPrefiltering, false, Bar::Filters, 0, Kind::Plain, 0, WCN, false},
 
     // F12 moves between the two interface modes; the main window gives it to the other one.
-    {ModeCompression, "ModeCompressionAction", "Image Com&pression", "", Icon::None, TMenu::Mode, false, Bar::None, 0, Kind::Radio, 1, W, false},
-    {ModeCorrection, "ModeCorrectionAction", "Image Co&rrection", "", Icon::ModeSwitch, TMenu::Mode, false, Bar::Mode, 0, Kind::Radio, 1, W, false},
-    {ModeFreeCompr, "ModeFreeComprAction", "Free", "Ctrl+F3", Icon::None, TMenu::ModeCompression, false, Bar::Mode, 0, Kind::Radio, 2, WC, false},
-    {ModeOriginalCompr, "ModeOriginalComprAction", "Original", "Ctrl+F2", Icon::None, TMenu::ModeCompression, false, Bar::Mode, 0, Kind::Radio, 2, WC, false},
-    {ModeLosslessCompr, "ModeLosslessComprAction", "Lossless", "Ctrl+F1", Icon::None, TMenu::ModeCompression, false, Bar::Mode, 0, Kind::Radio, 2, WC | kNeedsLosslessSource, false},
+    {ModeCompression, "ModeCompressionAction", "Image Com&pression", "", Icon::Compress, TMenu::Mode, false, Bar::None, 0, Kind::Radio, 1, W, false},
+    {ModeCorrection, "ModeCorrectionAction", "Image Co&rrection", "", Icon::CorrectionMode, TMenu::Mode, false, Bar::Mode, 0, Kind::Radio, 1, W, false},
+    {ModeFreeCompr, "ModeFreeComprAction", "Free", "Ctrl+F3", Icon::FreeCompression, TMenu::ModeCompression, false, Bar::Mode, 0, Kind::Radio, 2, WC, false},
+    {ModeOriginalCompr, "ModeOriginalComprAction", "Original", "Ctrl+F2", Icon::OriginalCompression, TMenu::ModeCompression, false, Bar::Mode, 0, Kind::Radio, 2, WC, false},
+    {ModeLosslessCompr, "ModeLosslessComprAction", "Lossless", "Ctrl+F1", Icon::LosslessCompression, TMenu::ModeCompression, false, Bar::Mode, 0, Kind::Radio, 2, WC | kNeedsLosslessSource, false},
     {OptToolMove, "OptToolMoveAction", "&Move", "", Icon::Move, TMenu::ModeTool, false, Bar::Tools, 0, Kind::Radio, 3, WC, false},
     {OptToolSel, "OptToolSelAction", "&Selection", "", Icon::Select, TMenu::ModeTool, false, Bar::Tools, 0, Kind::Radio, 3, WCN, false},
     {OptToolZoom, "OptToolZoomAction", "&Zoom", "", Icon::Zoom, TMenu::ModeTool, false, Bar::Tools, 0, Kind::Radio, 3, WC, false},
-    {SelRect, "SelRectAction", "&Rectangular", "", Icon::None, TMenu::ModeSelection, false, Bar::Selection, 0, Kind::Radio, 4, WCN, false},
-    {SelEllipt, "SelElliptAction", "&Elliptic", "", Icon::None, TMenu::ModeSelection, false, Bar::Selection, 0, Kind::Radio, 4, WCN, false},
-    {SelPoly, "SelPolyAction", "&Polygonal", "", Icon::None, TMenu::ModeSelection, false, Bar::Selection, 0, Kind::Radio, 4, WCN, false},
+    {SelRect, "SelRectAction", "&Rectangular", "", Icon::SelectRectangle, TMenu::ModeSelection, false, Bar::Selection, 0, Kind::Radio, 4, WCN, false},
+    {SelEllipt, "SelElliptAction", "&Elliptic", "", Icon::SelectEllipse, TMenu::ModeSelection, false, Bar::Selection, 0, Kind::Radio, 4, WCN, false},
+    {SelPoly, "SelPolyAction", "&Polygonal", "", Icon::SelectPolygon, TMenu::ModeSelection, false, Bar::Selection, 0, Kind::Radio, 4, WCN, false},
     {SelDel, "SelDelAction", "&Delete", "Ctrl+D", Icon::SelectionDelete, TMenu::ModeSelection, true, Bar::Selection, 0, Kind::Plain, 0, W | kNeedsSelections, false},
-    {SelDelAll, "SelDelAllAction", "Delete &All", "Ctrl+Alt+D", Icon::None, TMenu::ModeSelection, false, Bar::Selection, 0, Kind::Plain, 0, W | kNeedsSelections, false},
-    {SelHide, "SelHideAction", "&Hide All", "", Icon::None, TMenu::ModeSelection, false, Bar::Selection, 0, Kind::Check, 0, W | kNeedsSelections, false},
+    {SelDelAll, "SelDelAllAction", "Delete &All", "Ctrl+Alt+D", Icon::SelectionDeleteAll, TMenu::ModeSelection, false, Bar::Selection, 0, Kind::Plain, 0, W | kNeedsSelections, false},
+    {SelHide, "SelHideAction", "&Hide All", "", Icon::SelectionHide, TMenu::ModeSelection, false, Bar::Selection, 0, Kind::Check, 0, W | kNeedsSelections, false},
     {OptEqAdj, "OptEqAdjAction", "&Adjustment", "", Icon::None, TMenu::ModeEqualizer, false, Bar::None, 0, Kind::Radio, 5, WCF, false},
     {OptEqFull, "OptEqFullAction", "&Full Control", "", Icon::None, TMenu::ModeEqualizer, false, Bar::None, 0, Kind::Radio, 5, WCF, false},
     {OptCompAut, "OptCompAutAction", "&Options change (automatically)", "", Icon::None, TMenu::ModeCompressOn, false, Bar::None, 0, Kind::Radio, 6, kNeedsNothing, false},
     {OptCompCmd, "OptCompCmdAction", "&Command", "", Icon::None, TMenu::ModeCompressOn, false, Bar::None, 0, Kind::Radio, 6, kNeedsNothing, false},
 
-    {OptHoldTarget, "OptHoldTargetAction", "Hold Target Value", "Ctrl+T", Icon::None, TMenu::Options, false, Bar::Controls, 0, Kind::Check, 0, WCF, false},
+    {OptHoldTarget, "OptHoldTargetAction", "Hold Target Value", "Ctrl+T", Icon::HoldTarget, TMenu::Options, false, Bar::Controls, 0, Kind::Check, 0, WCF, false},
     {OptTargetSize, "OptTargetSizeAction", "File &Size", "", Icon::None, TMenu::OptionsTargetValue, false, Bar::None, 0, Kind::Radio, 7, WCF, false},
     {OptTargetRatio, "OptTargetRatioAction", "Compression &Ratio", "", Icon::None, TMenu::OptionsTargetValue, false, Bar::None, 0, Kind::Radio, 7, WCF, false},
-    {OptCommProfile, "OptCommProfileAction", "Common Profile", "", Icon::None, TMenu::Options, false, Bar::Controls, 0, Kind::Check, 0, W | kNeedsNoInteractiveBatch, false},
-    {OptPlain, "OptPlainAction", "&Plain", "", Icon::None, TMenu::Options, true, Bar::Options, 0, Kind::Radio, 8, WCF, false},
-    {OptSel, "OptSelAction", "&Selective", "", Icon::None, TMenu::Options, false, Bar::Options, 0, Kind::Radio, 8, WCF, false},
-    {OptOpt, "OptOptAction", "&Optimized", "", Icon::None, TMenu::Options, true, Bar::Options, 0, Kind::Radio, 9, WCN, false},
-    {OptProg, "OptProgAction", "P&rogressive (Web)", "", Icon::None, TMenu::Options, false, Bar::Options, 0, Kind::Radio, 9, WCN, false},
-    {OptColor, "OptColorAction", "&True Color (24 bit)", "", Icon::None, TMenu::Options, true, Bar::Options, 0, Kind::Radio, 10, WCN, false},
-    {OptGray, "OptGrayAction", "&Gray Scale (8 bit)", "", Icon::None, TMenu::Options, false, Bar::Options, 0, Kind::Radio, 10, WCN, false},
+    {OptCommProfile, "OptCommProfileAction", "Common Profile", "", Icon::CommonProfile, TMenu::Options, false, Bar::Controls, 0, Kind::Check, 0, W | kNeedsNoInteractiveBatch, false},
+    {OptPlain, "OptPlainAction", "&Plain", "", Icon::PlainCompression, TMenu::Options, true, Bar::Options, 0, Kind::Radio, 8, WCF, false},
+    {OptSel, "OptSelAction", "&Selective", "", Icon::SelectiveCompression, TMenu::Options, false, Bar::Options, 0, Kind::Radio, 8, WCF, false},
+    {OptOpt, "OptOptAction", "&Optimized", "", Icon::OptimizedCoding, TMenu::Options, true, Bar::Options, 0, Kind::Radio, 9, WCN, false},
+    {OptProg, "OptProgAction", "P&rogressive (Web)", "", Icon::ProgressiveCoding, TMenu::Options, false, Bar::Options, 0, Kind::Radio, 9, WCN, false},
+    {OptColor, "OptColorAction", "&True Color (24 bit)", "", Icon::TrueColour, TMenu::Options, true, Bar::Options, 0, Kind::Radio, 10, WCN, false},
+    {OptGray, "OptGrayAction", "&Gray Scale (8 bit)", "", Icon::Greyscale, TMenu::Options, false, Bar::Options, 0, Kind::Radio, 10, WCN, false},
     {OptPrecNorm, "OptPrecNormAction", "&Normal (2 Luma : 1 Chroma)", "", Icon::None, TMenu::OptionsPrecision, false, Bar::None, 0, Kind::Radio, 11, WCF | kNeedsTrueColor, false},
     {OptPrecHigh, "OptPrecHighAction", "&High (2 Luma : 2 Chroma)", "", Icon::None, TMenu::OptionsPrecision, false, Bar::None, 0, Kind::Radio, 11, WCF | kNeedsTrueColor, false},
     {OptPrecLow, "OptPrecLowAction", "&Low (1 Luma : 2 Chroma)", "", Icon::None, TMenu::OptionsPrecision, false, Bar::None, 0, Kind::Radio, 11, WCF | kNeedsTrueColor, false},
@@ -120,7 +120,7 @@ constexpr std::array<TCommandInfo, kCommandCount> kCommands{{
     {ViewCenter, "ViewCenterAction", "&Center", "Ctrl+Home", Icon::None, TMenu::View, false, Bar::None, 0, Kind::Plain, 0, W, false},
     {ViewArrHorz, "ViewArrHorzAction", "Arrange &Horizontally", "Alt+H", Icon::TileVertical, TMenu::View, true, Bar::View, 0, Kind::Radio, 12, W, false},
     {ViewArrVert, "ViewArrVertAction", "Arrange &Vertically", "Alt+V", Icon::TileHorizontal, TMenu::View, false, Bar::View, 0, Kind::Radio, 12, W, false},
-    {ViewArrRes, "ViewArrResAction", "&Result only", "Alt+R", Icon::None, TMenu::View, false, Bar::View, 0, Kind::Radio, 12, W, false},
+    {ViewArrRes, "ViewArrResAction", "&Result only", "Alt+R", Icon::ResultOnly, TMenu::View, false, Bar::View, 0, Kind::Radio, 12, W, false},
     {ViewInfo, "ViewInfoAction", "&Image I&nformation", "Shift+I", Icon::Information, TMenu::View, true, Bar::View, 13, Kind::Plain, 0, W | kNeedsResult, false},
     {ViewLargeButtons, "ViewLargeButtonsAction", "&Large Buttons", "", Icon::None, TMenu::ViewToolbars, false, Bar::None, 0, Kind::Check, 0, kNeedsNothing, false},
     {ViewHighlight, "ViewHighlightAction", "H&ighlight Pressed Buttons", "", Icon::None, TMenu::ViewToolbars, false, Bar::None, 0, Kind::Check, 0, kNeedsNothing, false},
@@ -133,7 +133,7 @@ constexpr std::array<TCommandInfo, kCommandCount> kCommands{{
     {WindowMinimizeAll, "WindowMinimizeAllAction", "&Minimize All", "", Icon::None, TMenu::Window, false, Bar::None, 0, Kind::Plain, 0, W, false},
     {WindowArrangeAll, "WindowArrangeAllAction", "&Arrange All", "", Icon::None, TMenu::Window, false, Bar::None, 0, Kind::Plain, 0, W, false},
     {WindowDupl, "WindowDuplAction", "&Duplicate", "Shift+D", Icon::Duplicate, TMenu::Window, true, Bar::Window, 0, Kind::Plain, 0, W, false},
-    {WindowFit, "WindowFitAction", "&Fit to image", "Shift+Ctrl+F", Icon::None, TMenu::Window, false, Bar::Window, 0, Kind::Plain, 0, W, false},
+    {WindowFit, "WindowFitAction", "&Fit to image", "Shift+Ctrl+F", Icon::FitWindow, TMenu::Window, false, Bar::Window, 0, Kind::Plain, 0, W, false},
 
     {HelpContents, "HelpContentsAction", "&Contents...", "F1", Icon::Help, TMenu::Help, false, Bar::None, 0, Kind::Plain, 0, kNeedsNothing, false},
     {HelpGettingStarted, "HelpGettingStartedAction", "Getting Started...", "", Icon::None, TMenu::Help, false, Bar::None, 0, Kind::Plain, 0, kNeedsNothing, false},
@@ -141,7 +141,7 @@ constexpr std::array<TCommandInfo, kCommandCount> kCommands{{
     {HelpFeedback, "HelpFeedbackAction", "&Feedback...", "", Icon::None, TMenu::Help, false, Bar::None, 0, Kind::Plain, 0, kNeedsNothing, false},
     {HelpTellFriends, "HelpTellFriendsAction", "T&ell My Friends...", "", Icon::None, TMenu::Help, false, Bar::None, 0, Kind::Plain, 0, kNeedsNothing, false},
     {HelpWebSite, "HelpWebSiteAction", "&Web Site...", "", Icon::None, TMenu::Help, false, Bar::None, 0, Kind::Plain, 0, kNeedsNothing, false},
-    {HelpAbout, "HelpAboutAction", "&About...", "", Icon::None, TMenu::Help, true, Bar::None, 0, Kind::Plain, 0, kNeedsNothing, false},
+    {HelpAbout, "HelpAboutAction", "&About...", "", Icon::About, TMenu::Help, true, Bar::None, 0, Kind::Plain, 0, kNeedsNothing, false},
     {HelpContext, "HelpContextAction", "&Help...", "", Icon::None, TMenu::None, false, Bar::None, 14, Kind::Plain, 0, kNeedsNothing, false},
 }};
 
@@ -199,6 +199,16 @@ constexpr bool TableFollowsIdentifiers()
     return true;
 }
 static_assert(TableFollowsIdentifiers(), "each command's row stands at its identifier's index");
+
+// A toolbar button shows only its picture.
+constexpr bool ToolbarCommandsHavePictures()
+{
+    for (const TCommandInfo& command : kCommands)
+        if (command.Toolbar != Bar::None && command.Icon == Icon::None)
+            return false;
+    return true;
+}
+static_assert(ToolbarCommandsHavePictures(), "each command on a toolbar has a picture");
 
 bool Has(std::uint32_t needs, TCommandNeeds need)
 {

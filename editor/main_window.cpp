@@ -224,7 +224,7 @@ void TMainForm::CreateCommands()
         action->setObjectName(FromView(command.Name));
         if (!command.Shortcut.empty())
             action->setShortcut(QKeySequence(FromView(command.Shortcut)));
-        action->setIcon(CommandIcon(command, *style()));
+        action->setIcon(CommandIcon(command));
         action->setStatusTip(WithoutAccessKeys(command.Caption));
         action->setVisible(!command.Hidden);
         if (command.Kind != TCommandKind::Plain)
