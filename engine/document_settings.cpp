@@ -23,6 +23,27 @@ TDocumentSettings::TDocumentSettings() : Profile_(DefaultProfile())
     SetPrecision(0);
 }
 
+TAreaLevels TDocumentSettings::Levels(TSettingsArea area) const
+{
+    const TJPEGProfile& p = Profile_;
+    if (area == TSettingsArea::Base)
+        return {p.LumQuality, p.ChromQuality, p.QualityEqualizerBand, p.ActiveFilter, p.FilterRadius};
+    return {p.SelLumQuality, p.SelChromQuality, p.SelQualityEqualizerBand, p.SelActiveFilter, p.SelFilterRadius};
+}
+
+void TDocumentSettings::SetLevels(TSettingsArea area, const TAreaLevels& levels)
+{
+    const bool base = area == TSettingsArea::Base;
+    TJPEGProfile& p = Profile_;
+    (base ? p.LumQuality : p.SelLumQuality) = std::clamp<uint8_t>(levels.LumQuality, 1, 100);
+    (base ? p.ChromQuality : p.SelChromQuality) = std::clamp<uint8_t>(levels.ChromQuality, 1, 100);
+    TEqualizerBands& bands = base ? p.QualityEqualizerBand : p.SelQualityEqualizerBand;
+    for (size_t band = 0; band < bands.size(); ++band)
+        bands[band] = std::clamp<int8_t>(levels.Bands[band], -50, 50);
+    (base ? p.ActiveFilter : p.SelActiveFilter) = std::clamp(levels.ActiveFilter, 0, 5);
+    (base ? p.FilterRadius : p.SelFilterRadius) = std::clamp(levels.FilterRadius, 1, 8);
+}
+
 const TAreaFilterStrengths& TDocumentSettings::FilterStrengths(TSettingsArea area) const
 {
     return FilterStrengths_[static_cast<size_t>(area)];

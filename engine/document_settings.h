@@ -50,6 +50,16 @@ private:
     std::array<uint8_t, 5> Strengths_{kDefault, kDefault, kDefault, kDefault, kDefault};
 };
 
+// The levels one area is compressed with: the whole picture's, or the selected area's.
+struct TAreaLevels {
+    uint8_t LumQuality = 50;  // 1..100
+    uint8_t ChromQuality = 50;
+    TEqualizerBands Bands{};   // each −50..50
+    int32_t ActiveFilter = 0;  // prefilter kind 0 (none) ..5; its strength is in TAreaFilterStrengths
+    int32_t FilterRadius = 5;  // 1..8
+    friend bool operator==(const TAreaLevels&, const TAreaLevels&) = default;
+};
+
 class TDocumentSettings {
 public:
     static constexpr int32_t kMinAttempts = 1;
@@ -64,6 +74,9 @@ public:
     const TJPEGProfile& Profile() const { return Profile_; }
     TJPEGProfile& Profile() { return Profile_; }
 
+    // The area's levels from the profile record; setting them clamps each to its range.
+    TAreaLevels Levels(TSettingsArea area) const;
+    void SetLevels(TSettingsArea area, const TAreaLevels& levels);
     const TAreaFilterStrengths& FilterStrengths(TSettingsArea area) const;
     TAreaFilterStrengths& FilterStrengths(TSettingsArea area);
 

@@ -64,6 +64,7 @@ constexpr int64_t kUnsignedMax = 0xFFFFFFFF;
 
 using S = TProfileSection;
 using F = TFileFormat;
+using T = TFieldTransfer;
 
 #define LUMBRISK_BAND_FIELDS(Stem, Member, Section, Bit)                                                               \
     TProfileField{Stem "1", Section, F::Integer, GetBand<Member, 0>, SetBand<Member, 0>, -50, 50, 0, 0, Bit},          \
@@ -89,26 +90,27 @@ const std::array kFields = {
                   SetMember<&TJPEGProfile::LumQuality>, 1, 100, 50, 50, mbCompressionLevels},
     TProfileField{"ChromCompressionLevel", S::Main, F::Level, GetMember<&TJPEGProfile::ChromQuality>,
                   SetMember<&TJPEGProfile::ChromQuality>, 1, 100, 50, 50, mbCompressionLevels},
-    TProfileField{"ComprRatio", S::Main, F::Ratio, GetRatio, SetRatio, kNoMin, kNoMax, 50000, 0, mbTargetValue},
+    TProfileField{"ComprRatio", S::Main, F::Ratio, GetRatio, SetRatio, kNoMin, kNoMax, 50000, 0, mbTargetValue,
+                  T::Folded},
     TProfileField{"TargetFileSize", S::Main, F::Integer, GetMember<&TJPEGProfile::TargetFileSize>,
-                  SetMember<&TJPEGProfile::TargetFileSize>, kNoMin, kNoMax, 100, 0, mbTargetValue},
+                  SetMember<&TJPEGProfile::TargetFileSize>, kNoMin, kNoMax, 100, 0, mbTargetValue, T::Folded},
     LUMBRISK_BAND_FIELDS("QualityEqualizerBand", &TJPEGProfile::QualityEqualizerBand, S::Main, mbEqualizer),
     TProfileField{"ActiveFilter", S::Main, F::Integer, GetMember<&TJPEGProfile::ActiveFilter>,
                   SetMember<&TJPEGProfile::ActiveFilter>, 0, 5, 0, 0, mbPrefiltering},
     TProfileField{"FilterValue", S::Main, F::Integer, GetMember<&TJPEGProfile::FilterValue>,
-                  SetMember<&TJPEGProfile::FilterValue>, 0, 100, 50, 0, mbPrefiltering},
+                  SetMember<&TJPEGProfile::FilterValue>, 0, 100, 50, 0, mbPrefiltering, T::Folded},
     TProfileField{"FilterRadius", S::Main, F::Integer, GetMember<&TJPEGProfile::FilterRadius>,
                   SetMember<&TJPEGProfile::FilterRadius>, 1, 8, 5, 3, mbPrefiltering},
     TProfileField{"Grayscale", S::Main, F::Boolean, GetMember<&TJPEGProfile::Grayscale>,
-                  SetMember<&TJPEGProfile::Grayscale>, kNoMin, kNoMax, 0, 0, mbGrayscale},
+                  SetMember<&TJPEGProfile::Grayscale>, kNoMin, kNoMax, 0, 0, mbGrayscale, T::Folded},
     TProfileField{"ProgressiveEncoding", S::Main, F::Boolean, GetMember<&TJPEGProfile::ProgressiveEncoding>,
                   SetMember<&TJPEGProfile::ProgressiveEncoding>, kNoMin, kNoMax, 0, 0, mbProgressive},
     TProfileField{"Precision", S::Main, F::Integer, GetMember<&TJPEGProfile::Precision>,
-                  SetMember<&TJPEGProfile::Precision>, kNoMin, kNoMax, 0, 0, mbPrecision},
+                  SetMember<&TJPEGProfile::Precision>, kNoMin, kNoMax, 0, 0, mbPrecision, T::Folded},
     TProfileField{"RestartInterval", S::Main, F::Unsigned, GetMember<&TJPEGProfile::RestartInterval>,
                   SetMember<&TJPEGProfile::RestartInterval>, kNoMin, kNoMax, 0, 0, mbIntegrityMarks},
     TProfileField{"EqualizerFullControl", S::Main, F::Boolean, GetMember<&TJPEGProfile::EqualizerFullControl>,
-                  SetMember<&TJPEGProfile::EqualizerFullControl>, kNoMin, kNoMax, 0, 0, -1},
+                  SetMember<&TJPEGProfile::EqualizerFullControl>, kNoMin, kNoMax, 0, 0, -1, T::Folded},
     TProfileField{"ResamplingPurpose", S::Resampling, F::Integer, GetResampling<&TResamplingRecord::ResamplingPurpose>,
                   SetResampling<&TResamplingRecord::ResamplingPurpose>, 0, 1, 0, 0, mbResizing},
     TProfileField{"ResamplingWidth", S::Resampling, F::Integer, GetResampling<&TResamplingRecord::ResamplingWidth>,
@@ -125,9 +127,9 @@ const std::array kFields = {
                   GetResampling<&TResamplingRecord::ResamplingFidLevel>,
                   SetResampling<&TResamplingRecord::ResamplingFidLevel>, 0, 256, 0, 256, mbResizing},
     TProfileField{"ResolutionHorzDPI", S::Resampling, F::Integer, GetResampling<&TResamplingRecord::ResolutionHorzDPI>,
-                  SetResampling<&TResamplingRecord::ResolutionHorzDPI>, 0, 32000, 96, 0, mbResolution},
+                  SetResampling<&TResamplingRecord::ResolutionHorzDPI>, 0, 32000, 96, 0, mbResolution, T::Folded},
     TProfileField{"ResolutionVertDPI", S::Resampling, F::Integer, GetResampling<&TResamplingRecord::ResolutionVertDPI>,
-                  SetResampling<&TResamplingRecord::ResolutionVertDPI>, 0, 32000, 96, 0, mbResolution},
+                  SetResampling<&TResamplingRecord::ResolutionVertDPI>, 0, 32000, 96, 0, mbResolution, T::Folded},
     TProfileField{"SelectiveCompression", S::Selective, F::Boolean, GetMember<&TJPEGProfile::SelectiveCompression>,
                   SetMember<&TJPEGProfile::SelectiveCompression>, kNoMin, kNoMax, 0, 0, mbSelCompressionLevels},
     TProfileField{"SelLumCompressionLevel", S::Selective, F::Level, GetMember<&TJPEGProfile::SelLumQuality>,
@@ -141,11 +143,11 @@ const std::array kFields = {
     TProfileField{"SelActiveFilter", S::Selective, F::Integer, GetMember<&TJPEGProfile::SelActiveFilter>,
                   SetMember<&TJPEGProfile::SelActiveFilter>, 0, 5, 0, 0, mbSelPrefiltering},
     TProfileField{"SelFilterValue", S::Selective, F::Integer, GetMember<&TJPEGProfile::SelFilterValue>,
-                  SetMember<&TJPEGProfile::SelFilterValue>, 0, 100, 50, 0, mbSelPrefiltering},
+                  SetMember<&TJPEGProfile::SelFilterValue>, 0, 100, 50, 0, mbSelPrefiltering, T::Folded},
     TProfileField{"SelFilterRadius", S::Selective, F::Integer, GetMember<&TJPEGProfile::SelFilterRadius>,
                   SetMember<&TJPEGProfile::SelFilterRadius>, 1, 8, 5, 3, mbSelPrefiltering},
     TProfileField{"DoAutoRotate", S::Tail, F::Boolean, GetMember<&TJPEGProfile::DoAutoRotate>,
-                  SetMember<&TJPEGProfile::DoAutoRotate>, kNoMin, kNoMax, 0, 1, -1},
+                  SetMember<&TJPEGProfile::DoAutoRotate>, kNoMin, kNoMax, 0, 1, -1, T::Folded},
 };
 
 #undef LUMBRISK_BAND_FIELDS

@@ -1,7 +1,7 @@
 // The scalar fields of the compression profile, declared once: record member, profile-file
 // key and section, clamp range, the document's default, the file reader's default and the
 // MatchMask group. Defaults of a new document, clamping, the profile file's key order and its
-// reader all walk this table.
+// reader, and the document's GetProfile and ApplyProfile all walk this table.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,14 @@ enum class TFileFormat : uint8_t {
     Unsigned,  // 32-bit unsigned
 };
 
+// How a field moves between a document and a profile record.
+enum class TFieldTransfer : uint8_t {
+    Group,   // copied as it stands: by GetProfile always, by ApplyProfile when its MatchMask group
+             // is set (a field outside the groups always)
+    Folded,  // the document holds it apart or applies it by a rule of its own (the target, the
+             // prefilter strengths, precision, greyscale, resolution, auto-rotation, full control)
+};
+
 struct TProfileField {
     std::string_view Key;
     TProfileSection Section;
@@ -35,6 +43,7 @@ struct TProfileField {
     int64_t DocumentDefault;
     std::optional<int64_t> FileDefault;  // none: a missing key keeps the document's value
     int MatchBit;                        // −1: applied and compared outside the mask groups
+    TFieldTransfer Transfer = TFieldTransfer::Group;
 };
 
 // The table, in profile-file order within each section.

@@ -3,47 +3,34 @@
 #include <algorithm>
 
 #include "engine/jpeg_image.h"
+#include "engine/profile_fields.h"
 
 namespace lumbrisk {
 
 void TJPEGImage::GetProfile(TJPEGProfile& profile) const
 {
+    const TJPEGProfile& own = Settings_.Profile();
     profile = TJPEGProfile{};
-    profile.CompressionMode = Settings_.Profile().CompressionMode;
-    profile.LumQuality = Settings_.Profile().LumQuality;
-    profile.ChromQuality = Settings_.Profile().ChromQuality;
+    for (const TProfileField& field : ProfileFields())
+        if (field.Transfer == TFieldTransfer::Group)
+            field.Set(profile, field.Get(own));
+    // Beside the table: texts, and the resizing flags that profile files do not hold.
+    profile.Comments = own.Comments;
+    profile.ProfileName = own.ProfileName;
+    profile.Resampling.Aspect = own.Resampling.Aspect;
+    profile.Resampling.LastFlag = own.Resampling.LastFlag;
+
     if (Settings_.TargetHeld()) {
         if (Settings_.TargetKind() == TTargetKind::FileSize)
-            profile.TargetFileSize = Settings_.Profile().TargetFileSize;
+            profile.TargetFileSize = own.TargetFileSize;
         else
-            profile.ComprRatio = Settings_.Profile().ComprRatio;
+            profile.ComprRatio = own.ComprRatio;
     }
-    profile.QualityEqualizerBand = Settings_.Profile().QualityEqualizerBand;
-    profile.ActiveFilter = Settings_.Profile().ActiveFilter;
-    profile.FilterValue = Settings_.FilterStrengths(TSettingsArea::Base).Of(Settings_.Profile().ActiveFilter);
-    profile.FilterRadius = Settings_.Profile().FilterRadius;
-    profile.SelActiveFilter = Settings_.Profile().SelActiveFilter;
-    profile.SelFilterValue = Settings_.FilterStrengths(TSettingsArea::Selected).Of(Settings_.Profile().SelActiveFilter);
-    profile.SelFilterRadius = Settings_.Profile().SelFilterRadius;
-    profile.SelQualityEqualizerBand = Settings_.Profile().SelQualityEqualizerBand;
-    profile.SelectiveCompression = Settings_.Profile().SelectiveCompression;
-    profile.SelLumQuality = Settings_.Profile().SelLumQuality;
-    profile.SelChromQuality = Settings_.Profile().SelChromQuality;
-    profile.SelThreshold = Settings_.Profile().SelThreshold;
-
-    profile.Grayscale = Settings_.Profile().Grayscale;
-    profile.ProgressiveEncoding = Settings_.Profile().ProgressiveEncoding;
-    profile.RestartInterval = Settings_.Profile().RestartInterval;
-    profile.EqualizerFullControl = Settings_.Profile().EqualizerFullControl;
-    profile.Comments = Settings_.Profile().Comments;
-    profile.KeepJPEGDataMask = Settings_.Profile().KeepJPEGDataMask;
-    profile.MatchMask = Settings_.Profile().MatchMask;
-    profile.ManualSet = Settings_.Profile().ManualSet;
-    profile.ProfileName = Settings_.Profile().ProfileName;
-
+    profile.FilterValue = Settings_.FilterStrengths(TSettingsArea::Base).Of(own.ActiveFilter);
+    profile.SelFilterValue = Settings_.FilterStrengths(TSettingsArea::Selected).Of(own.SelActiveFilter);
+    profile.Grayscale = own.Grayscale;
     profile.Precision = IsGreyscale() ? 0 : Settings_.Precision();
-
-    profile.Resampling = Settings_.Profile().Resampling;
+    profile.EqualizerFullControl = own.EqualizerFullControl;
     profile.Resampling.ResolutionHorzDPI = Settings_.XDensity();
     profile.Resampling.ResolutionVertDPI = Settings_.YDensity();
 
@@ -64,18 +51,20 @@ void TJPEGImage::GetProfile(TJPEGProfile& profile) const
     EncodeSelectionUnits(SelectionUnits_, profile.SelectionData);
 }
 
-void TJPEGImage::ApplyProfile(const TJPEGProfile& applied)
+void TJPEGImage::ApplyProfile(const TJPEGProfile& profile)
 {
     const TSettingsChange announce(Settings_, Changes_);  // when the function ends
-    TJPEGProfile profile = applied;
     const uint32_t mask = profile.MatchMask;
     auto has = [mask](int bit) { return (mask & MaskBit(bit)) != 0; };
 
-    if (has(mbCompressionLevels)) {
-        Settings_.Profile().CompressionMode = profile.CompressionMode;
-        Settings_.Profile().LumQuality = profile.LumQuality;
-        Settings_.Profile().ChromQuality = profile.ChromQuality;
-    }
+    TJPEGProfile& own = Settings_.Profile();
+    for (const TProfileField& field : ProfileFields())
+        if (field.Transfer == TFieldTransfer::Group && (field.MatchBit < 0 || has(field.MatchBit)))
+            field.Set(own, field.Get(profile));
+    own.ProfileName = profile.ProfileName;
+    if (has(mbTextComments))
+        own.Comments = profile.Comments;
+
     if (has(mbTargetValue)) {
         Settings_.SetTargetHeld(profile.ComprRatio > 0 || profile.TargetFileSize > 0);
         if (profile.ComprRatio > 0) {
@@ -86,57 +75,30 @@ void TJPEGImage::ApplyProfile(const TJPEGProfile& applied)
             SetTargetSize(profile.TargetFileSize);
         }
     }
-    if (has(mbEqualizer))
-        Settings_.Profile().QualityEqualizerBand = profile.QualityEqualizerBand;
-    if (has(mbPrefiltering)) {
-        Settings_.Profile().ActiveFilter = profile.ActiveFilter;
+    if (has(mbPrefiltering))
         Settings_.FilterStrengths(TSettingsArea::Base).Set(profile.ActiveFilter, profile.FilterValue);
-        Settings_.Profile().FilterRadius = profile.FilterRadius;
-    }
+    if (has(mbSelPrefiltering))
+        Settings_.FilterStrengths(TSettingsArea::Selected).Set(profile.SelActiveFilter, profile.SelFilterValue);
     if (has(mbGrayscale) && !IsGreyscale())
-        Settings_.Profile().Grayscale = profile.Grayscale;
-    if (has(mbProgressive))
-        Settings_.Profile().ProgressiveEncoding = profile.ProgressiveEncoding;
-    if (has(mbPrecision) && Settings_.Profile().CompressionMode == cmFree && profile.Precision <= 2) {
+        own.Grayscale = profile.Grayscale;
+    if (has(mbPrecision) && own.CompressionMode == cmFree && profile.Precision <= 2)
         Settings_.SetPrecision(profile.Precision);
-    }
-    if (has(mbIntegrityMarks))
-        Settings_.Profile().RestartInterval = profile.RestartInterval;
     if (has(mbResolution)) {
         Settings_.SetDensity(1, static_cast<uint16_t>(std::clamp(profile.Resampling.ResolutionHorzDPI, 0, 65535)),
                              static_cast<uint16_t>(std::clamp(profile.Resampling.ResolutionVertDPI, 0, 65535)));
-    } else {
-        profile.Resampling.ResolutionHorzDPI = Settings_.XDensity();
-        profile.Resampling.ResolutionVertDPI = Settings_.YDensity();
     }
     if (has(mbCompressionLevels) || has(mbEqualizer) || has(mbSelCompressionLevels) || has(mbSelEqualizer))
-        Settings_.Profile().EqualizerFullControl = profile.EqualizerFullControl;
-    if (has(mbSelCompressionLevels)) {
-        Settings_.Profile().SelectiveCompression = profile.SelectiveCompression;
-        Settings_.Profile().SelLumQuality = profile.SelLumQuality;
-        Settings_.Profile().SelChromQuality = profile.SelChromQuality;
-        Settings_.Profile().SelThreshold = profile.SelThreshold;
+        own.EqualizerFullControl = profile.EqualizerFullControl;
+    if (has(mbResizing)) {
+        own.Resampling.Aspect = profile.Resampling.Aspect;
+        own.Resampling.LastFlag = profile.Resampling.LastFlag;
+        own.Resampling.ResolutionHorzDPI = Settings_.XDensity();
+        own.Resampling.ResolutionVertDPI = Settings_.YDensity();
     }
-    if (has(mbSelEqualizer))
-        Settings_.Profile().SelQualityEqualizerBand = profile.SelQualityEqualizerBand;
-    if (has(mbSelPrefiltering)) {
-        Settings_.Profile().SelActiveFilter = profile.SelActiveFilter;
-        Settings_.FilterStrengths(TSettingsArea::Selected).Set(profile.SelActiveFilter, profile.SelFilterValue);
-        Settings_.Profile().SelFilterRadius = profile.SelFilterRadius;
-    }
-    if (has(mbTextComments))
-        Settings_.Profile().Comments = profile.Comments;
-    if (has(mbResizing))
-        Settings_.Profile().Resampling = profile.Resampling;
-
-    Settings_.Profile().ProfileName = profile.ProfileName;
-    Settings_.Profile().MatchMask = profile.MatchMask;
-    Settings_.Profile().ManualSet = profile.ManualSet;
-    Settings_.Profile().KeepJPEGDataMask = profile.KeepJPEGDataMask;
     if (SourceDocument_ != nullptr)
         SourceDocument_->ChangeSettings()->Profile().DoAutoRotate = profile.DoAutoRotate;
     else
-        Settings_.Profile().DoAutoRotate = profile.DoAutoRotate;
+        own.DoAutoRotate = profile.DoAutoRotate;
 
     if (has(mbWatermarks)) {
         const int32_t count = std::clamp(profile.NumOverlays, 0, kMaxOverlays);
@@ -185,39 +147,41 @@ void TJPEGImage::ApplyProfile(const TJPEGProfile& applied)
 bool TJPEGImage::ResetParameterGroup(int group)
 {
     const TSettingsChange announce(Settings_, Changes_);  // when the function ends
-    auto reset = [](auto& field, auto value) {
-        const bool changed = field != value;
-        field = value;
-        return changed;
-    };
-    switch (group) {
-    case 0: {
-        const bool lum = reset(Settings_.Profile().LumQuality, uint8_t{50});
-        const bool chrom = reset(Settings_.Profile().ChromQuality, uint8_t{50});
-        return lum || chrom;
+    if (group == 6) {
+        DeleteAllOverlays();
+        return false;
     }
-    case 1: {
-        const bool lum = reset(Settings_.Profile().SelLumQuality, uint8_t{50});
-        const bool chrom = reset(Settings_.Profile().SelChromQuality, uint8_t{50});
-        const bool threshold = reset(Settings_.Profile().SelThreshold, uint8_t{50});
-        return lum || chrom || threshold;
+    if (group < 0 || group > 5)
+        return false;
+    // Groups 0, 2 and 4 are the whole picture's levels, equalizer and prefilter; 1, 3 and 5 the
+    // selected area's.
+    const auto area = static_cast<TSettingsArea>(group % 2);
+    TAreaLevels levels = Settings_.Levels(area);
+    const TAreaLevels before = levels;
+    bool changed = false;
+    switch (group / 2) {
+    case 0:
+        levels.LumQuality = levels.ChromQuality = 50;
+        changed = levels != before;
+        if (area == TSettingsArea::Selected) {
+            changed = changed || Settings_.Profile().SelThreshold != 50;
+            Settings_.Profile().SelThreshold = 50;
+        }
+        break;
+    case 1:
+        levels.Bands = {};
+        changed = levels != before;
+        break;
+    default:
+        // Only switching a filter off counts as a change; its strengths and radius go back too.
+        changed = levels.ActiveFilter != 0;
+        levels.ActiveFilter = 0;
+        levels.FilterRadius = 5;
+        Settings_.FilterStrengths(area).Reset();
+        break;
     }
-    case 2: return reset(Settings_.Profile().QualityEqualizerBand, TEqualizerBands{});
-    case 3: return reset(Settings_.Profile().SelQualityEqualizerBand, TEqualizerBands{});
-    case 4:
-    case 5: {
-        const int area = group - 4;
-        int32_t& filter = area == 0 ? Settings_.Profile().ActiveFilter : Settings_.Profile().SelActiveFilter;
-        int32_t& radius = area == 0 ? Settings_.Profile().FilterRadius : Settings_.Profile().SelFilterRadius;
-        const bool wasActive = filter != 0;
-        filter = 0;
-        Settings_.FilterStrengths(static_cast<TSettingsArea>(area)).Reset();
-        radius = 5;
-        return wasActive;
-    }
-    case 6: DeleteAllOverlays(); return false;
-    default: return false;
-    }
+    Settings_.SetLevels(area, levels);
+    return changed;
 }
 
 }  // namespace lumbrisk

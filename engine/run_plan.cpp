@@ -37,8 +37,8 @@ TRunPlan PlanRun(const TRunPlanInput& input)
         if (input.SourceSampling)
             sampling.SetSampling(*input.SourceSampling);
         if (input.SourceTables == nullptr || input.SourceTables->empty()) {
-            const bool high = static_cast<int64_t>(input.Width) * input.Height < kSmallPicturePixels ||
-                              input.CountColours() <= 256;
+            const bool high =
+                static_cast<int64_t>(input.Width) * input.Height < kSmallPicturePixels || input.CountColours() <= 256;
             sampling.SetPrecision(high ? 1 : 0);
         }
     }
@@ -49,8 +49,7 @@ TRunPlan PlanRun(const TRunPlanInput& input)
     plan.Forward.Greyscale = run.Grayscale;
     for (int component = 0; component < 3; ++component)
         if (plan.Sampling[component].Horizontal > 0 && plan.Sampling[component].Vertical > 0)
-            plan.Forward.Sampling[component] = {plan.Sampling[component].Horizontal,
-                                                plan.Sampling[component].Vertical};
+            plan.Forward.Sampling[component] = {plan.Sampling[component].Horizontal, plan.Sampling[component].Vertical};
 
     plan.DrawSelectionMask = run.SelectiveCompression;
     plan.SelectiveQuantization = run.SelectiveCompression && mode == cmFree;

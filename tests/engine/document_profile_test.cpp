@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/jpeg_image.h"
+#include "engine/profile_fields.h"
 #include "engine/profile_match.h"
 
 namespace lumbrisk {
@@ -29,6 +33,33 @@ TEST(DocumentProfile, NewDocumentReportsItsDefaults)
     EXPECT_EQ(profile.Resampling.ResolutionHorzDPI, 96);
     EXPECT_EQ(profile.SelectionData[0], 0);
     EXPECT_EQ(profile.SelectionData[1], 0);
+}
+
+// Each field the document copies as it stands comes back from GetProfile after ApplyProfile
+// with its group set, and is left as it was with the group cleared.
+TEST(DocumentProfile, EveryCopiedFieldFollowsItsGroupBit)
+{
+    for (const TProfileField& field : ProfileFields()) {
+        if (field.Transfer != TFieldTransfer::Group || field.Key == "MatchMask")
+            continue;
+        SCOPED_TRACE(std::string(field.Key));
+        TJPEGImage document;
+        const int64_t before = field.Get(ProfileOf(document));
+        // A value in the field's range that differs from the document's.
+        const int64_t low = std::max<int64_t>(field.Min, -50);
+        const int64_t high = std::min<int64_t>(field.Max, 100);
+        const int64_t value = before == high ? low : (field.Format == TFileFormat::Boolean ? 1 : high);
+
+        TJPEGProfile profile = ProfileOf(document);
+        field.Set(profile, value);
+        profile.MatchMask = field.MatchBit < 0 ? 0 : ~MaskBit(field.MatchBit) & kDefaultMatchMask;
+        document.ApplyProfile(profile);
+        EXPECT_EQ(field.Get(ProfileOf(document)), field.MatchBit < 0 ? value : before);
+
+        profile.MatchMask = field.MatchBit < 0 ? 0 : MaskBit(field.MatchBit);
+        document.ApplyProfile(profile);
+        EXPECT_EQ(field.Get(ProfileOf(document)), value);
+    }
 }
 
 TEST(DocumentProfile, MaskWithOnlyTheTargetBitChangesOnlyTheAlwaysAppliedFields)

@@ -80,6 +80,38 @@ TEST(DocumentSettings, AreasKeepTheirOwnFilterStrengths)
     EXPECT_EQ(settings.FilterStrengths(TSettingsArea::Selected).Of(2), 50);
 }
 
+TEST(DocumentSettings, AreaLevelsAreTheirAreasFieldsClampedToTheirRanges)
+{
+    struct Case {
+        const char* name;
+        TAreaLevels set;
+        TAreaLevels expected;
+    };
+    const Case cases[] = {
+        {"in range", {90, 20, {-50, 0, 50, 1, -1}, 5, 8}, {90, 20, {-50, 0, 50, 1, -1}, 5, 8}},
+        {"below", {0, 0, {-51, -128, 0, 0, 0}, -1, 0}, {1, 1, {-50, -50, 0, 0, 0}, 0, 1}},
+        {"above", {101, 255, {51, 127, 0, 0, 0}, 6, 9}, {100, 100, {50, 50, 0, 0, 0}, 5, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const TSettingsArea area : {TSettingsArea::Base, TSettingsArea::Selected}) {
+            TDocumentSettings settings;
+            const TSettingsArea other = area == TSettingsArea::Base ? TSettingsArea::Selected : TSettingsArea::Base;
+            const TAreaLevels otherBefore = settings.Levels(other);
+            settings.SetLevels(area, c.set);
+            EXPECT_EQ(settings.Levels(area), c.expected);
+            EXPECT_EQ(settings.Levels(other), otherBefore);
+        }
+    }
+    TDocumentSettings settings;
+    settings.SetLevels(TSettingsArea::Selected, {70, 60, {1, 2, 3, 4, 5}, 3, 2});
+    EXPECT_EQ(settings.Profile().SelLumQuality, 70);
+    EXPECT_EQ(settings.Profile().SelChromQuality, 60);
+    EXPECT_EQ(settings.Profile().SelQualityEqualizerBand, (TEqualizerBands{1, 2, 3, 4, 5}));
+    EXPECT_EQ(settings.Profile().SelActiveFilter, 3);
+    EXPECT_EQ(settings.Profile().SelFilterRadius, 2);
+}
+
 TEST(ChangeNotifier, CallsInOrderAndStopsAfterUnsubscribing)
 {
     TChangeNotifier notifier;

@@ -39,8 +39,7 @@ TEST(PlanRun, SamplingAndColourCountByModeAndSource)
         {"original without a source document keeps its own", cmOriginal, std::nullopt, &sourceTables, 400, 300, 100,
          kNormal, 0},
         {"original, no tables, small picture: high", cmOriginal, kLow, &noTables, 127, 128, 100000, kHigh, 0},
-        {"original, no tables, at the size limit: counted", cmOriginal, kLow, &noTables, 128, 128, 100000, kNormal,
-         1},
+        {"original, no tables, at the size limit: counted", cmOriginal, kLow, &noTables, 128, 128, 100000, kNormal, 1},
         {"original, no tables, few colours: high", cmOriginal, std::nullopt, &noTables, 400, 300, 256, kHigh, 1},
         {"original, no tables, many colours: normal", cmOriginal, kHigh, nullptr, 400, 300, 257, kNormal, 1},
     };
