@@ -101,6 +101,7 @@ TImageForm::TImageForm(const TImageFormServices& services, std::string fileName,
     Document_.SetOverlayPictures(&OverlayPictures_);
     SettingsToken_ = Document_.Changes().Subscribe([this] { emit SettingsChanged(); });
     KeepFileDate_ = preferences.KeepOrigDatetime;
+    SetLevelsTied(TSettingsArea::Base, preferences.ConnectedLevels);
     if (const auto arrangement = ArrangementOfSetting(preferences.InitImagesArrangement))
         Views_->SetArrangement(*arrangement);
 

@@ -8,6 +8,7 @@
 // finished, 2 progress of a running job or decode, 3 about to close.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -145,6 +146,11 @@ public:
     void SetPrecisionBeforeGreyscale(uint8_t precision) { PrecisionBeforeGreyscale_ = precision; }
     uint8_t PrecisionBeforeGreyscale() const { return PrecisionBeforeGreyscale_; }
 
+    // Whether an area's luma and chroma levels move together on the compression panel: the base
+    // area starts tied when the preferences connect the levels, the selected area untied.
+    bool LevelsTied(TSettingsArea area) const { return LevelsTied_[static_cast<int>(area)]; }
+    void SetLevelsTied(TSettingsArea area, bool tied) { LevelsTied_[static_cast<int>(area)] = tied; }
+
 signals:
     // The document's settings changed, from this window, a profile, the preferences or a run;
     // emitted on the thread that changed them (a queued connection brings it to the receiver's).
@@ -224,6 +230,7 @@ private:
     bool ShowingModification_ = false;
     bool CloseConfirmed_ = false;
     uint8_t PrecisionBeforeGreyscale_ = 0;
+    std::array<bool, 2> LevelsTied_{};
     int64_t ResultSize_ = 0;
     bool CorrectionPending_ = false;
     bool LosslessResult_ = false;
