@@ -40,28 +40,24 @@ constexpr std::array<TLevelName, 5> kLevelNames{{
     {"SThresholdTrackBar", "Threshold", "Selection threshold"},
 }};
 
-// The profile field a level slider edits, on a const or mutable profile.
-template <class ProfileType>
-auto& LevelField(ProfileType& profile, int level)
+// Sliders 0 and 1 edit the whole picture's qualities, 2 and 3 the selected area's, 4 the
+// selection threshold, which belongs to no area's levels.
+TSettingsArea AreaOfLevel(int level)
 {
-    switch (level) {
-    case 0:
-        return profile.LumQuality;
-    case 1:
-        return profile.ChromQuality;
-    case 2:
-        return profile.SelLumQuality;
-    case 3:
-        return profile.SelChromQuality;
-    default:
-        return profile.SelThreshold;
-    }
+    return level < 2 ? TSettingsArea::Base : TSettingsArea::Selected;
 }
 
-template <class ProfileType>
-auto& BandSet(ProfileType& profile, TSettingsArea area)
+uint8_t& QualityOf(TAreaLevels& levels, int level)
 {
-    return area == TSettingsArea::Base ? profile.QualityEqualizerBand : profile.SelQualityEqualizerBand;
+    return level % 2 == 0 ? levels.LumQuality : levels.ChromQuality;
+}
+
+uint8_t StoredLevel(const TDocumentSettings& settings, int level)
+{
+    if (level == 4)
+        return settings.Profile().SelThreshold;
+    TAreaLevels levels = settings.Levels(AreaOfLevel(level));
+    return QualityOf(levels, level);
 }
 
 QToolButton* MakeButton(const QString& text, const QString& description, const char* objectName)
@@ -374,9 +370,11 @@ void TCompressionPanel::OnBandMoved(int band, int position)
     TJPEGImage& document = Window_->Document();
     const TSettingsArea area = CurrentTab();
     const int8_t value = BandOfPosition(position);
-    if (BandSet(document.Settings().Profile(), area)[band] == value)
+    TAreaLevels levels = document.Settings().Levels(area);
+    if (levels.Bands[band] == value)
         return;
-    BandSet(document.ChangeSettings()->Profile(), area)[band] = value;
+    levels.Bands[band] = value;
+    document.ChangeSettings()->SetLevels(area, levels);
     Report(true);
 }
 
@@ -443,9 +441,15 @@ bool TCompressionPanel::StoreLevel(TLevel level, int position)
 {
     TJPEGImage& document = Window_->Document();
     const auto value = static_cast<uint8_t>(level == Threshold ? position : QualityOfPosition(position));
-    if (LevelField(document.Settings().Profile(), level) == value)
+    if (StoredLevel(document.Settings(), level) == value)
         return false;
-    LevelField(document.ChangeSettings()->Profile(), level) = value;
+    if (level == Threshold) {
+        document.ChangeSettings()->Profile().SelThreshold = value;
+        return true;
+    }
+    TAreaLevels levels = document.Settings().Levels(AreaOfLevel(level));
+    QualityOf(levels, level) = value;
+    document.ChangeSettings()->SetLevels(AreaOfLevel(level), levels);
     return true;
 }
 
@@ -472,9 +476,9 @@ bool TCompressionPanel::LevelUsable(TLevel level) const
 
 void TCompressionPanel::ShowLevels()
 {
-    const TJPEGProfile& profile = Window_->Document().Settings().Profile();
+    const TDocumentSettings& settings = Window_->Document().Settings();
     for (int level = 0; level < LevelCount; ++level) {
-        const uint8_t stored = LevelField(profile, level);
+        const uint8_t stored = StoredLevel(settings, level);
         Levels_[level].Slider->setValue(level == Threshold ? stored : PositionOfQuality(stored));
     }
     for (int area = 0; area < 2; ++area)
@@ -483,7 +487,7 @@ void TCompressionPanel::ShowLevels()
 
 void TCompressionPanel::ShowBands()
 {
-    const TEqualizerBands& bands = BandSet(Window_->Document().Settings().Profile(), CurrentTab());
+    const TEqualizerBands bands = Window_->Document().Settings().Levels(CurrentTab()).Bands;
     for (int band = 0; band < kBandCount; ++band)
         Bands_[band]->setValue(PositionOfBand(bands[band]));
 }
