@@ -101,16 +101,15 @@ TCompressionPanel::TCompressionPanel(QWidget* parent) : QWidget(parent)
     Pages_->addWidget(SelectedPage_);
     connect(Tabs_, &QTabBar::currentChanged, this, &TCompressionPanel::OnTabChosen);
 
-    EqualizerHideButton_ =
-        MakeButton(QStringLiteral("<"), QStringLiteral("Hide the equalizer"), "ComprEqHideBtn");
+    EqualizerHideButton_ = MakeButton(QStringLiteral("<"), QStringLiteral("Hide the equalizer"), "ComprEqHideBtn");
     connect(EqualizerHideButton_, &QToolButton::clicked, this, [this] { SetEqualizerVisible(!EqualizerVisible_); });
     Equalizer_ = BuildEqualizer();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
-    const std::initializer_list<QWidget*> parts{TabsHideButton_, Tabs_, Pages_, EqualizerHideButton_, Equalizer_,
-                                                BuildTarget()};
+    const std::initializer_list<QWidget*> parts{TabsHideButton_,      Tabs_,      Pages_,
+                                                EqualizerHideButton_, Equalizer_, BuildTarget()};
     for (QWidget* part : parts)
         layout->addWidget(part, 0, Qt::AlignTop);
     layout->addStretch(1);
@@ -133,8 +132,8 @@ QWidget* TCompressionPanel::BuildLevelPage(TSettingsArea area)
     if (!base)
         AddLevelRow(*grid, 2, Threshold);
 
-    QToolButton* tie = MakeButton(QStringLiteral("Tie"), QString::fromLatin1(kTieHint),
-                                  base ? "LumChromSyncBtn" : "SLumChromSyncBtn");
+    QToolButton* tie =
+        MakeButton(QStringLiteral("Tie"), QString::fromLatin1(kTieHint), base ? "LumChromSyncBtn" : "SLumChromSyncBtn");
     tie->setCheckable(true);
     connect(tie, &QToolButton::toggled, this, [this, area](bool tied) { OnTieToggled(area, tied); });
     TieButtons_[static_cast<int>(area)] = tie;
@@ -169,12 +168,14 @@ void TCompressionPanel::AddLevelRow(QGridLayout& grid, int row, TLevel level)
     controls.Slider->setPageStep(10);
     controls.Slider->setFixedWidth(kLevelSliderLength);
     controls.Caption->setBuddy(controls.Slider);
-    controls.Down = MakeButton(QStringLiteral("-"), description + QStringLiteral(": one less"),
-                               QString(object).replace(QLatin1String("TrackBar"), QLatin1String("Down")).toLatin1().constData());
+    controls.Down =
+        MakeButton(QStringLiteral("-"), description + QStringLiteral(": one less"),
+                   QString(object).replace(QLatin1String("TrackBar"), QLatin1String("Down")).toLatin1().constData());
     controls.Down->setArrowType(Qt::LeftArrow);
     controls.Down->setAutoRepeat(true);
-    controls.Up = MakeButton(QStringLiteral("+"), description + QStringLiteral(": one more"),
-                             QString(object).replace(QLatin1String("TrackBar"), QLatin1String("Up")).toLatin1().constData());
+    controls.Up =
+        MakeButton(QStringLiteral("+"), description + QStringLiteral(": one more"),
+                   QString(object).replace(QLatin1String("TrackBar"), QLatin1String("Up")).toLatin1().constData());
     controls.Up->setArrowType(Qt::RightArrow);
     controls.Up->setAutoRepeat(true);
     controls.Box = new QLineEdit;
@@ -257,8 +258,8 @@ QWidget* TCompressionPanel::BuildTarget()
     TargetUnitCombo_->setFocusPolicy(Qt::StrongFocus);
     connect(TargetUnitCombo_, &QComboBox::currentIndexChanged, this, &TCompressionPanel::OnUnitChosen);
 
-    HoldTargetButton_ = MakeButton(QStringLiteral("Hold Target Value"), QStringLiteral("Hold Target Value"),
-                                   "HoldTargetValueBtn");
+    HoldTargetButton_ =
+        MakeButton(QStringLiteral("Hold Target Value"), QStringLiteral("Hold Target Value"), "HoldTargetValueBtn");
     HoldTargetButton_->setCheckable(true);
     connect(HoldTargetButton_, &QToolButton::toggled, this, &TCompressionPanel::OnHoldToggled);
 
@@ -465,12 +466,9 @@ bool TCompressionPanel::LevelUsable(TLevel level) const
         return false;
     const TJPEGProfile& profile = Window_->Document().Settings().Profile();
     switch (level) {
-    case BaseLuma:
-        return !profile.EqualizerFullControl;
-    case BaseChroma:
-        return !profile.Grayscale;
-    default:
-        return profile.SelectiveCompression;
+    case BaseLuma: return !profile.EqualizerFullControl;
+    case BaseChroma: return !profile.Grayscale;
+    default: return profile.SelectiveCompression;
     }
 }
 

@@ -12,15 +12,27 @@ namespace lumbrisk {
 // Level sliders run 1..100 from fine to coarse, so the quality is 101 − position (1 → 100).
 constexpr int kLevelMinPosition = 1;
 constexpr int kLevelMaxPosition = 100;
-constexpr uint8_t QualityOfPosition(int position) { return static_cast<uint8_t>(101 - position); }
-constexpr int PositionOfQuality(uint8_t quality) { return 101 - quality; }
+constexpr uint8_t QualityOfPosition(int position)
+{
+    return static_cast<uint8_t>(101 - position);
+}
+constexpr int PositionOfQuality(uint8_t quality)
+{
+    return 101 - quality;
+}
 
 // Equalizer sliders run 0..100 with 50 neutral; a band is 50 − position (−50..50).
 constexpr int kBandMinPosition = 0;
 constexpr int kBandMaxPosition = 100;
 constexpr int kBandNeutralPosition = 50;
-constexpr int8_t BandOfPosition(int position) { return static_cast<int8_t>(kBandNeutralPosition - position); }
-constexpr int PositionOfBand(int8_t band) { return kBandNeutralPosition - band; }
+constexpr int8_t BandOfPosition(int position)
+{
+    return static_cast<int8_t>(kBandNeutralPosition - position);
+}
+constexpr int PositionOfBand(int8_t band)
+{
+    return kBandNeutralPosition - band;
+}
 
 // A typed target: the whole text (blanks around it allowed) read as a decimal number, rounded
 // half away from zero and raised to at least 1. Nothing for text that is not a number.

@@ -50,10 +50,9 @@ void THighlightSlider::paintEvent(QPaintEvent* event)
     const int start = std::min(first, last);
     const int length = std::abs(last - first);
     // Beside the groove, clear of the handle, so the handle never hides it.
-    const QRect bar = horizontal ? QRect(start, std::min(height() - kBarThickness, handle.bottom() + 1), length,
-                                         kBarThickness)
-                                 : QRect(std::min(width() - kBarThickness, handle.right() + 1), start, kBarThickness,
-                                         length);
+    const QRect bar = horizontal
+                          ? QRect(start, std::min(height() - kBarThickness, handle.bottom() + 1), length, kBarThickness)
+                          : QRect(std::min(width() - kBarThickness, handle.right() + 1), start, kBarThickness, length);
     QPainter painter(this);
     painter.fillRect(bar, palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Highlight));
 }

@@ -15,9 +15,8 @@ TEST(CompressionPanelRulesTest, TypedTargetsRoundAndStayPositive)
         std::optional<int32_t> Expected;
     };
     const TCase cases[] = {
-        {"100", 100}, {"12.6", 13}, {"12.5", 13}, {"12.4", 12}, {"0", 1},     {"0.4", 1},
-        {"-7", 1},    {" 42 ", 42}, {"12.", 12},  {"abc", {}},  {"12a", {}}, {"", {}},
-        {" ", {}},    {".", {}},    {"1e3", 1000},
+        {"100", 100}, {"12.6", 13}, {"12.5", 13}, {"12.4", 12}, {"0", 1},  {"0.4", 1}, {"-7", 1},     {" 42 ", 42},
+        {"12.", 12},  {"abc", {}},  {"12a", {}},  {"", {}},     {" ", {}}, {".", {}},  {"1e3", 1000},
     };
     for (const TCase& example : cases)
         EXPECT_EQ(ParseTargetText(example.Text), example.Expected) << '"' << example.Text << '"';

@@ -124,7 +124,8 @@ void TCompressionPanelTest::SliderPositionsAreStoredAsLevels_data()
     QTest::addColumn<int>("level");  // LumQuality, ChromQuality, SelLumQuality, SelChromQuality, SelThreshold
     QTest::addColumn<int>("stored");
 
-    QTest::newRow("luma at its first position is the best quality") << "LumTrackBar" << int(Qt::Key_Home) << 1 << 0 << 100;
+    QTest::newRow("luma at its first position is the best quality")
+        << "LumTrackBar" << int(Qt::Key_Home) << 1 << 0 << 100;
     QTest::newRow("luma at its last position is the worst") << "LumTrackBar" << int(Qt::Key_End) << 100 << 0 << 1;
     QTest::newRow("chroma") << "ChromTrackBar" << 0 << 30 << 1 << 71;
     QTest::newRow("selected luma") << "SLumTrackBar" << int(Qt::Key_Home) << 1 << 2 << 100;
@@ -307,15 +308,16 @@ void TCompressionPanelTest::OnlyRealChangesReachTheWindow()
              fixture.Panel.Refresh();
          },
          false},
-        {"luma to its current position", [](TPanelFixture& fixture) {
+        {"luma to its current position",
+         [](TPanelFixture& fixture) {
              auto* luma = fixture.Find<QSlider>("LumTrackBar");
              luma->setValue(1);
              fixture.Window->MarkChanged(false);
              QTest::keyClick(luma, Qt::Key_Home);
          },
          false},
-        {"luma moved one step", [](TPanelFixture& fixture) { QTest::keyClick(fixture.Find("LumTrackBar"), Qt::Key_Left); },
-         true},
+        {"luma moved one step",
+         [](TPanelFixture& fixture) { QTest::keyClick(fixture.Find("LumTrackBar"), Qt::Key_Left); }, true},
         {"luma up-down", [](TPanelFixture& fixture) { Click(fixture.Find("LumUp")); }, true},
         {"hold switched on", [](TPanelFixture& fixture) { Click(fixture.Find("HoldTargetValueBtn")); }, true},
         {"unit chosen with no target held",
@@ -327,8 +329,8 @@ void TCompressionPanelTest::OnlyRealChangesReachTheWindow()
              fixture.Find<QComboBox>("TargetUnitCombo")->setCurrentIndex(1);
          },
          true},
-        {"equalizer band moved", [](TPanelFixture& fixture) { QTest::keyClick(fixture.Find("EqTrackBar3"), Qt::Key_Up); },
-         true},
+        {"equalizer band moved",
+         [](TPanelFixture& fixture) { QTest::keyClick(fixture.Find("EqTrackBar3"), Qt::Key_Up); }, true},
         {"equalizer reset with neutral bands", [](TPanelFixture& fixture) { Click(fixture.Find("EqResetBtn")); },
          false},
         {"tie with equal levels", [](TPanelFixture& fixture) { Click(fixture.Find("LumChromSyncBtn")); }, false},
@@ -382,7 +384,7 @@ void TCompressionPanelTest::EnablingRules()
     fixture.Panel.SetCurrentTab(static_cast<TSettingsArea>(tab));
     fixture.Panel.Bind(window ? fixture.Window.get() : nullptr);
 
-    const char* controls[] = {"ComprTabControl", "LumTrackBar",        "SLumTrackBar",   "EqTrackBar1",
+    const char* controls[] = {"ComprTabControl",    "LumTrackBar",    "SLumTrackBar",   "EqTrackBar1",
                               "HoldTargetValueBtn", "ComprRatioEdit", "TargetUnitCombo"};
     const QString letters = QStringLiteral("TLSEHBU");
     QString actual;
