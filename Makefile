@@ -9,11 +9,20 @@ JOBS       ?= $(shell nproc)
 
 # Every tree is built with Ninja. A tree configured earlier with another generator is configured
 # afresh, as CMake will not switch a tree's generator.
+#
+# The trees of these commands are unity builds (sources compiled in batches, which parses the
+# shared headers once a batch): a build from scratch takes a fraction of the time. A tree set up
+# by hand with cmake compiles file by file unless it asks for the same.
 define configure_tree
 	@if [ -f $(1)/CMakeCache.txt ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(1)/CMakeCache.txt; then \
 	  rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
-	cmake -S . -B $(1) -G Ninja -DLUMBRISK_WERROR=ON $(2)
+	cmake -S . -B $(1) -G Ninja -DLUMBRISK_WERROR=ON -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 $(2)
 endef
+
+# The sanitized trees: -O1, as the sanitizers' own guides advise, and line tables only, which is
+# all their reports need; both compile much faster than -O2 with full debugging information.
+SANITIZED_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+                  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DLUMBRISK_BENCH=OFF
 
 .PHONY: deps configure program build build-release build-asan build-tsan run test test-release \
         test-asan test-tsan check-format test-fast bench install clean
@@ -37,14 +46,14 @@ build-release: configure
 	cmake --build $(BUILD) -j$(JOBS) --target lumbrisk lumbrisk_benchmarks
 
 build-asan: deps
-	$(call configure_tree,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=address$(,)undefined -DLUMBRISK_BENCH=OFF)
+	$(call configure_tree,$(ASAN_BUILD),$(SANITIZED_FLAGS) -DSANITIZE=address$(,)undefined)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
 # The suites whose code runs on several threads (batch workers, the banded encoder, the
 # compression worker, the upload jobs), for the thread sanitizer.
 TSAN_SUITES = batch/batch_tests engine/codec_tests engine/engine_thread_tests sharing/sharing_tests
 build-tsan: deps
-	$(call configure_tree,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread -DLUMBRISK_BENCH=OFF)
+	$(call configure_tree,$(TSAN_BUILD),$(SANITIZED_FLAGS) -DSANITIZE=thread)
 	cmake --build $(TSAN_BUILD) -j$(JOBS) --target $(notdir $(TSAN_SUITES))
 
 run: program
