@@ -1,5 +1,5 @@
-// The compression run of the document: tables, sampling and stream options from the working
-// profile, the picture's rows through our forward path, the library's entropy coder.
+// The compression run of the document: the run's plan (engine/run_plan.h), the picture's rows
+// through our forward path, the library's entropy coder.
 #include <algorithm>
 #include <cfenv>
 
