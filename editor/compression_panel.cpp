@@ -341,7 +341,7 @@ void TCompressionPanel::OnLevelMoved(TLevel level, int position)
     UpdateHighlights();
     if (Updating_ || Window_ == nullptr)
         return;
-    const bool changed = StoreLevel(level, position);
+    StoreLevel(level, position);
     if (level != Threshold) {
         const TSettingsArea area = level <= BaseChroma ? TSettingsArea::Base : TSettingsArea::Selected;
         // Luma and chroma sit next to each other, luma first.
@@ -349,7 +349,6 @@ void TCompressionPanel::OnLevelMoved(TLevel level, int position)
         if (Window_->LevelsTied(area) && LevelUsable(partner))
             Levels_[partner].Slider->setValue(position);
     }
-    Report(changed);
 }
 
 void TCompressionPanel::OnTieToggled(TSettingsArea area, bool tied)
@@ -368,15 +367,16 @@ void TCompressionPanel::OnBandMoved(int band, int position)
     UpdateHighlights();
     if (Updating_ || Window_ == nullptr)
         return;
-    TJPEGImage& document = Window_->Document();
     const TSettingsArea area = CurrentTab();
     const int8_t value = BandOfPosition(position);
-    TAreaLevels levels = document.Settings().Levels(area);
-    if (levels.Bands[band] == value)
-        return;
-    levels.Bands[band] = value;
-    document.ChangeSettings()->SetLevels(area, levels);
-    Report(true);
+    Change([&](TJPEGImage& document) {
+        TAreaLevels levels = document.Settings().Levels(area);
+        if (levels.Bands[band] == value)
+            return false;
+        levels.Bands[band] = value;
+        document.ChangeSettings()->SetLevels(area, levels);
+        return true;
+    });
 }
 
 void TCompressionPanel::OnTargetEdited(const QString& text)
@@ -386,13 +386,15 @@ void TCompressionPanel::OnTargetEdited(const QString& text)
     const std::optional<int32_t> value = ParseTargetText(text.toStdString());
     if (!value)
         return;
-    TJPEGImage& document = Window_->Document();
-    const int32_t before = document.TargetValue();
-    if (document.Settings().TargetKind() == TTargetKind::Ratio)
-        document.SetRatio(static_cast<float>(*value));
-    else
-        document.SetTargetSize(*value);
-    Report(document.Settings().TargetHeld() && document.TargetValue() != before);
+    Change([&](TJPEGImage& document) {
+        if (document.TargetValue() == *value)
+            return false;
+        if (document.Settings().TargetKind() == TTargetKind::Ratio)
+            document.SetRatio(static_cast<float>(*value));
+        else
+            document.SetTargetSize(*value);
+        return document.Settings().TargetHeld();
+    });
 }
 
 void TCompressionPanel::OnUnitChosen(int index)
@@ -401,24 +403,26 @@ void TCompressionPanel::OnUnitChosen(int index)
     if (Updating_ || Window_ == nullptr)
         return;
     const TTargetKind kind = index == 1 ? TTargetKind::Ratio : TTargetKind::FileSize;
-    TJPEGImage& document = Window_->Document();
-    if (document.Settings().TargetKind() == kind)
-        return;
-    document.ChangeSettings()->SetTargetKind(kind);
-    TargetEdit_->setText(QString::number(document.TargetValue()));
-    // Another kind of target changes the result only while the target is held.
-    Report(document.Settings().TargetHeld());
+    Change([&](TJPEGImage& document) {
+        if (document.Settings().TargetKind() == kind)
+            return false;
+        document.ChangeSettings()->SetTargetKind(kind);
+        // Another kind of target changes the result only while the target is held.
+        return document.Settings().TargetHeld();
+    });
+    TargetEdit_->setText(QString::number(Window_->Document().TargetValue()));
 }
 
 void TCompressionPanel::OnHoldToggled(bool held)
 {
     if (Updating_ || Window_ == nullptr)
         return;
-    TJPEGImage& document = Window_->Document();
-    if (document.Settings().TargetHeld() != held) {
+    Change([&](TJPEGImage& document) {
+        if (document.Settings().TargetHeld() == held)
+            return false;
         document.ChangeSettings()->SetTargetHeld(held);
-        Report(true);
-    }
+        return true;
+    });
     ApplyEnabling();
     UpdateHighlights();
 }
@@ -434,24 +438,25 @@ void TCompressionPanel::ResetGroup(int group)
 {
     if (Window_ == nullptr)
         return;
-    Report(Window_->Document().ResetParameterGroup(group));
+    Change([&](TJPEGImage& document) { return document.ResetParameterGroup(group); });
     Refresh();
 }
 
-bool TCompressionPanel::StoreLevel(TLevel level, int position)
+void TCompressionPanel::StoreLevel(TLevel level, int position)
 {
-    TJPEGImage& document = Window_->Document();
     const auto value = static_cast<uint8_t>(level == Threshold ? position : QualityOfPosition(position));
-    if (StoredLevel(document.Settings(), level) == value)
-        return false;
-    if (level == Threshold) {
-        document.ChangeSettings()->Profile().SelThreshold = value;
+    Change([&](TJPEGImage& document) {
+        if (StoredLevel(document.Settings(), level) == value)
+            return false;
+        if (level == Threshold) {
+            document.ChangeSettings()->Profile().SelThreshold = value;
+            return true;
+        }
+        TAreaLevels levels = document.Settings().Levels(AreaOfLevel(level));
+        QualityOf(levels, level) = value;
+        document.ChangeSettings()->SetLevels(AreaOfLevel(level), levels);
         return true;
-    }
-    TAreaLevels levels = document.Settings().Levels(AreaOfLevel(level));
-    QualityOf(levels, level) = value;
-    document.ChangeSettings()->SetLevels(AreaOfLevel(level), levels);
-    return true;
+    });
 }
 
 bool TCompressionPanel::PanelUsable() const
@@ -549,10 +554,19 @@ void TCompressionPanel::UpdateHighlights()
         band->SetHighlight(BandHighlight(band->value(), fullControl, held));
 }
 
-void TCompressionPanel::Report(bool changed)
+void TCompressionPanel::Change(const std::function<bool(TJPEGImage&)>& change)
 {
-    if (changed && !Updating_ && Window_ != nullptr)
+    // The window's worker reads the settings while it runs: it stops first, and runs again
+    // whether or not the value differs.
+    const bool stopped = Window_->Busy();
+    if (stopped) {
+        Window_->StopProcessing();
+        Window_->WaitWhileBusy();
+    }
+    if (change(Window_->Document()) || stopped) {
         Window_->MarkChanged(true);
+        emit DocumentChanged(Window_);
+    }
 }
 
 }  // namespace lumbrisk

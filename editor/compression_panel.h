@@ -6,8 +6,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
-#include <QPointer>
 #include <QWidget>
 
 #include "editor/image_form.h"
@@ -55,6 +55,8 @@ signals:
     void CurrentTabChanged(lumbrisk::TSettingsArea area);
     void EqualizerVisibleChanged(bool visible);
     void TabsVisibleChanged(bool visible);
+    // After each edit that marked the window changed.
+    void DocumentChanged(lumbrisk::TImageForm* window);
 
 private:
     // The five level sliders, in the order of kLevelNames in the source.
@@ -84,8 +86,8 @@ private:
     void OnTabChosen(int index);
     void ResetGroup(int group);
 
-    // Stores a level slider's position in the document; true when the stored value changed.
-    bool StoreLevel(TLevel level, int position);
+    // Stores a level slider's position in the document.
+    void StoreLevel(TLevel level, int position);
     // Whether a level slider applies to the bound document now.
     bool LevelUsable(TLevel level) const;
     bool PanelUsable() const;
@@ -94,10 +96,13 @@ private:
     void ShowTarget();
     void ApplyEnabling();
     void UpdateHighlights();
-    // A real change reaches the window; values set while Updating_ do not.
-    void Report(bool changed);
+    // Runs `change` on the document once the window's worker has stopped; it tells whether the
+    // result changes (an unchanged value does not), and the window is marked changed then.
+    void Change(const std::function<bool(TJPEGImage&)>& change);
 
-    QPointer<TImageForm> Window_;
+    // Cleared by the window's destroyed signal. Not a QPointer: reading one while the window is
+    // being destroyed casts an object that is no longer an image window.
+    TImageForm* Window_ = nullptr;
     QMetaObject::Connection WindowGone_;
     bool Updating_ = false;
     bool EqualizerVisible_ = true;

@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include "editor/command_icons.h"
+#include "editor/compression_panel.h"
 #include "editor/document_list.h"
 #include "editor/hand_over_channel.h"
 #include "editor/hand_over_text.h"
@@ -334,13 +335,28 @@ void TMainForm::CreateToolbars()
         for (const TCommandInfo& command : CommandTable())
             if (command.Toolbar == info.Toolbar)
                 actions.push_back(Action(command.Command));
+        QWidget* panel = nullptr;
+        if (info.Toolbar == TToolbar::Compression) {
+            CompressionPanel_ = new TCompressionPanel;
+            // A narrow main window clips the panel instead of being held at the panel's width.
+            CompressionPanel_->setMinimumWidth(1);
+            panel = CompressionPanel_;
+            // Its edits reach the common profile and the commands' states as a command's do.
+            connect(CompressionPanel_, &TCompressionPanel::DocumentChanged, this, [this](TImageForm* form) {
+                if (form == CommonHolder_)
+                    KeepCommonProfileFrom(*form);
+                UpdateCommandStates();
+            });
+        }
         // The panel toolbars come with their panels; an empty bar would only show a handle.
-        if (actions.empty())
+        if (actions.empty() && panel == nullptr)
             continue;
         auto* toolbar = new QToolBar(FromView(info.Title), this);
         toolbar->setObjectName(FromView(info.Name));
         for (QAction* action : actions)
             toolbar->addAction(action);
+        if (panel != nullptr)
+            toolbar->addWidget(panel);
         addToolBar(AreaOf(info.Dock), toolbar);
         toolbar->setVisible(info.VisibleByDefault);
         toolbarsMenu->addAction(toolbar->toggleViewAction());
@@ -512,6 +528,9 @@ void TMainForm::SetInterfaceMode(TInterfaceMode mode)
     Action(mode == TInterfaceMode::Correction ? TCommand::ModeCorrection : TCommand::ModeCompression)->setChecked(true);
     for (TImageForm* form : ImageForms())
         form->SetInterfaceMode(mode);
+    // A busy window's finish sets the panel again; its worker has the document until then.
+    if (CompressionPanel_->Window() == nullptr || !CompressionPanel_->Window()->Busy())
+        CompressionPanel_->Refresh();
     UpdateCommandStates();
 }
 

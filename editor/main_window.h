@@ -39,6 +39,7 @@ class TImageForm;
 class TJPEGImage;
 class TMainStatusBar;
 class TProfileMenus;
+class TCompressionPanel;
 enum class TImageEvent : int;
 
 class TMainForm : public QMainWindow {
@@ -174,6 +175,7 @@ private:
     THandOverServer* HandOver_;
     QWidget* Splash_ = nullptr;
     TProfileMenus* ProfileMenus_ = nullptr;
+    TCompressionPanel* CompressionPanel_ = nullptr;  // on the "Compression" toolbar
     TProfileLoader* ProfileLoader_ = nullptr;
     TJPEGProfile CommonProfile_;
     QPointer<TImageForm> CommonHolder_;

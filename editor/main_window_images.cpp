@@ -3,12 +3,14 @@
 // size units of the image status bars and the main status bar's source and progress panels.
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTimer>
 
 #include "common/path_names.h"
+#include "editor/compression_panel.h"
 #include "editor/image_form.h"
 #include "editor/image_views.h"
 #include "editor/main_status_bar.h"
@@ -336,7 +338,15 @@ void TMainForm::ShowActiveDocumentState()
 {
     TImageForm* form = ActiveImageForm();
     // The worker has the document while it runs; its finish shows the state again.
-    if (form == nullptr || form->Busy())
+    if (form != nullptr && form->Busy())
+        return;
+    if (CompressionPanel_->Window() != form)
+        CompressionPanel_->Bind(form);
+    // The panel's own edits are on it already; setting it again would retype the target box
+    // under the user's fingers.
+    else if (!CompressionPanel_->isAncestorOf(QApplication::focusWidget()))
+        CompressionPanel_->Refresh();
+    if (form == nullptr)
         return;
     const TJPEGImage& document = form->Document();
     const TCommand modes[] = {TCommand::ModeFreeCompr, TCommand::ModeOriginalCompr, TCommand::ModeLosslessCompr};

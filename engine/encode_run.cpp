@@ -61,7 +61,9 @@ void TJPEGImage::EncodeRun(const TJPEGProfile& run)
         return ColourCount_;
     };
     const TRunPlan plan = PlanRun(input);
-    Settings_.SetSampling(plan.Sampling);
+    // Only the Original mode changes it; the editor reads the settings while a run goes on.
+    if (plan.Sampling != Settings_.Sampling())
+        Settings_.SetSampling(plan.Sampling);
 
     TEncodeOptions options;
     options.Tables = plan.Tables.EncoderTables();

@@ -17,9 +17,11 @@
 #include "editor/compression_panel.h"
 #include "editor/highlight_slider.h"
 #include "editor/image_form.h"
+#include "editor/main_window.h"
 #include "editor/qt_main_thread_calls.h"
 #include "engine/profile.h"
 #include "tests/editor/editor_test_support.h"
+#include "tests/editor/image_test_support.h"
 #include "tests/editor/qt_test_registry.h"
 
 Q_DECLARE_METATYPE(lumbrisk::TTargetKind)
@@ -114,6 +116,7 @@ private slots:
     void EnablingRules();
     void BandsGoToTheCurrentTabsSet();
     void HideButtonsToggleTheirParts();
+    void OnTheMainWindowItEditsTheActiveWindow();
 };
 
 void TCompressionPanelTest::SliderPositionsAreStoredAsLevels_data()
@@ -447,6 +450,41 @@ void TCompressionPanelTest::HideButtonsToggleTheirParts()
     Click(tabsButton);
     QVERIFY(fixture.Panel.TabsVisible());
     QCOMPARE(tabsButton->text(), QString("<"));
+}
+
+void TCompressionPanelTest::OnTheMainWindowItEditsTheActiveWindow()
+{
+    testing::TEditorScratch scratch;
+    testing::WritePreferences(scratch);
+    TSettingsStore store(scratch.SettingsFile());
+    THeadlessMessageBoxes boxes;
+    TMainForm form(store, boxes, {"lumbrisk"});
+    form.show();
+    TImageForm* first = testing::OpenAndProcess(form, (testing::kSamples / "meadow.png").string());
+    QVERIFY(first != nullptr);
+    auto* panel = form.findChild<TCompressionPanel*>();
+    QVERIFY(panel != nullptr);
+    QTRY_COMPARE(panel->Window(), first);
+    auto* luma = panel->findChild<QSlider*>(QStringLiteral("LumTrackBar"));
+    QVERIFY(luma->isEnabled());
+    QCOMPARE(luma->value(), 51);
+
+    // The worst quality: the window compresses again, into a smaller result.
+    const int64_t before = first->ResultSize();
+    luma->setFocus();
+    QTest::keyClick(luma, Qt::Key_End);
+    QCOMPARE(int(first->Document().Settings().Profile().LumQuality), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!first->Busy() && !first->HasChanges() && first->ResultSize() < before,
+                             testing::kProcessWait);
+
+    // Another window: the panel edits that one and shows its levels.
+    TImageForm* second = testing::OpenAndProcess(form, (testing::kSamples / "harbour.jpg").string());
+    QVERIFY(second != nullptr);
+    QTRY_COMPARE(panel->Window(), second);
+    QCOMPARE(luma->value(), 51);
+    QTest::keyClick(luma, Qt::Key_Home);
+    QCOMPARE(int(second->Document().Settings().Profile().LumQuality), 100);
+    QCOMPARE(int(first->Document().Settings().Profile().LumQuality), 1);
 }
 
 }  // namespace lumbrisk
