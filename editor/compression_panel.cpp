@@ -15,6 +15,8 @@
 
 #include "editor/compression_panel_rules.h"
 #include "editor/highlight_slider.h"
+#include "editor/panel_controls.h"
+#include "editor/window_edit.h"
 #include "engine/profile.h"
 
 namespace lumbrisk {
@@ -27,17 +29,17 @@ constexpr int kBandSliderLength = 64;
 constexpr int kDefaultThreshold = 50;
 
 struct TLevelName {
-    const char* Object;  // the slider's object name; its buttons and box add a suffix
+    const char* Stem;  // of the slider's, buttons' and box's object names
     const char* Caption;
     const char* Description;  // the slider's accessible name
 };
 
 constexpr std::array<TLevelName, 5> kLevelNames{{
-    {"LumTrackBar", "Luma", "Luma compression level"},
-    {"ChromTrackBar", "Chroma", "Chroma compression level"},
-    {"SLumTrackBar", "Luma", "Selected area luma compression level"},
-    {"SChromTrackBar", "Chroma", "Selected area chroma compression level"},
-    {"SThresholdTrackBar", "Threshold", "Selection threshold"},
+    {"Lum", "Luma", "Luma compression level"},
+    {"Chrom", "Chroma", "Chroma compression level"},
+    {"SLum", "Luma", "Selected area luma compression level"},
+    {"SChrom", "Chroma", "Selected area chroma compression level"},
+    {"SThreshold", "Threshold", "Selection threshold"},
 }};
 
 // Sliders 0 and 1 edit the whole picture's qualities, 2 and 3 the selected area's, 4 the
@@ -60,31 +62,15 @@ uint8_t StoredLevel(const TDocumentSettings& settings, int level)
     return QualityOf(levels, level);
 }
 
-QToolButton* MakeButton(const QString& text, const QString& description, const char* objectName)
-{
-    auto* button = new QToolButton;
-    button->setText(text);
-    button->setToolTip(description);
-    button->setAccessibleName(description);
-    button->setObjectName(QLatin1String(objectName));
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
-
 }  // namespace
-
-void TCompressionPanel::TLevelControls::SetEnabled(bool enabled) const
-{
-    for (QWidget* widget : std::initializer_list<QWidget*>{Caption, Slider, Down, Up, Box})
-        widget->setEnabled(enabled);
-}
 
 TCompressionPanel::TCompressionPanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ComprPanel"));
     setAccessibleName(QStringLiteral("Compression"));
 
-    TabsHideButton_ = MakeButton(QStringLiteral("<"), QStringLiteral("Hide the tab strip"), "ComprTabHideBtn");
+    TabsHideButton_ =
+        MakePanelButton(QStringLiteral("<"), QStringLiteral("Hide the tab strip"), QStringLiteral("ComprTabHideBtn"));
     connect(TabsHideButton_, &QToolButton::clicked, this, [this] { SetTabsVisible(!TabsVisible_); });
 
     Tabs_ = new QTabBar;
@@ -101,7 +87,8 @@ TCompressionPanel::TCompressionPanel(QWidget* parent) : QWidget(parent)
     Pages_->addWidget(SelectedPage_);
     connect(Tabs_, &QTabBar::currentChanged, this, &TCompressionPanel::OnTabChosen);
 
-    EqualizerHideButton_ = MakeButton(QStringLiteral("<"), QStringLiteral("Hide the equalizer"), "ComprEqHideBtn");
+    EqualizerHideButton_ =
+        MakePanelButton(QStringLiteral("<"), QStringLiteral("Hide the equalizer"), QStringLiteral("ComprEqHideBtn"));
     connect(EqualizerHideButton_, &QToolButton::clicked, this, [this] { SetEqualizerVisible(!EqualizerVisible_); });
     Equalizer_ = BuildEqualizer();
 
@@ -132,18 +119,18 @@ QWidget* TCompressionPanel::BuildLevelPage(TSettingsArea area)
     if (!base)
         AddLevelRow(*grid, 2, Threshold);
 
-    QToolButton* tie =
-        MakeButton(QStringLiteral("Tie"), QString::fromLatin1(kTieHint), base ? "LumChromSyncBtn" : "SLumChromSyncBtn");
+    QToolButton* tie = MakePanelButton(QStringLiteral("Tie"), QString::fromLatin1(kTieHint),
+                                       base ? QStringLiteral("LumChromSyncBtn") : QStringLiteral("SLumChromSyncBtn"));
     tie->setCheckable(true);
     connect(tie, &QToolButton::toggled, this, [this, area](bool tied) { OnTieToggled(area, tied); });
     TieButtons_[static_cast<int>(area)] = tie;
     grid->addWidget(tie, 0, 5, 2, 1);
 
     const int group = base ? 0 : 1;
-    QToolButton* reset = MakeButton(QStringLiteral("R"),
-                                    base ? QStringLiteral("Reset the compression levels")
-                                         : QStringLiteral("Reset the selected area's levels and threshold"),
-                                    base ? "ComprResetBtn" : "SComprResetBtn");
+    QToolButton* reset = MakePanelButton(QStringLiteral("R"),
+                                         base ? QStringLiteral("Reset the compression levels")
+                                              : QStringLiteral("Reset the selected area's levels and threshold"),
+                                         base ? QStringLiteral("ComprResetBtn") : QStringLiteral("SComprResetBtn"));
     connect(reset, &QToolButton::clicked, this, [this, group] { ResetGroup(group); });
     grid->addWidget(reset, base ? 0 : 2, 6);
     // The base levels are reset from the menu; their button stays out of the way.
@@ -156,50 +143,13 @@ QWidget* TCompressionPanel::BuildLevelPage(TSettingsArea area)
 void TCompressionPanel::AddLevelRow(QGridLayout& grid, int row, TLevel level)
 {
     const TLevelName& name = kLevelNames[level];
-    TLevelControls& controls = Levels_[level];
-    const QString object = QLatin1String(name.Object);
-    const QString description = QLatin1String(name.Description);
-
-    controls.Caption = new QLabel(QLatin1String(name.Caption));
-    controls.Slider = new THighlightSlider(Qt::Horizontal);
-    controls.Slider->setObjectName(object);
-    controls.Slider->setAccessibleName(description);
-    controls.Slider->setRange(kLevelMinPosition, kLevelMaxPosition);
-    controls.Slider->setPageStep(10);
-    controls.Slider->setFixedWidth(kLevelSliderLength);
-    controls.Caption->setBuddy(controls.Slider);
-    controls.Down =
-        MakeButton(QStringLiteral("-"), description + QStringLiteral(": one less"),
-                   QString(object).replace(QLatin1String("TrackBar"), QLatin1String("Down")).toLatin1().constData());
-    controls.Down->setArrowType(Qt::LeftArrow);
-    controls.Down->setAutoRepeat(true);
-    controls.Up =
-        MakeButton(QStringLiteral("+"), description + QStringLiteral(": one more"),
-                   QString(object).replace(QLatin1String("TrackBar"), QLatin1String("Up")).toLatin1().constData());
-    controls.Up->setArrowType(Qt::RightArrow);
-    controls.Up->setAutoRepeat(true);
-    controls.Box = new QLineEdit;
-    controls.Box->setObjectName(QString(object).replace(QLatin1String("TrackBar"), QLatin1String("Edit")));
-    controls.Box->setAccessibleName(description);
-    controls.Box->setReadOnly(true);
-    controls.Box->setFocusPolicy(Qt::StrongFocus);
-    controls.Box->setFixedWidth(controls.Box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
-    controls.Box->setAlignment(Qt::AlignRight);
-
-    THighlightSlider* slider = controls.Slider;
-    connect(controls.Down, &QToolButton::clicked, slider,
-            [slider] { slider->triggerAction(QAbstractSlider::SliderSingleStepSub); });
-    connect(controls.Up, &QToolButton::clicked, slider,
-            [slider] { slider->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
-    slider->setValue(level == Threshold ? kDefaultThreshold : PositionOfQuality(50));
-    connect(slider, &QSlider::valueChanged, this, [this, level](int position) { OnLevelMoved(level, position); });
-    controls.Box->setText(QString::number(slider->value()));
-
-    grid.addWidget(controls.Caption, row, 0);
-    grid.addWidget(controls.Slider, row, 1);
-    grid.addWidget(controls.Down, row, 2);
-    grid.addWidget(controls.Up, row, 3);
-    grid.addWidget(controls.Box, row, 4);
+    TSliderRow& controls = Levels_[level];
+    controls = MakeSliderRow(QLatin1String(name.Caption), QLatin1String(name.Stem), QLatin1String(name.Description),
+                             kLevelMinPosition, kLevelMaxPosition, kLevelSliderLength);
+    controls.Slider->setValue(level == Threshold ? kDefaultThreshold : PositionOfQuality(50));
+    connect(controls.Slider, &QSlider::valueChanged, this,
+            [this, level](int position) { OnLevelMoved(level, position); });
+    controls.AddTo(grid, row);
 }
 
 QWidget* TCompressionPanel::BuildEqualizer()
@@ -225,7 +175,8 @@ QWidget* TCompressionPanel::BuildEqualizer()
         Bands_[band] = slider;
         layout->addWidget(slider);
     }
-    EqualizerResetButton_ = MakeButton(QStringLiteral("R"), QStringLiteral("Reset the equalizer bands"), "EqResetBtn");
+    EqualizerResetButton_ =
+        MakePanelButton(QStringLiteral("R"), QStringLiteral("Reset the equalizer bands"), QStringLiteral("EqResetBtn"));
     connect(EqualizerResetButton_, &QToolButton::clicked, this,
             [this] { ResetGroup(CurrentTab() == TSettingsArea::Base ? 2 : 3); });
     layout->addWidget(EqualizerResetButton_, 0, Qt::AlignBottom);
@@ -258,8 +209,8 @@ QWidget* TCompressionPanel::BuildTarget()
     TargetUnitCombo_->setFocusPolicy(Qt::StrongFocus);
     connect(TargetUnitCombo_, &QComboBox::currentIndexChanged, this, &TCompressionPanel::OnUnitChosen);
 
-    HoldTargetButton_ =
-        MakeButton(QStringLiteral("Hold Target Value"), QStringLiteral("Hold Target Value"), "HoldTargetValueBtn");
+    HoldTargetButton_ = MakePanelButton(QStringLiteral("Hold Target Value"), QStringLiteral("Hold Target Value"),
+                                        QStringLiteral("HoldTargetValueBtn"));
     HoldTargetButton_->setCheckable(true);
     connect(HoldTargetButton_, &QToolButton::toggled, this, &TCompressionPanel::OnHoldToggled);
 
@@ -337,7 +288,6 @@ void TCompressionPanel::SetTabsVisible(bool visible)
 
 void TCompressionPanel::OnLevelMoved(TLevel level, int position)
 {
-    Levels_[level].Box->setText(QString::number(position));
     UpdateHighlights();
     if (Updating_ || Window_ == nullptr)
         return;
@@ -556,17 +506,8 @@ void TCompressionPanel::UpdateHighlights()
 
 void TCompressionPanel::Change(const std::function<bool(TJPEGImage&)>& change)
 {
-    // The window's worker reads the settings while it runs: it stops first, and runs again
-    // whether or not the value differs.
-    const bool stopped = Window_->Busy();
-    if (stopped) {
-        Window_->StopProcessing();
-        Window_->WaitWhileBusy();
-    }
-    if (change(Window_->Document()) || stopped) {
-        Window_->MarkChanged(true);
+    if (EditWindowDocument(*Window_, change))
         emit DocumentChanged(Window_);
-    }
 }
 
 }  // namespace lumbrisk

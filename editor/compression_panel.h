@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "editor/image_form.h"
+#include "editor/panel_controls.h"
 #include "engine/document_settings.h"
 
 class QComboBox;
@@ -63,15 +64,6 @@ private:
     enum TLevel : int { BaseLuma, BaseChroma, SelectedLuma, SelectedChroma, Threshold, LevelCount };
     static constexpr int kBandCount = 5;
 
-    struct TLevelControls {
-        QLabel* Caption = nullptr;
-        THighlightSlider* Slider = nullptr;
-        QToolButton* Down = nullptr;
-        QToolButton* Up = nullptr;
-        QLineEdit* Box = nullptr;
-        void SetEnabled(bool enabled) const;
-    };
-
     QWidget* BuildLevelPage(TSettingsArea area);
     QWidget* BuildEqualizer();
     QWidget* BuildTarget();
@@ -96,8 +88,7 @@ private:
     void ShowTarget();
     void ApplyEnabling();
     void UpdateHighlights();
-    // Runs `change` on the document once the window's worker has stopped; it tells whether the
-    // result changes (an unchanged value does not), and the window is marked changed then.
+    // Runs `change` through EditWindowDocument and reports a marked change.
     void Change(const std::function<bool(TJPEGImage&)>& change);
 
     // Cleared by the window's destroyed signal. Not a QPointer: reading one while the window is
@@ -115,7 +106,7 @@ private:
     QTabBar* Tabs_;
     QStackedWidget* Pages_;
     QWidget* SelectedPage_ = nullptr;
-    std::array<TLevelControls, LevelCount> Levels_{};
+    std::array<TSliderRow, LevelCount> Levels_{};
     std::array<QToolButton*, 2> TieButtons_{};
     QToolButton* BaseResetButton_ = nullptr;
     QToolButton* SelectedResetButton_ = nullptr;

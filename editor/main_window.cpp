@@ -22,6 +22,7 @@
 
 #include "editor/command_icons.h"
 #include "editor/compression_panel.h"
+#include "editor/prefilter_panel.h"
 #include "editor/document_list.h"
 #include "editor/hand_over_channel.h"
 #include "editor/hand_over_text.h"
@@ -338,16 +339,16 @@ void TMainForm::CreateToolbars()
         QWidget* panel = nullptr;
         if (info.Toolbar == TToolbar::Compression) {
             CompressionPanel_ = new TCompressionPanel;
-            // A narrow main window clips the panel instead of being held at the panel's width.
-            CompressionPanel_->setMinimumWidth(1);
             panel = CompressionPanel_;
-            // Its edits reach the common profile and the commands' states as a command's do.
-            connect(CompressionPanel_, &TCompressionPanel::DocumentChanged, this, [this](TImageForm* form) {
-                if (form == CommonHolder_)
-                    KeepCommonProfileFrom(*form);
-                UpdateCommandStates();
-            });
+            connect(CompressionPanel_, &TCompressionPanel::DocumentChanged, this, &TMainForm::OnPanelEdit);
+        } else if (info.Toolbar == TToolbar::Prefiltering) {
+            PrefilterPanel_ = new TPrefilterPanel;
+            panel = PrefilterPanel_;
+            connect(PrefilterPanel_, &TPrefilterPanel::DocumentChanged, this, &TMainForm::OnPanelEdit);
         }
+        // A narrow main window clips a panel instead of being held at the panel's width.
+        if (panel != nullptr)
+            panel->setMinimumWidth(1);
         // The panel toolbars come with their panels; an empty bar would only show a handle.
         if (actions.empty() && panel == nullptr)
             continue;
@@ -362,6 +363,9 @@ void TMainForm::CreateToolbars()
         toolbarsMenu->addAction(toolbar->toggleViewAction());
         Toolbars_[info.Toolbar] = toolbar;
     }
+    // The two panels show the same area; a tab already shown emits nothing, so this does not loop.
+    connect(CompressionPanel_, &TCompressionPanel::CurrentTabChanged, PrefilterPanel_, &TPrefilterPanel::SetCurrentTab);
+    connect(PrefilterPanel_, &TPrefilterPanel::CurrentTabChanged, CompressionPanel_, &TCompressionPanel::SetCurrentTab);
     if (Prefs_.SaveToolbarsPos)
         RestoreToolbarLayout(*this, ToolbarList(), Store_);
     // A first run starts with the Filters toolbar in the Options toolbar's place.
@@ -529,8 +533,10 @@ void TMainForm::SetInterfaceMode(TInterfaceMode mode)
     for (TImageForm* form : ImageForms())
         form->SetInterfaceMode(mode);
     // A busy window's finish sets the panel again; its worker has the document until then.
-    if (CompressionPanel_->Window() == nullptr || !CompressionPanel_->Window()->Busy())
+    if (CompressionPanel_->Window() == nullptr || !CompressionPanel_->Window()->Busy()) {
         CompressionPanel_->Refresh();
+        PrefilterPanel_->Refresh();
+    }
     UpdateCommandStates();
 }
 

@@ -40,6 +40,7 @@ class TJPEGImage;
 class TMainStatusBar;
 class TProfileMenus;
 class TCompressionPanel;
+class TPrefilterPanel;
 enum class TImageEvent : int;
 
 class TMainForm : public QMainWindow {
@@ -146,6 +147,9 @@ private:
     void ChangeActiveDocument(const std::function<bool(TJPEGImage&)>& change);
     // The same for the document of `form`.
     void ChangeDocument(TImageForm& form, const std::function<bool(TJPEGImage&)>& change);
+    // A panel's edit of `form`: it reaches the common profile and the commands' states as a
+    // command's does.
+    void OnPanelEdit(TImageForm* form);
     // The check marks of the active document's options, compression mode and arrangement.
     void ShowActiveDocumentState();
     void SetFileSizeUnits(uint8_t bits, uint8_t mask);
@@ -176,6 +180,7 @@ private:
     QWidget* Splash_ = nullptr;
     TProfileMenus* ProfileMenus_ = nullptr;
     TCompressionPanel* CompressionPanel_ = nullptr;  // on the "Compression" toolbar
+    TPrefilterPanel* PrefilterPanel_ = nullptr;      // on the "Image Prefiltering" toolbar
     TProfileLoader* ProfileLoader_ = nullptr;
     TJPEGProfile CommonProfile_;
     QPointer<TImageForm> CommonHolder_;

@@ -11,6 +11,7 @@
 
 #include "common/path_names.h"
 #include "editor/compression_panel.h"
+#include "editor/prefilter_panel.h"
 #include "editor/image_form.h"
 #include "editor/image_views.h"
 #include "editor/main_status_bar.h"
@@ -334,18 +335,29 @@ void TMainForm::ChangeDocument(TImageForm& form, const std::function<bool(TJPEGI
     UpdateCommandStates();
 }
 
+void TMainForm::OnPanelEdit(TImageForm* form)
+{
+    if (form == CommonHolder_)
+        KeepCommonProfileFrom(*form);
+    UpdateCommandStates();
+}
+
 void TMainForm::ShowActiveDocumentState()
 {
     TImageForm* form = ActiveImageForm();
     // The worker has the document while it runs; its finish shows the state again.
     if (form != nullptr && form->Busy())
         return;
-    if (CompressionPanel_->Window() != form)
-        CompressionPanel_->Bind(form);
-    // The panel's own edits are on it already; setting it again would retype the target box
+    // A panel's own edits are on it already; setting it again would retype the target box
     // under the user's fingers.
-    else if (!CompressionPanel_->isAncestorOf(QApplication::focusWidget()))
-        CompressionPanel_->Refresh();
+    const auto show = [form](auto* panel) {
+        if (panel->Window() != form)
+            panel->Bind(form);
+        else if (!panel->isAncestorOf(QApplication::focusWidget()))
+            panel->Refresh();
+    };
+    show(CompressionPanel_);
+    show(PrefilterPanel_);
     if (form == nullptr)
         return;
     const TJPEGImage& document = form->Document();
