@@ -224,13 +224,7 @@ QWidget* TCompressionPanel::BuildTarget()
 
 void TCompressionPanel::Bind(TImageForm* window)
 {
-    disconnect(WindowGone_);
-    Window_ = window;
-    if (window != nullptr)
-        WindowGone_ = connect(window, &QObject::destroyed, this, [this] {
-            Window_ = nullptr;
-            Refresh();
-        });
+    Binding_.Bind(window, this, [this] { Refresh(); });
     for (int level = 0; level < LevelCount; ++level)
         LevelWasUsable_[level] = LevelUsable(static_cast<TLevel>(level));
     Refresh();
@@ -240,7 +234,7 @@ void TCompressionPanel::Refresh()
 {
     const bool updating = Updating_;
     Updating_ = true;
-    if (Window_ != nullptr) {
+    if (Binding_.Window() != nullptr) {
         ShowLevels();
         ShowBands();
         ShowTarget();
@@ -289,23 +283,23 @@ void TCompressionPanel::SetTabsVisible(bool visible)
 void TCompressionPanel::OnLevelMoved(TLevel level, int position)
 {
     UpdateHighlights();
-    if (Updating_ || Window_ == nullptr)
+    if (Updating_ || Binding_.Window() == nullptr)
         return;
     StoreLevel(level, position);
     if (level != Threshold) {
         const TSettingsArea area = level <= BaseChroma ? TSettingsArea::Base : TSettingsArea::Selected;
         // Luma and chroma sit next to each other, luma first.
         const auto partner = static_cast<TLevel>(level % 2 == 0 ? level + 1 : level - 1);
-        if (Window_->LevelsTied(area) && LevelUsable(partner))
+        if (Binding_.Window()->LevelsTied(area) && LevelUsable(partner))
             Levels_[partner].Slider->setValue(position);
     }
 }
 
 void TCompressionPanel::OnTieToggled(TSettingsArea area, bool tied)
 {
-    if (Updating_ || Window_ == nullptr)
+    if (Updating_ || Binding_.Window() == nullptr)
         return;
-    Window_->SetLevelsTied(area, tied);
+    Binding_.Window()->SetLevelsTied(area, tied);
     const TLevel luma = area == TSettingsArea::Base ? BaseLuma : SelectedLuma;
     const auto chroma = static_cast<TLevel>(luma + 1);
     if (tied && LevelUsable(chroma))
@@ -315,7 +309,7 @@ void TCompressionPanel::OnTieToggled(TSettingsArea area, bool tied)
 void TCompressionPanel::OnBandMoved(int band, int position)
 {
     UpdateHighlights();
-    if (Updating_ || Window_ == nullptr)
+    if (Updating_ || Binding_.Window() == nullptr)
         return;
     const TSettingsArea area = CurrentTab();
     const int8_t value = BandOfPosition(position);
@@ -331,7 +325,7 @@ void TCompressionPanel::OnBandMoved(int band, int position)
 
 void TCompressionPanel::OnTargetEdited(const QString& text)
 {
-    if (Updating_ || Window_ == nullptr)
+    if (Updating_ || Binding_.Window() == nullptr)
         return;
     const std::optional<int32_t> value = ParseTargetText(text.toStdString());
     if (!value)
@@ -350,7 +344,7 @@ void TCompressionPanel::OnTargetEdited(const QString& text)
 void TCompressionPanel::OnUnitChosen(int index)
 {
     TargetUnitLabel_->setText(index == 1 ? QStringLiteral("1:") : QStringLiteral("Kbytes"));
-    if (Updating_ || Window_ == nullptr)
+    if (Updating_ || Binding_.Window() == nullptr)
         return;
     const TTargetKind kind = index == 1 ? TTargetKind::Ratio : TTargetKind::FileSize;
     Change([&](TJPEGImage& document) {
@@ -360,12 +354,12 @@ void TCompressionPanel::OnUnitChosen(int index)
         // Another kind of target changes the result only while the target is held.
         return document.Settings().TargetHeld();
     });
-    TargetEdit_->setText(QString::number(Window_->Document().TargetValue()));
+    TargetEdit_->setText(QString::number(Binding_.Window()->Document().TargetValue()));
 }
 
 void TCompressionPanel::OnHoldToggled(bool held)
 {
-    if (Updating_ || Window_ == nullptr)
+    if (Updating_ || Binding_.Window() == nullptr)
         return;
     Change([&](TJPEGImage& document) {
         if (document.Settings().TargetHeld() == held)
@@ -386,7 +380,7 @@ void TCompressionPanel::OnTabChosen(int index)
 
 void TCompressionPanel::ResetGroup(int group)
 {
-    if (Window_ == nullptr)
+    if (Binding_.Window() == nullptr)
         return;
     Change([&](TJPEGImage& document) { return document.ResetParameterGroup(group); });
     Refresh();
@@ -411,15 +405,15 @@ void TCompressionPanel::StoreLevel(TLevel level, int position)
 
 bool TCompressionPanel::PanelUsable() const
 {
-    return Window_ != nullptr && Window_->InterfaceMode() == TInterfaceMode::Compression &&
-           Window_->Document().Settings().Profile().CompressionMode == cmFree;
+    return Binding_.Window() != nullptr && Binding_.Window()->InterfaceMode() == TInterfaceMode::Compression &&
+           Binding_.Window()->Document().Settings().Profile().CompressionMode == cmFree;
 }
 
 bool TCompressionPanel::LevelUsable(TLevel level) const
 {
     if (!PanelUsable())
         return false;
-    const TJPEGProfile& profile = Window_->Document().Settings().Profile();
+    const TJPEGProfile& profile = Binding_.Window()->Document().Settings().Profile();
     switch (level) {
     case BaseLuma: return !profile.EqualizerFullControl;
     case BaseChroma: return !profile.Grayscale;
@@ -429,25 +423,25 @@ bool TCompressionPanel::LevelUsable(TLevel level) const
 
 void TCompressionPanel::ShowLevels()
 {
-    const TDocumentSettings& settings = Window_->Document().Settings();
+    const TDocumentSettings& settings = Binding_.Window()->Document().Settings();
     for (int level = 0; level < LevelCount; ++level) {
         const uint8_t stored = StoredLevel(settings, level);
         Levels_[level].Slider->setValue(level == Threshold ? stored : PositionOfQuality(stored));
     }
     for (int area = 0; area < 2; ++area)
-        TieButtons_[area]->setChecked(Window_->LevelsTied(static_cast<TSettingsArea>(area)));
+        TieButtons_[area]->setChecked(Binding_.Window()->LevelsTied(static_cast<TSettingsArea>(area)));
 }
 
 void TCompressionPanel::ShowBands()
 {
-    const TEqualizerBands bands = Window_->Document().Settings().Levels(CurrentTab()).Bands;
+    const TEqualizerBands bands = Binding_.Window()->Document().Settings().Levels(CurrentTab()).Bands;
     for (int band = 0; band < kBandCount; ++band)
         Bands_[band]->setValue(PositionOfBand(bands[band]));
 }
 
 void TCompressionPanel::ShowTarget()
 {
-    const TJPEGImage& document = Window_->Document();
+    const TJPEGImage& document = Binding_.Window()->Document();
     HoldTargetButton_->setChecked(document.Settings().TargetHeld());
     TargetUnitCombo_->setCurrentIndex(document.Settings().TargetKind() == TTargetKind::Ratio ? 1 : 0);
     TargetEdit_->setText(QString::number(document.TargetValue()));
@@ -456,7 +450,7 @@ void TCompressionPanel::ShowTarget()
 void TCompressionPanel::ApplyEnabling()
 {
     const bool usable = PanelUsable();
-    const bool selective = usable && Window_->Document().Settings().Profile().SelectiveCompression;
+    const bool selective = usable && Binding_.Window()->Document().Settings().Profile().SelectiveCompression;
     Tabs_->setEnabled(usable);
     Pages_->setEnabled(usable);
     SelectedPage_->setEnabled(selective);
@@ -469,7 +463,7 @@ void TCompressionPanel::ApplyEnabling()
         if (levelUsable && !LevelWasUsable_[level] && current != Threshold) {
             const TSettingsArea area = current <= BaseChroma ? TSettingsArea::Base : TSettingsArea::Selected;
             const auto partner = static_cast<TLevel>(level % 2 == 0 ? level + 1 : level - 1);
-            if (Window_->LevelsTied(area) && LevelUsable(partner)) {
+            if (Binding_.Window()->LevelsTied(area) && LevelUsable(partner)) {
                 Levels_[level].Slider->setValue(Levels_[partner].Slider->value());
                 StoreLevel(current, Levels_[level].Slider->value());
             }
@@ -482,7 +476,7 @@ void TCompressionPanel::ApplyEnabling()
     BaseResetButton_->setEnabled(usable);
     Equalizer_->setEnabled(usable && (CurrentTab() == TSettingsArea::Base || selective));
     HoldTargetButton_->setEnabled(usable);
-    const bool targetOpen = usable && Window_->Document().Settings().TargetHeld();
+    const bool targetOpen = usable && Binding_.Window()->Document().Settings().TargetHeld();
     TargetEdit_->setEnabled(targetOpen);
     TargetUnitCombo_->setEnabled(targetOpen);
     TargetUnitLabel_->setEnabled(targetOpen);
@@ -490,8 +484,9 @@ void TCompressionPanel::ApplyEnabling()
 
 void TCompressionPanel::UpdateHighlights()
 {
-    const TJPEGProfile* profile = Window_ != nullptr ? &Window_->Document().Settings().Profile() : nullptr;
-    const bool held = Window_ != nullptr && Window_->Document().Settings().TargetHeld();
+    const TJPEGProfile* profile =
+        Binding_.Window() != nullptr ? &Binding_.Window()->Document().Settings().Profile() : nullptr;
+    const bool held = Binding_.Window() != nullptr && Binding_.Window()->Document().Settings().TargetHeld();
     const bool fullControl = profile != nullptr && profile->EqualizerFullControl;
     for (const TLevel level : {BaseLuma, BaseChroma}) {
         const TLevel other = level == BaseLuma ? BaseChroma : BaseLuma;
@@ -506,8 +501,8 @@ void TCompressionPanel::UpdateHighlights()
 
 void TCompressionPanel::Change(const std::function<bool(TJPEGImage&)>& change)
 {
-    if (EditWindowDocument(*Window_, change))
-        emit DocumentChanged(Window_);
+    if (EditWindowDocument(*Binding_.Window(), change))
+        emit DocumentChanged(Binding_.Window());
 }
 
 }  // namespace lumbrisk

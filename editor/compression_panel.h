@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "editor/image_form.h"
+#include "editor/window_edit.h"
 #include "editor/panel_controls.h"
 #include "engine/document_settings.h"
 
@@ -35,7 +36,7 @@ public:
     // The window whose document the panel edits, or nullptr for none (everything disabled);
     // the controls are set from it at once. A window that closes counts as none.
     void Bind(TImageForm* window);
-    TImageForm* Window() const { return Window_; }
+    TImageForm* Window() const { return Binding_.Window(); }
     // Sets every control from the bound document and applies the enabling rules, reporting no
     // change to the window. Call after the document's settings changed elsewhere (a profile, a
     // menu command, the interface mode).
@@ -91,10 +92,7 @@ private:
     // Runs `change` through EditWindowDocument and reports a marked change.
     void Change(const std::function<bool(TJPEGImage&)>& change);
 
-    // Cleared by the window's destroyed signal. Not a QPointer: reading one while the window is
-    // being destroyed casts an object that is no longer an image window.
-    TImageForm* Window_ = nullptr;
-    QMetaObject::Connection WindowGone_;
+    TWindowBinding Binding_;
     bool Updating_ = false;
     bool EqualizerVisible_ = true;
     bool TabsVisible_ = true;

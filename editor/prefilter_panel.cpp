@@ -98,13 +98,7 @@ TPrefilterPanel::TPrefilterPanel(QWidget* parent) : QWidget(parent)
 
 void TPrefilterPanel::Bind(TImageForm* window)
 {
-    disconnect(WindowGone_);
-    Window_ = window;
-    if (window != nullptr)
-        WindowGone_ = connect(window, &QObject::destroyed, this, [this] {
-            Window_ = nullptr;
-            Refresh();
-        });
+    Binding_.Bind(window, this, [this] { Refresh(); });
     Refresh();
 }
 
@@ -113,8 +107,8 @@ void TPrefilterPanel::Refresh()
     const bool updating = Updating_;
     Updating_ = true;
     int active = 0;
-    if (Window_ != nullptr) {
-        const TDocumentSettings& settings = Window_->Document().Settings();
+    if (Binding_.Window() != nullptr) {
+        const TDocumentSettings& settings = Binding_.Window()->Document().Settings();
         const TAreaLevels levels = settings.Levels(CurrentTab());
         const TAreaFilterStrengths& strengths = settings.FilterStrengths(CurrentTab());
         active = levels.ActiveFilter;
@@ -140,7 +134,7 @@ void TPrefilterPanel::SetCurrentTab(TSettingsArea area)
 
 void TPrefilterPanel::OnFilterToggled(int kind, bool on)
 {
-    if (Updating_ || Window_ == nullptr)
+    if (Updating_ || Binding_.Window() == nullptr)
         return;
     // Pressing the pressed button again switches the filter off.
     SwitchFilter(on ? kind : 0, std::nullopt);
@@ -148,7 +142,7 @@ void TPrefilterPanel::OnFilterToggled(int kind, bool on)
 
 void TPrefilterPanel::OnLevelMoved(int kind, int position)
 {
-    if (Updating_ || Window_ == nullptr)
+    if (Updating_ || Binding_.Window() == nullptr)
         return;
     SwitchFilter(kind, position);
 }
@@ -177,7 +171,7 @@ void TPrefilterPanel::SwitchFilter(int kind, std::optional<int> level)
 
 void TPrefilterPanel::OnRadiusMoved(int radius)
 {
-    if (Updating_ || Window_ == nullptr)
+    if (Updating_ || Binding_.Window() == nullptr)
         return;
     const TSettingsArea area = CurrentTab();
     Change([&](TJPEGImage& document) {
@@ -199,7 +193,7 @@ void TPrefilterPanel::OnTabChosen(int /*index*/)
 
 void TPrefilterPanel::Reset()
 {
-    if (Window_ == nullptr)
+    if (Binding_.Window() == nullptr)
         return;
     const int group = CurrentTab() == TSettingsArea::Base ? 4 : 5;
     Change([group](TJPEGImage& document) { return document.ResetParameterGroup(group); });
@@ -208,8 +202,8 @@ void TPrefilterPanel::Reset()
 
 bool TPrefilterPanel::PanelUsable() const
 {
-    return Window_ != nullptr && Window_->InterfaceMode() == TInterfaceMode::Compression &&
-           Window_->Document().Settings().Profile().CompressionMode != cmLossless;
+    return Binding_.Window() != nullptr && Binding_.Window()->InterfaceMode() == TInterfaceMode::Compression &&
+           Binding_.Window()->Document().Settings().Profile().CompressionMode != cmLossless;
 }
 
 void TPrefilterPanel::ApplyEnabling(int activeKind)
@@ -226,8 +220,8 @@ void TPrefilterPanel::ApplyEnabling(int activeKind)
 
 void TPrefilterPanel::Change(const std::function<bool(TJPEGImage&)>& change)
 {
-    if (EditWindowDocument(*Window_, change))
-        emit DocumentChanged(Window_);
+    if (EditWindowDocument(*Binding_.Window(), change))
+        emit DocumentChanged(Binding_.Window());
 }
 
 }  // namespace lumbrisk

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "editor/image_form.h"
+#include "editor/window_edit.h"
 #include "editor/panel_controls.h"
 #include "engine/document_settings.h"
 
@@ -34,7 +35,7 @@ public:
     // The window whose document the panel edits, or nullptr for none (everything disabled);
     // the controls are set from it at once. A window that closes counts as none.
     void Bind(TImageForm* window);
-    TImageForm* Window() const { return Window_; }
+    TImageForm* Window() const { return Binding_.Window(); }
     // Sets every control from the bound document and applies the enabling rules, reporting no
     // change to the window.
     void Refresh();
@@ -61,8 +62,7 @@ private:
     void Change(const std::function<bool(TJPEGImage&)>& change);
 
     // Cleared by the window's destroyed signal, as the compression panel's.
-    TImageForm* Window_ = nullptr;
-    QMetaObject::Connection WindowGone_;
+    TWindowBinding Binding_;
     bool Updating_ = false;
 
     QTabBar* Tabs_;

@@ -15,4 +15,15 @@ bool EditWindowDocument(TImageForm& window, const std::function<bool(TJPEGImage&
     return true;
 }
 
+void TWindowBinding::Bind(TImageForm* window, QObject* context, std::function<void()> gone)
+{
+    QObject::disconnect(Gone_);
+    Window_ = window;
+    if (window != nullptr)
+        Gone_ = QObject::connect(window, &QObject::destroyed, context, [this, gone = std::move(gone)] {
+            Window_ = nullptr;
+            gone();
+        });
+}
+
 }  // namespace lumbrisk

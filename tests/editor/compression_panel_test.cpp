@@ -32,13 +32,18 @@ namespace {
 
 // An image window with no picture (the panel edits only its settings) and the panel bound to it,
 // the base levels at quality 50 and the window's changes forgotten.
-class TPanelFixture {
+TPrefsRecord PreferencesTied(bool connectedLevels)
+{
+    TPrefsRecord preferences;
+    preferences.ConnectedLevels = connectedLevels;
+    return preferences;
+}
+
+class TPanelFixture : private testing::TStandaloneWindow {
 public:
     // `connectedLevels`: the preference that starts new windows with the base levels tied.
-    explicit TPanelFixture(bool connectedLevels = false) : Store_(Scratch_.SettingsFile())
+    explicit TPanelFixture(bool connectedLevels = false) : TStandaloneWindow(PreferencesTied(connectedLevels))
     {
-        Preferences_.ConnectedLevels = connectedLevels;
-        Window = std::make_unique<TImageForm>(Services_, Scratch_.Path() + "/picture.jpg");
         {
             auto change = Window->Document().ChangeSettings();
             TJPEGProfile& profile = change->Profile();
@@ -74,16 +79,7 @@ public:
         return widget;
     }
 
-private:
-    testing::TEditorScratch Scratch_;
-    TPrefsRecord Preferences_;
-    TSettingsStore Store_;
-    THeadlessMessageBoxes Boxes_;
-    TQtMainThreadCalls Calls_;
-    TImageFormServices Services_{Preferences_, Store_, Boxes_, Calls_};
-
-public:
-    std::unique_ptr<TImageForm> Window;
+    using TStandaloneWindow::Window;
     TCompressionPanel Panel;
 };
 

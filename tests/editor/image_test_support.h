@@ -10,14 +10,39 @@
 
 #include <QtTest>
 
+#include "batch/preferences.h"
+#include "common/headless_message_boxes.h"
 #include "common/settings_store.h"
 #include "editor/image_form.h"
 #include "editor/main_window.h"
+#include "editor/qt_main_thread_calls.h"
 #include "engine/jpeg_image.h"
 #include "bitmap/bitmap.h"
 #include "tests/editor/editor_test_support.h"
 
 namespace lumbrisk::testing {
+
+// An image window of its own, with no picture and no main window, over scratch settings: what a
+// panel edits in the panel suites.
+class TStandaloneWindow {
+public:
+    explicit TStandaloneWindow(const TPrefsRecord& preferences = {})
+        : Preferences_(preferences), Store_(Scratch_.SettingsFile()),
+          Window(std::make_unique<TImageForm>(Services_, Scratch_.Path() + "/picture.jpg"))
+    {
+    }
+
+private:
+    TEditorScratch Scratch_;
+    TPrefsRecord Preferences_;
+    TSettingsStore Store_;
+    THeadlessMessageBoxes Boxes_;
+    TQtMainThreadCalls Calls_;
+    TImageFormServices Services_{Preferences_, Store_, Boxes_, Calls_};
+
+public:
+    std::unique_ptr<TImageForm> Window;
+};
 
 // Milliseconds the event loop may spin until a picture is loaded or processed on a loaded machine.
 inline constexpr int kProcessWait = 60000;

@@ -31,11 +31,10 @@ constexpr const char* kStems[] = {"Unsharp", "LumaEqualize", "NoiseRemove", "Ran
 
 // An image window with no picture, free compression, no filter in either area, and the panel
 // bound to it with the window's changes forgotten.
-class TPanelFixture {
+class TPanelFixture : private testing::TStandaloneWindow {
 public:
-    TPanelFixture() : Store_(Scratch_.SettingsFile())
+    TPanelFixture()
     {
-        Window = std::make_unique<TImageForm>(Services_, Scratch_.Path() + "/picture.jpg");
         {
             auto change = Window->Document().ChangeSettings();
             change->Profile().CompressionMode = cmFree;
@@ -71,16 +70,7 @@ public:
     QToolButton* Button(int kind) { return Find<QToolButton>(QLatin1String(kStems[kind - 1]) + "Btn"); }
     QSlider* Slider(int kind) { return Find<QSlider>(QLatin1String(kStems[kind - 1]) + "TrackBar"); }
 
-private:
-    testing::TEditorScratch Scratch_;
-    TPrefsRecord Preferences_;
-    TSettingsStore Store_;
-    THeadlessMessageBoxes Boxes_;
-    TQtMainThreadCalls Calls_;
-    TImageFormServices Services_{Preferences_, Store_, Boxes_, Calls_};
-
-public:
-    std::unique_ptr<TImageForm> Window;
+    using TStandaloneWindow::Window;
     TPrefilterPanel Panel;
 };
 
